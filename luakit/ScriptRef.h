@@ -1,0 +1,79 @@
+#pragma once
+// Held Lua values: a function (ScriptFunctionRef) or a table (ScriptTableRef) kept in the
+// registry of their state. Copies share one reference count, the way references to one held
+// object do: Dispose drops a count, and at 0 the Lua value is released for every copy. A
+// reference whose state is gone is not alive and is never called.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct lua_State;
+
+namespace luakit {
+
+class ScriptValue;
+using ScriptValues = std::vector<ScriptValue>;
+class ScriptTableEntries;
+
+namespace detail {
+struct StateCore;
+struct RefBlock;
+}  // namespace detail
+
+class ScriptRef {
+ public:
+  ScriptRef() = default;
+
+  // Held, counted above 0, and its state open.
+  bool IsAlive() const;
+  int RefCount() const;
+  void AddRef();
+  // Drops one count; at 0 the Lua value is released. Safe on an empty or dead reference.
+  void Dispose();
+  // Both name the same held value (copies of one reference).
+  bool SameAs(const ScriptRef& other) const { return block_ && block_ == other.block_; }
+
+  // Kit use: holds the value at `idx` of the state's stack (count 1).
+  static std::shared_ptr<detail::RefBlock> Hold(lua_State* L, detail::StateCore& c, int idx);
+  // Kit use: pushes the value and returns true; pushes nothing and returns false when dead
+  // or held by another state.
+  bool PushTo(lua_State* L, const detail::StateCore& c) const;
+  // Kit use: the open state core while alive, else null.
+  detail::StateCore* LiveCore() const;
+
+ protected:
+  explicit ScriptRef(std::shared_ptr<detail::RefBlock> block) : block_(std::move(block)) {}
+  std::shared_ptr<detail::RefBlock> block_;
+};
+
+class ScriptFunctionRef : public ScriptRef {
+ public:
+  ScriptFunctionRef() = default;
+  explicit ScriptFunctionRef(std::shared_ptr<detail::RefBlock> block) : ScriptRef(std::move(block)) {}
+
+  // Protected calls; results in order (nil as an empty value). A Lua error, or too little
+  // stack for the arguments, raises ScriptError after the stack is restored. A reference that
+  // is not alive is not called and gives no results.
+  ScriptValues Call() const;
+  ScriptValues Call(const ScriptValues& args) const;
+  ScriptValues Call(const ScriptValue& self, const ScriptValues& args) const;
+};
+
+class ScriptTableRef : public ScriptRef {
+ public:
+  ScriptTableRef() = default;
+  explicit ScriptTableRef(std::shared_ptr<detail::RefBlock> block) : ScriptRef(std::move(block)) {}
+
+  // t[key] as a protected index that honours metamethods (a field inherited through the
+  // metatable, such as a class method, is found). A Lua error raises ScriptError after the
+  // stack is restored. A dead table gives nil.
+  ScriptValue Get(const ScriptValue& key) const;
+  // t[key] = value, protected and honouring metamethods likewise. A dead table is left alone.
+  void Set(const ScriptValue& key, const ScriptValue& value) const;
+  // The raw length (#t without metamethods); 0 when dead.
+  int Length() const;
+  // A snapshot of the table's own entries (no metamethods); empty when dead.
+  ScriptTableEntries ToEntries() const;
+};
+
+}  // namespace luakit

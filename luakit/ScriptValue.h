@@ -1,0 +1,150 @@
+#pragma once
+// One value crossing between scripts and C++: nil, a boolean, a number (always a double), a
+// string (bytes, zeros kept), a held table or function, an engine object (by handle) or a bound
+// C++ object (by shared ownership).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/Object.h"
+#include "luakit/ScriptRef.h"
+#include "luakit/detail/TypeKey.h"
+
+namespace luakit {
+
+// A value that must be present was nil (the text form of nil, for instance).
+class NullReferenceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A bound C++ object that is not an engine object, shared with the script that holds it.
+class ScriptUserdata {
+ public:
+  ScriptUserdata() = default;
+  template <class T>
+  static ScriptUserdata Of(std::shared_ptr<T> object) {
+    ScriptUserdata u;
+    if (!object) return u;
+    u.views_.push_back({detail::TypeKey<T>(), static_cast<void*>(const_cast<std::remove_cv_t<T>*>(object.get()))});
+    u.keep_ = std::move(object);
+    return u;
+  }
+  // The object as T: its class or one of its registered bases; null otherwise.
+  template <class T>
+  std::shared_ptr<T> As() const {
+    for (auto& v : views_)
+      if (v.key == detail::TypeKey<T>()) return std::shared_ptr<T>(keep_, static_cast<T*>(v.ptr));
+    return nullptr;
+  }
+  bool empty() const { return !keep_; }
+
+  // Kit use: the object as each class of its registered chain, most derived first.
+  struct View {
+    const void* key;
+    void* ptr;
+  };
+  const std::vector<View>& views() const { return views_; }
+  const std::shared_ptr<void>& keep() const { return keep_; }
+  static ScriptUserdata FromViews(std::vector<View> views, std::shared_ptr<void> keep) {
+    ScriptUserdata u;
+    u.views_ = std::move(views);
+    u.keep_ = std::move(keep);
+    return u;
+  }
+
+ private:
+  std::vector<View> views_;
+  std::shared_ptr<void> keep_;
+};
+
+class ScriptValue {
+ public:
+  enum class Type { Nil, Boolean, Number, String, Table, Function, Object, Userdata };
+  using Storage = std::variant<std::monostate, bool, double, std::string, ScriptTableRef, ScriptFunctionRef,
+                               engine::Ref<engine::Object>, ScriptUserdata>;
+
+  ScriptValue() = default;
+  ScriptValue(std::nullptr_t) {}
+  ScriptValue(bool b) : v_(b) {}
+  template <class N>
+    requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
+  ScriptValue(N n) : v_(static_cast<double>(n)) {}
+  template <class E>
+    requires std::is_enum_v<E>
+  ScriptValue(E e) : v_(static_cast<double>(static_cast<std::underlying_type_t<E>>(e))) {}
+  ScriptValue(const char* s) {
+    if (s) v_ = std::string(s);
+  }
+  ScriptValue(std::string s) : v_(std::move(s)) {}
+  ScriptValue(std::string_view s) : v_(std::string(s)) {}
+  ScriptValue(std::span<const uint8_t> bytes) : v_(std::string(bytes.begin(), bytes.end())) {}
+  ScriptValue(const std::vector<uint8_t>& bytes) : v_(std::string(bytes.begin(), bytes.end())) {}
+  ScriptValue(ScriptTableRef t) : v_(std::move(t)) {}
+  ScriptValue(ScriptFunctionRef f) : v_(std::move(f)) {}
+  template <class T>
+    requires std::is_base_of_v<engine::Object, T>
+  ScriptValue(const engine::Ref<T>& object) : v_(engine::Ref<engine::Object>(object)) {}
+  ScriptValue(ScriptUserdata u) {
+    if (!u.empty()) v_ = std::move(u);
+  }
+  // A bound C++ object shared with the script.
+  template <class T>
+  static ScriptValue FromObject(std::shared_ptr<T> object) {
+    return ScriptValue(ScriptUserdata::Of(std::move(object)));
+  }
+
+  Type type() const { return static_cast<Type>(v_.index()); }
+  bool IsNil() const { return type() == Type::Nil; }
+  bool IsBool() const { return type() == Type::Boolean; }
+  bool IsNumber() const { return type() == Type::Number; }
+  bool IsString() const { return type() == Type::String; }
+  bool IsTable() const { return type() == Type::Table; }
+  bool IsFunction() const { return type() == Type::Function; }
+  bool IsObject() const { return type() == Type::Object; }
+  bool IsUserdata() const { return type() == Type::Userdata; }
+
+  // Lua's truth: only nil and false are false.
+  bool ToBool() const { return !IsNil() && !(IsBool() && !std::get<bool>(v_)); }
+  double ToNumber(double fallback = 0) const { return IsNumber() ? std::get<double>(v_) : fallback; }
+  // The string's bytes; empty for anything else.
+  std::string_view ToStringView() const {
+    return IsString() ? std::string_view(std::get<std::string>(v_)) : std::string_view();
+  }
+  std::vector<uint8_t> ToBytes() const {
+    auto s = ToStringView();
+    return {s.begin(), s.end()};
+  }
+  ScriptTableRef ToTable() const { return IsTable() ? std::get<ScriptTableRef>(v_) : ScriptTableRef(); }
+  ScriptFunctionRef ToFunction() const {
+    return IsFunction() ? std::get<ScriptFunctionRef>(v_) : ScriptFunctionRef();
+  }
+  template <class T = engine::Object>
+  engine::Ref<T> ToObject() const {
+    if (!IsObject()) return {};
+    return engine::RefCast<T>(std::get<engine::Ref<engine::Object>>(v_));
+  }
+  template <class T>
+  std::shared_ptr<T> ToUserdata() const {
+    return IsUserdata() ? std::get<ScriptUserdata>(v_).As<T>() : nullptr;
+  }
+
+  // The value's text form: "True"/"False", numbers in their shortest exact form (integers
+  // without a fraction), strings as they are. Nil throws NullReferenceError.
+  std::string ToText() const;
+  // The Lua type name ("nil", "number", ...; "userdata" for objects).
+  std::string_view TypeName() const;
+
+  const Storage& storage() const { return v_; }
+
+ private:
+  Storage v_;
+};
+
+}  // namespace luakit

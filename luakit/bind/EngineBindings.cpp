@@ -1,0 +1,7 @@
+#include "luakit/bind/EngineBindings.h"
+
+namespace luakit::bind {
+
+void RegisterEngineClasses(ScriptState&) {}
+
+}  // namespace luakit::bind

@@ -1,0 +1,22 @@
+// Object: the base of every engine object. Object.Destroy(obj) takes effect at the end of the
+// frame; a destroyed or missing object is ignored, as the engine does.
+#include "engine/Object.h"
+#include "luakit/Binder.h"
+#include "luakit/bind/EngineBindings.h"
+
+namespace luakit::bind {
+
+void RegisterObject(ScriptState& state) {
+  using engine::Object;
+  using engine::Ref;
+  Class<Object>(state, "Object")
+      .Static("Destroy", [](Ref<Object> obj) { Object::Destroy(obj.get()); })
+      .Static("DestroyImmediate", [](Ref<Object> obj) { Object::DestroyImmediate(obj.get()); })
+      .Static("DontDestroyOnLoad", [](Ref<Object> obj) { Object::DontDestroyOnLoad(obj.get()); })
+      .Property("name", &Object::name, [](Object& o, std::string name) { o.SetName(std::move(name)); })
+      .Method("GetInstanceID", &Object::GetInstanceID);
+}
+
+void RegisterKitBaseClasses(ScriptState& state) { RegisterObject(state); }
+
+}  // namespace luakit::bind
