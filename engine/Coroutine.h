@@ -117,7 +117,10 @@ struct NextFrame {
   void await_suspend(CoroutineFrame h) const noexcept { h.promise().Suspend(WaitKind::NextFrame); }
   void await_resume() const noexcept {}
 };
+// The awaiters have constructors on purpose: g++ 12 destroys an aggregate temporary inside a
+// co_await expression twice.
 struct WaitForSeconds {
+  explicit WaitForSeconds(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(CoroutineFrame h) const noexcept {
@@ -137,6 +140,7 @@ struct WaitForFixedUpdate {
   void await_resume() const noexcept {}
 };
 struct WaitFor {
+  explicit WaitFor(std::shared_ptr<AsyncOperation> operation) : op(std::move(operation)) {}
   std::shared_ptr<AsyncOperation> op;
   bool await_ready() const noexcept { return !op || op->isDone(); }
   void await_suspend(CoroutineFrame h) const noexcept {
@@ -146,6 +150,7 @@ struct WaitFor {
   void await_resume() const noexcept {}
 };
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
   void await_suspend(CoroutineFrame h) const {

@@ -60,6 +60,11 @@ Coroutine Catcher(Fixture* f) {
   }
 }
 
+Coroutine AwaitOperation(Fixture* f, std::shared_ptr<AsyncOperation> op) {
+  co_await WaitFor{op};
+  f->Note("done");
+}
+
 Coroutine Forever(Fixture* f) {
   for (;;) {
     f->Note("tick");
@@ -128,11 +133,7 @@ TEST_F(CoroutineTest, RoutineStoppingItselfIsSafe) {
 
 TEST_F(CoroutineTest, WaitForAsyncOperation) {
   auto op = std::make_shared<AsyncOperation>();
-  auto routine = [](Fixture* f, std::shared_ptr<AsyncOperation> op) -> Coroutine {
-    co_await WaitFor{op};
-    f->Note("done");
-  };
-  host->StartCoroutine(routine(this, op));
+  host->StartCoroutine(AwaitOperation(this, op));
   player.Step();
   player.Step();
   EXPECT_TRUE(log.empty());
