@@ -1,8 +1,8 @@
 // libFuzzer target for the marked-buffer decoder: any bytes through the native entry points and
 // the value form, which must agree; and every input must survive an encode and decode.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.Free(native);
 
   const auto kept = decoder.DecodeOrKeep(bytes);
-  Check(value ? kept == *value : (kept.size() == size && std::equal(kept.begin(), kept.end(), data)));
+  Check(value ? kept == *value
+              : (kept.size() == size && std::equal(kept.begin(), kept.end(), data)));
 
   if (size > 0) {
     const auto marked = reelhost::EncodeMarkedBuffer(bytes, kFuzzKey);

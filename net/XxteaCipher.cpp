@@ -41,8 +41,8 @@ std::vector<std::uint8_t> XxteaCipher::ToBytes(std::span<const std::uint32_t> wo
   const auto length = static_cast<std::int32_t>(words.back());
   const std::size_t available = (words.size() - 1) * 4;
   if (length < 0 || static_cast<std::size_t>(length) > available) {
-    throw XxteaFormatError("xxtea: length word " + std::to_string(length) +
-                           " does not fit " + std::to_string(available) + " data bytes");
+    throw XxteaFormatError("xxtea: length word " + std::to_string(length) + " does not fit " +
+                           std::to_string(available) + " data bytes");
   }
   return xxtea::ToBytes(words.first(words.size() - 1), static_cast<std::size_t>(length));
 }

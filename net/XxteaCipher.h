@@ -31,7 +31,8 @@ class XxteaCipher {
 
   static std::vector<std::uint32_t> ToWords(std::span<const std::uint8_t> data, bool includeLength);
   // Without the length option all 4 * n bytes; with it the last word is the byte count.
-  static std::vector<std::uint8_t> ToBytes(std::span<const std::uint32_t> words, bool includeLength);
+  static std::vector<std::uint8_t> ToBytes(std::span<const std::uint32_t> words,
+                                           bool includeLength);
 };
 
 }  // namespace reelhost

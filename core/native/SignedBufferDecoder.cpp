@@ -38,10 +38,9 @@ SignedBufferDecoder::SignedBufferDecoder(std::string_view key, std::ostream* dia
     : key_(xxtea::KeyFromBytes(Bytes(key))), diagnostics_(diagnostics) {}
 
 bool SignedBufferDecoder::IsMarked(std::span<const std::uint8_t> bytes) noexcept {
-  return bytes.size() >= kMarkSize && std::equal(kMark.begin(), kMark.end(), bytes.begin(),
-                                                 [](char m, std::uint8_t b) {
-                                                   return static_cast<std::uint8_t>(m) == b;
-                                                 });
+  return bytes.size() >= kMarkSize &&
+         std::equal(kMark.begin(), kMark.end(), bytes.begin(),
+                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
 }
 
 std::optional<std::vector<std::uint8_t>> SignedBufferDecoder::TryDecode(

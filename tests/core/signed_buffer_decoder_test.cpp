@@ -1,10 +1,9 @@
-#include "core/native/SignedBufferDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "core/native/SignedBufferDecoder.h"
 #include "tests/core/HexBytes.h"
 
 namespace reelhost {
@@ -84,12 +83,14 @@ TEST(SignedBufferDecoder, DecodeTable) {
       {"3 words, length 5", MarkedWords({0x64636261, 0x68676665, 5}), "abcde", kNeedDecode},
       {"3 words, length 8", MarkedWords({0x64636261, 0x68676665, 8}), "abcdefgh", kNeedDecode},
       {"3 words, length 9", MarkedWords({0x64636261, 0x68676665, 9}), std::nullopt, kNeedDecode},
-      {"3 words, huge length", MarkedWords({0x64636261, 0x68676665, 0xFFFFFFFF}), std::nullopt, kNeedDecode},
+      {"3 words, huge length", MarkedWords({0x64636261, 0x68676665, 0xFFFFFFFF}), std::nullopt,
+       kNeedDecode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const NativeResult native = DecodeNative(c.bytes);
-    const std::optional<std::vector<std::uint8_t>> value = SignedBufferDecoder(kKey).TryDecode(c.bytes);
+    const std::optional<std::vector<std::uint8_t>> value =
+        SignedBufferDecoder(kKey).TryDecode(c.bytes);
     if (c.plain) {
       ASSERT_TRUE(native.plain.has_value());
       EXPECT_EQ(*native.plain, FromText(*c.plain));
@@ -195,7 +196,8 @@ TEST(SignedBufferDecoder, KeyIsCutOrPaddedToSixteenBytes) {
   EXPECT_EQ(SignedBufferDecoder(kKey, nullptr).TryDecode(marked), plain);
   EXPECT_FALSE(SignedBufferDecoder("0123456789ABCDEE", nullptr).TryDecode(marked).has_value());
   const std::string padded("short\0\0\0\0\0\0\0\0\0\0\0", 16);
-  EXPECT_EQ(SignedBufferDecoder(padded, nullptr).TryDecode(EncodeMarkedBuffer(plain, "short")), plain);
+  EXPECT_EQ(SignedBufferDecoder(padded, nullptr).TryDecode(EncodeMarkedBuffer(plain, "short")),
+            plain);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "net/XxteaCipher.h"
-
 #include <gtest/gtest.h>
 
 #include <string_view>
+
+#include "net/XxteaCipher.h"
 
 namespace reelhost {
 namespace {
@@ -16,7 +16,8 @@ TEST(XxteaCipher, CipherLengthCarriesThePlainLength) {
     std::size_t plain;
     std::size_t cipher;
   };
-  for (const Case c : {Case{1, 8}, Case{4, 8}, Case{5, 12}, Case{8, 12}, Case{9, 16}, Case{100, 104}}) {
+  for (const Case c :
+       {Case{1, 8}, Case{4, 8}, Case{5, 12}, Case{8, 12}, Case{9, 16}, Case{100, 104}}) {
     std::vector<std::uint8_t> plain(c.plain);
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 37 + 1);
     const auto cipher = XxteaCipher::Encrypt(plain, kKey);
@@ -40,7 +41,8 @@ TEST(XxteaCipher, KeyBeyondSixteenBytesOrShortKeyPadding) {
   auto padded = five;
   padded.resize(16, 0);
   EXPECT_EQ(XxteaCipher::Encrypt(plain, five), XxteaCipher::Encrypt(plain, padded));
-  EXPECT_EQ(XxteaCipher::Encrypt(plain, {}), XxteaCipher::Encrypt(plain, std::vector<std::uint8_t>(16, 0)));
+  EXPECT_EQ(XxteaCipher::Encrypt(plain, {}),
+            XxteaCipher::Encrypt(plain, std::vector<std::uint8_t>(16, 0)));
   EXPECT_NE(XxteaCipher::Encrypt(plain, five), XxteaCipher::Encrypt(plain, kKey));
 }
 
@@ -57,7 +59,8 @@ TEST(XxteaCipher, ToBytesWithLengthTakesTheLastWord) {
   const std::uint32_t words[] = {0x64636261, 0x00000065, 5};
   EXPECT_EQ(XxteaCipher::ToBytes(words, true), Bytes("abcde"));
   EXPECT_EQ(XxteaCipher::ToBytes(words, false).size(), 12u);
-  EXPECT_EQ(XxteaCipher::ToWords(Bytes("abcde"), true), std::vector<std::uint32_t>(std::begin(words), std::end(words)));
+  EXPECT_EQ(XxteaCipher::ToWords(Bytes("abcde"), true),
+            std::vector<std::uint32_t>(std::begin(words), std::end(words)));
 }
 
 TEST(XxteaCipher, MalformedCipherTextIsRejected) {
