@@ -2,7 +2,6 @@
 // data; size, unpack and a pack of the unpacked values must only ever succeed or raise Lua errors.
 #include <cstddef>
 #include <cstdint>
-
 #include <lua.hpp>
 
 #include "core/native/LuaStruct.h"
