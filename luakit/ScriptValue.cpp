@@ -21,17 +21,17 @@ std::string ScriptValue::ToText() const {
     case Type::Nil:
       throw NullReferenceError("the value is nil and has no text form");
     case Type::Boolean:
-      return std::get<bool>(v_) ? "True" : "False";
+      return std::get<bool>(storage()) ? "True" : "False";
     case Type::Number:
-      return NumberText(std::get<double>(v_));
+      return NumberText(std::get<double>(storage()));
     case Type::String:
-      return std::get<std::string>(v_);
+      return std::get<std::string>(storage());
     case Type::Table:
       return "table";
     case Type::Function:
       return "function";
     case Type::Object: {
-      auto obj = std::get<engine::Ref<engine::Object>>(v_).lock();
+      auto obj = std::get<engine::Ref<engine::Object>>(storage()).lock();
       if (!obj) return "null";
       return obj->name() + " (" + std::string(obj->TypeName()) + ")";
     }

@@ -64,35 +64,38 @@ class ScriptUserdata {
   std::shared_ptr<void> keep_;
 };
 
-class ScriptValue {
+using ScriptValueStorage = std::variant<std::monostate, bool, double, std::string, ScriptTableRef, ScriptFunctionRef,
+                                        engine::Ref<engine::Object>, ScriptUserdata>;
+
+// A variant underneath: std::get, std::holds_alternative and std::visit work on it directly.
+class ScriptValue : public ScriptValueStorage {
  public:
   enum class Type { Nil, Boolean, Number, String, Table, Function, Object, Userdata };
-  using Storage = std::variant<std::monostate, bool, double, std::string, ScriptTableRef, ScriptFunctionRef,
-                               engine::Ref<engine::Object>, ScriptUserdata>;
+  using Storage = ScriptValueStorage;
 
   ScriptValue() = default;
   ScriptValue(std::nullptr_t) {}
-  ScriptValue(bool b) : v_(b) {}
+  ScriptValue(bool b) : Storage(b) {}
   template <class N>
     requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
-  ScriptValue(N n) : v_(static_cast<double>(n)) {}
+  ScriptValue(N n) : Storage(static_cast<double>(n)) {}
   template <class E>
     requires std::is_enum_v<E>
-  ScriptValue(E e) : v_(static_cast<double>(static_cast<std::underlying_type_t<E>>(e))) {}
+  ScriptValue(E e) : Storage(static_cast<double>(static_cast<std::underlying_type_t<E>>(e))) {}
   ScriptValue(const char* s) {
-    if (s) v_ = std::string(s);
+    if (s) storage() = std::string(s);
   }
-  ScriptValue(std::string s) : v_(std::move(s)) {}
-  ScriptValue(std::string_view s) : v_(std::string(s)) {}
-  ScriptValue(std::span<const uint8_t> bytes) : v_(std::string(bytes.begin(), bytes.end())) {}
-  ScriptValue(const std::vector<uint8_t>& bytes) : v_(std::string(bytes.begin(), bytes.end())) {}
-  ScriptValue(ScriptTableRef t) : v_(std::move(t)) {}
-  ScriptValue(ScriptFunctionRef f) : v_(std::move(f)) {}
+  ScriptValue(std::string s) : Storage(std::move(s)) {}
+  ScriptValue(std::string_view s) : Storage(std::string(s)) {}
+  ScriptValue(std::span<const uint8_t> bytes) : Storage(std::string(bytes.begin(), bytes.end())) {}
+  ScriptValue(const std::vector<uint8_t>& bytes) : Storage(std::string(bytes.begin(), bytes.end())) {}
+  ScriptValue(ScriptTableRef t) : Storage(std::move(t)) {}
+  ScriptValue(ScriptFunctionRef f) : Storage(std::move(f)) {}
   template <class T>
     requires std::is_base_of_v<engine::Object, T>
-  ScriptValue(const engine::Ref<T>& object) : v_(engine::Ref<engine::Object>(object)) {}
+  ScriptValue(const engine::Ref<T>& object) : Storage(engine::Ref<engine::Object>(object)) {}
   ScriptValue(ScriptUserdata u) {
-    if (!u.empty()) v_ = std::move(u);
+    if (!u.empty()) storage() = std::move(u);
   }
   // A bound C++ object shared with the script.
   template <class T>
@@ -100,7 +103,7 @@ class ScriptValue {
     return ScriptValue(ScriptUserdata::Of(std::move(object)));
   }
 
-  Type type() const { return static_cast<Type>(v_.index()); }
+  Type type() const { return static_cast<Type>(index()); }
   bool IsNil() const { return type() == Type::Nil; }
   bool IsBool() const { return type() == Type::Boolean; }
   bool IsNumber() const { return type() == Type::Number; }
@@ -111,28 +114,28 @@ class ScriptValue {
   bool IsUserdata() const { return type() == Type::Userdata; }
 
   // Lua's truth: only nil and false are false.
-  bool ToBool() const { return !IsNil() && !(IsBool() && !std::get<bool>(v_)); }
-  double ToNumber(double fallback = 0) const { return IsNumber() ? std::get<double>(v_) : fallback; }
+  bool ToBool() const { return !IsNil() && !(IsBool() && !std::get<bool>(storage())); }
+  double ToNumber(double fallback = 0) const { return IsNumber() ? std::get<double>(storage()) : fallback; }
   // The string's bytes; empty for anything else.
   std::string_view ToStringView() const {
-    return IsString() ? std::string_view(std::get<std::string>(v_)) : std::string_view();
+    return IsString() ? std::string_view(std::get<std::string>(storage())) : std::string_view();
   }
   std::vector<uint8_t> ToBytes() const {
     auto s = ToStringView();
     return {s.begin(), s.end()};
   }
-  ScriptTableRef ToTable() const { return IsTable() ? std::get<ScriptTableRef>(v_) : ScriptTableRef(); }
+  ScriptTableRef ToTable() const { return IsTable() ? std::get<ScriptTableRef>(storage()) : ScriptTableRef(); }
   ScriptFunctionRef ToFunction() const {
-    return IsFunction() ? std::get<ScriptFunctionRef>(v_) : ScriptFunctionRef();
+    return IsFunction() ? std::get<ScriptFunctionRef>(storage()) : ScriptFunctionRef();
   }
   template <class T = engine::Object>
   engine::Ref<T> ToObject() const {
     if (!IsObject()) return {};
-    return engine::RefCast<T>(std::get<engine::Ref<engine::Object>>(v_));
+    return engine::RefCast<T>(std::get<engine::Ref<engine::Object>>(storage()));
   }
   template <class T>
   std::shared_ptr<T> ToUserdata() const {
-    return IsUserdata() ? std::get<ScriptUserdata>(v_).As<T>() : nullptr;
+    return IsUserdata() ? std::get<ScriptUserdata>(storage()).As<T>() : nullptr;
   }
 
   // The value's text form: "True"/"False", numbers in their shortest exact form (integers
@@ -141,10 +144,8 @@ class ScriptValue {
   // The Lua type name ("nil", "number", ...; "userdata" for objects).
   std::string_view TypeName() const;
 
-  const Storage& storage() const { return v_; }
-
- private:
-  Storage v_;
+  const Storage& storage() const { return *this; }
+  Storage& storage() { return *this; }
 };
 
 }  // namespace luakit
