@@ -48,6 +48,21 @@ bool ScriptRef::PushTo(lua_State* L, const StateCore& c) const {
 
 namespace {
 
+// A value that cannot be pushed (one held by another state, an unregistered class) fails the
+// call like a Lua error would: ScriptError, stack restored.
+template <class F>
+void PushArguments(lua_State* L, StateCore&, int base, F&& push) {
+  std::string failure;
+  try {
+    push();
+    return;
+  } catch (const detail::ArgError& e) {
+    failure = e.what();
+  }
+  lua_settop(L, base);
+  ScriptError::Raise("bad argument: " + failure, "");
+}
+
 ScriptValues CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, const ScriptValues& args) {
   StateCore* c = fn.LiveCore();
   if (!c) return {};
@@ -57,8 +72,10 @@ ScriptValues CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, cons
   int nargs = static_cast<int>(args.size()) + (self ? 1 : 0);
   int base = detail::BeginCall(*c, nargs);
   fn.PushTo(L, *c);
-  if (self) detail::PushValue(L, *c, *self);
-  for (const auto& a : args) detail::PushValue(L, *c, a);
+  PushArguments(L, *c, base, [&] {
+    if (self) detail::PushValue(L, *c, *self);
+    for (const auto& a : args) detail::PushValue(L, *c, a);
+  });
   int n = detail::ProtectedCall(*c, base, nargs);
   ScriptValues out;
   out.reserve(static_cast<size_t>(n));
@@ -86,7 +103,7 @@ ScriptValue ScriptTableRef::Get(const ScriptValue& key) const {
   int base = detail::BeginCall(*c, 2);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c->getRef);
   PushTo(L, *c);
-  detail::PushValue(L, *c, key);
+  PushArguments(L, *c, base, [&] { detail::PushValue(L, *c, key); });
   int n = detail::ProtectedCall(*c, base, 2);
   return n > 0 ? detail::ToValue(L, *c, base + 2) : ScriptValue();
 }
@@ -100,8 +117,10 @@ void ScriptTableRef::Set(const ScriptValue& key, const ScriptValue& value) const
   int base = detail::BeginCall(*c, 3);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c->setRef);
   PushTo(L, *c);
-  detail::PushValue(L, *c, key);
-  detail::PushValue(L, *c, value);
+  PushArguments(L, *c, base, [&] {
+    detail::PushValue(L, *c, key);
+    detail::PushValue(L, *c, value);
+  });
   detail::ProtectedCall(*c, base, 3);
 }
 
