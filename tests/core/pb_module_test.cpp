@@ -389,6 +389,23 @@ TEST_F(PbLuaTest, ReparsingAMessageInvalidatesViewsBelowIt) {
     EXPECT_EQ(Run("collectgarbage()"), "");
 }
 
+TEST_F(PbLuaTest, ReparsingFreesProto3SubMessagesButNoViewReachesThem) {
+    // Clearing a proto3 message deletes its singular sub-messages outright.
+    ASSERT_EQ(Run(R"(
+        m = pb.new("game.SpinResult")
+        best = m.best best.line = 3
+        sym = best.symbols:add() sym.id = 4
+        syms = best.symbols
+        pb.parseFromString(m, "")
+        collectgarbage())"),
+              "");
+    for (const char* use : {"return best.line", "best.line = 1", "return sym.id", "return syms:len()",
+                            "return syms:get(1)", "syms:add()", "return pb.serializeToString(best)"}) {
+        EXPECT_THAT(Run(use), HasSubstr("pb msg is nil")) << use;
+    }
+    EXPECT_EQ(Eval("return m.best.line .. m.best.symbols:len()"), "00");
+}
+
 TEST_F(PbLuaTest, SwitchingAOneofInvalidatesTheViewOfTheOldMember) {
     ASSERT_EQ(Run("m = pb.new('test.AllTypes') o = m.o_inner o.x = 3 inner = o.child m.o_number = 7"), "");
     EXPECT_THAT(Run("return o.x"), HasSubstr("pb_get,  pb msg is nil"));
