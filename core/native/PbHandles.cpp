@@ -12,7 +12,16 @@ namespace gp = google::protobuf;
 static_assert(alignof(PbMessageHandle) <= 8 && alignof(PbRepeatedHandle) <= 8,
               "Lua userdata is only 8-byte aligned");
 
-void PbTree::ContentsReplaced(const gp::Message* message) { replacedAt_[message] = ++tick_; }
+void PbTree::ContentsReplaced(const gp::Message* message) {
+    ++tick_;
+    if (message == root_.get()) {
+        // Every view has the root among its ancestors, so this one record now refuses all views
+        // made so far: the older records can go, which keeps a message re-parsed per packet small.
+        replacedAt_.clear();
+        freedAt_.clear();
+    }
+    replacedAt_[message] = tick_;
+}
 
 void PbTree::Freed(const gp::Message* message) {
     ++tick_;

@@ -33,6 +33,7 @@ public:
 
     bool IsValid(const google::protobuf::Message* message,
                  const std::vector<const google::protobuf::Message*>& ancestors, uint64_t madeAt) const;
+    size_t RecordCount() const { return replacedAt_.size() + freedAt_.size(); }
 
 private:
     std::shared_ptr<google::protobuf::Message> root_;
