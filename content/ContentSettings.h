@@ -1,0 +1,15 @@
+#pragma once
+// Fixed texts of the content subsystem's build, by role. Texts that servers must match are listed
+// in the README.
+#include <string_view>
+
+namespace content {
+
+// The build's client tag, appended to tagged texts upper-cased; the game servers expect it.
+inline constexpr std::string_view kClientTag = "reelhost";
+// Separates a text from the client tag.
+inline constexpr std::string_view kClientTagSeparator = "@";
+// The settings key of the salt appended to every signed text.
+inline constexpr std::string_view kSigningSaltSetting = "signingSalt";
+
+}  // namespace content
