@@ -1,6 +1,8 @@
 #include "core/JsonParser.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +112,14 @@ struct DepthGuard {
   ~DepthGuard() { --depth; }
 };
 
+// Drops what a container left on a scratch stack, however it ends.
+template <class T>
+struct StackTrim {
+  std::vector<T>& stack;
+  std::size_t base;
+  ~StackTrim() { stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end()); }
+};
+
 }  // namespace
 
 void JsonParser::Fail(JsonParseError::Reason reason, std::size_t at, std::string_view what) const {
@@ -190,20 +200,28 @@ JsonValue JsonParser::ParseObject() {
   ++depth_;
   DepthGuard guard{depth_};
   ++pos_;  // '{'
-  JsonMap map;
+  // Members gather on a stack shared by all levels, so each map is allocated once, at its size.
+  const std::size_t base = members_.size();
+  StackTrim<JsonMap::Entry> trim{members_, base};
   for (;;) {
     JsonToken token = NextToken();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
-      case JsonToken::ObjectEnd: return map;
+      case JsonToken::ObjectEnd: {
+        JsonMap map;
+        map.Reserve(members_.size() - base);
+        for (std::size_t i = base; i < members_.size(); ++i)
+          map.Set(std::move(members_[i].first), std::move(members_[i].second));
+        return map;
+      }
       default: {
         // Whatever starts the key is taken as its opening quote.
         std::string key = ParseString();
         if (NextToken() != JsonToken::Colon) return {};
         ++pos_;  // ':'
         JsonValue value = ParseValue(NextToken());
-        map.Set(std::move(key), std::move(value));
+        members_.emplace_back(std::move(key), std::move(value));
       }
     }
   }
@@ -214,19 +232,22 @@ JsonValue JsonParser::ParseArray() {
   ++depth_;
   DepthGuard guard{depth_};
   ++pos_;  // '['
-  JsonList list;
+  const std::size_t base = elements_.size();
+  StackTrim<JsonValue> trim{elements_, base};
   for (;;) {
     JsonToken token = NextToken();
     switch (token) {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};
-      case JsonToken::ArrayEnd: return list;
+      case JsonToken::ArrayEnd:
+        return JsonList(std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(base)),
+                        std::make_move_iterator(elements_.end()));
       case JsonToken::Colon:
         // No value reader consumes a ':', so take it here: it reads as a null element.
         ++pos_;
-        list.emplace_back();
+        elements_.emplace_back();
         break;
-      default: list.push_back(ParseValue(token)); break;
+      default: elements_.push_back(ParseValue(token)); break;
     }
   }
 }
@@ -258,9 +279,20 @@ bool JsonParser::TryLowSurrogate(unsigned& low) const {
 
 std::string JsonParser::ParseString() {
   Next();  // the opening quote, or whatever character stands in for it
-  std::string out;
   const char* const begin = text_.data();
   const char* const end = begin + text_.size();
+  {
+    // Most texts are short and plain: a byte loop beats the set-up of the scans below.
+    const char* p = begin + pos_;
+    const char* limit = p + std::min<std::size_t>(32, static_cast<std::size_t>(end - p));
+    const char* q = p;
+    while (q < limit && *q != '"' && *q != '\\') ++q;
+    if (q < limit && *q == '"') {
+      pos_ = static_cast<std::size_t>(q - begin) + 1;
+      return std::string(p, q);
+    }
+  }
+  std::string out;
   const char* quote = nullptr;  // the next '"' at or after pos_ (end when none)
   while (pos_ < text_.size()) {
     const char* p = begin + pos_;

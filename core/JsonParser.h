@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/JsonValue.h"
 
@@ -78,6 +79,9 @@ class JsonParser {
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  // Elements and members of the containers being read, innermost last.
+  std::vector<JsonValue> elements_;
+  std::vector<JsonMap::Entry> members_;
 };
 
 }  // namespace core
