@@ -54,10 +54,10 @@ class JsonMap {
   JsonMap& operator=(JsonMap&& other) noexcept;
   ~JsonMap();
 
-  std::size_t size() const noexcept { return entries_.size(); }
-  bool empty() const noexcept { return entries_.empty(); }
-  const_iterator begin() const noexcept { return entries_.begin(); }
-  const_iterator end() const noexcept { return entries_.end(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
 
   // Null when the key is missing.
   const JsonValue* Find(std::string_view key) const;
@@ -72,7 +72,7 @@ class JsonMap {
   JsonValue& operator[](std::string_view key);
   // False when the key was not there.
   bool Erase(std::string_view key);
-  void Reserve(std::size_t n) { entries_.reserve(n); }
+  void Reserve(std::size_t n);
 
   // Equal when they hold the same keys with equal values in the same order.
   friend bool operator==(const JsonMap& a, const JsonMap& b);
@@ -175,6 +175,13 @@ class JsonValue {
   // Alternative order matches JsonKind.
   std::variant<std::monostate, bool, std::int64_t, double, std::string, JsonList, JsonMap> v_;
 };
+
+// JsonMap's members that need a complete JsonValue.
+inline std::size_t JsonMap::size() const noexcept { return entries_.size(); }
+inline bool JsonMap::empty() const noexcept { return entries_.empty(); }
+inline JsonMap::const_iterator JsonMap::begin() const noexcept { return entries_.begin(); }
+inline JsonMap::const_iterator JsonMap::end() const noexcept { return entries_.end(); }
+inline void JsonMap::Reserve(std::size_t n) { entries_.reserve(n); }
 
 // Writes the value as JSON text (for logs and test output).
 std::ostream& operator<<(std::ostream& os, const JsonValue& value);
