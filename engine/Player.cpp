@@ -206,6 +206,7 @@ void Player::Step() {
 
   LoadPendingScene();
   DeliverNativeMessages();
+  RunPollers();
   input_.BeginFrame();
 
   const int64_t fixedStep = std::max<int64_t>(1, ToNs(time_.fixedDeltaTime));
@@ -263,6 +264,7 @@ void Player::Shutdown() {
     for (auto& go : roots) Object::DestroyImmediate(go.get());
   }
   destroyQueue_.clear();
+  pollers_.clear();
   try {
     prefs_.Save();
   } catch (const std::exception& e) {
@@ -295,6 +297,23 @@ void Player::DeliverNativeMessages() {
     }
     go->SendMessage(m.method, m.text);
   }
+}
+
+void Player::RunPollers() {
+  auto batch = std::exchange(pollers_, {});
+  std::vector<std::function<bool()>> keep;
+  for (auto& poll : batch) {
+    bool done = true;
+    try {
+      done = poll();
+    } catch (const std::exception& e) {
+      Debug::LogException(e);
+    }
+    if (!done) keep.push_back(std::move(poll));
+  }
+  // Pollers added while these ran go after the ones still waiting.
+  keep.insert(keep.end(), std::make_move_iterator(pollers_.begin()), std::make_move_iterator(pollers_.end()));
+  pollers_ = std::move(keep);
 }
 
 void Player::ProcessDestroys() {

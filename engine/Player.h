@@ -95,6 +95,10 @@ class Player {
 
   int64_t phaseTick() const { return phaseTick_; }
 
+  // Work that finishes outside the frame (threads, sockets) is polled at the start of each
+  // frame on the main thread; a poller returns true once it is done and is then dropped.
+  void AddFramePoller(std::function<bool()> poll) { pollers_.push_back(std::move(poll)); }
+
  private:
   enum class Phase { Start, AfterFixedUpdate, AfterUpdate, EndOfFrame };
   struct Routine;
@@ -116,6 +120,7 @@ class Player {
   void RunInvokes();
   void ProcessDestroys();
   void DeliverNativeMessages();
+  void RunPollers();
 
   PlayerConfig config_;
   ApplicationState& app_ = config_.application;
@@ -138,6 +143,7 @@ class Player {
   std::vector<std::shared_ptr<Object>> destroyQueue_;
   std::vector<std::unique_ptr<Routine>> routines_;
   std::vector<InvokeEntry> invokes_;
+  std::vector<std::function<bool()>> pollers_;
   int nextRoutineId_ = 1;
   int nextInvokeId_ = 1;
   Player* previous_ = nullptr;
