@@ -3,13 +3,11 @@
 // in the README.
 #include <string_view>
 
-namespace content {
+namespace content::settings {
 
-// The build's client tag, appended to tagged texts upper-cased; the game servers expect it.
-inline constexpr std::string_view kClientTag = "reelhost";
-// Separates a text from the client tag.
+// Separates a text from the client tag (core::BuildFlags::ClientTag) in a tagged text.
 inline constexpr std::string_view kClientTagSeparator = "@";
 // The settings key of the salt appended to every signed text.
 inline constexpr std::string_view kSigningSaltSetting = "signingSalt";
 
-}  // namespace content
+}  // namespace content::settings

@@ -6,12 +6,13 @@
 #include <stdexcept>
 
 #include "content/ContentSettings.h"
+#include "core/BuildFlags.h"
 #include "core/HostSettings.h"
 
 namespace content {
 
 std::string RequestSigner::Sha1Hex(std::string_view text) {
-  const std::string salt = core::HostSettings::Instance().Require(kSigningSaltSetting);
+  const std::string salt = core::HostSettings::Instance().Require(settings::kSigningSaltSetting);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -31,11 +32,12 @@ std::string RequestSigner::Sha1Hex(std::string_view text) {
 }
 
 std::string RequestSigner::AppendTag(std::string_view text) {
+  const std::string tag = core::BuildFlags::ClientTag();
   std::string out;
-  out.reserve(text.size() + kClientTagSeparator.size() + kClientTag.size());
-  out.append(text).append(kClientTagSeparator);
+  out.reserve(text.size() + settings::kClientTagSeparator.size() + tag.size());
+  out.append(text).append(settings::kClientTagSeparator);
   // ASCII upper case only: the result never depends on the locale.
-  for (char c : kClientTag) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (char c : tag) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   return out;
 }
 

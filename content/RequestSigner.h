@@ -11,7 +11,7 @@ class RequestSigner {
   // 40 characters of 0-9 and A-F. The salt is the setting "signingSalt"; without it this throws
   // core::MissingSettingError.
   static std::string Sha1Hex(std::string_view text);
-  // The text, "@", then the client tag in upper case.
+  // The text, "@", then the client tag (core::BuildFlags::ClientTag) in upper case.
   static std::string AppendTag(std::string_view text);
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "content/ContentSettings.h"
+#include "core/BuildFlags.h"
 #include "core/HostSettings.h"
 
 namespace content {
@@ -15,7 +16,7 @@ namespace {
 class SaltScope {
  public:
   explicit SaltScope(std::optional<std::string> salt)
-      : old_(core::HostSettings::Instance().Get(kSigningSaltSetting)) {
+      : old_(core::HostSettings::Instance().Get(settings::kSigningSaltSetting)) {
     Put(salt);
   }
   ~SaltScope() { Put(old_); }
@@ -23,9 +24,9 @@ class SaltScope {
  private:
   static void Put(const std::optional<std::string>& v) {
     if (v)
-      core::HostSettings::Instance().Set(std::string(kSigningSaltSetting), *v);
+      core::HostSettings::Instance().Set(std::string(settings::kSigningSaltSetting), *v);
     else
-      core::HostSettings::Instance().Remove(kSigningSaltSetting);
+      core::HostSettings::Instance().Remove(settings::kSigningSaltSetting);
   }
   std::optional<std::string> old_;
 };
@@ -64,7 +65,7 @@ TEST(RequestSignerTest, SignatureIsFortyUpperHexDigits) {
 TEST(RequestSignerTest, DemoSaltSignsAsTheDemoServersExpect) {
   core::HostSettings demo;
   demo.LoadFile(std::filesystem::path(REELHOST_SOURCE_DIR) / "demo" / "settings.json");
-  SaltScope salt(demo.Require(kSigningSaltSetting));
+  SaltScope salt(demo.Require(settings::kSigningSaltSetting));
   EXPECT_EQ(RequestSigner::Sha1Hex("hello"), "FF7CBCF2FFB38F34857ECD6855BCA4CF91DB0FA6");
 }
 
@@ -79,9 +80,10 @@ TEST(RequestSignerTest, MissingSaltIsAClearError) {
 }
 
 TEST(RequestSignerTest, AppendTagUpperCasesTheClientTag) {
-  EXPECT_EQ(RequestSigner::AppendTag(""), "@REELHOST");
-  EXPECT_EQ(RequestSigner::AppendTag("player7"), "player7@REELHOST");
-  EXPECT_EQ(RequestSigner::AppendTag("caf\xC3\xA9"), "caf\xC3\xA9@REELHOST");
+  ASSERT_EQ(core::BuildFlags::ClientTag(), "reelhost-ios");
+  EXPECT_EQ(RequestSigner::AppendTag(""), "@REELHOST-IOS");
+  EXPECT_EQ(RequestSigner::AppendTag("player7"), "player7@REELHOST-IOS");
+  EXPECT_EQ(RequestSigner::AppendTag("caf\xC3\xA9"), "caf\xC3\xA9@REELHOST-IOS");
 }
 
 }  // namespace
