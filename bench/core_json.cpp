@@ -1,12 +1,11 @@
 // Parse and write two typical documents with the host's codec, nlohmann-json and RapidJSON:
 // a content version file (about 1 KB) and a list of player objects (about 1 MB).
 #include <benchmark/benchmark.h>
-
-#include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/JsonCodec.h"

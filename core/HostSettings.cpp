@@ -26,7 +26,8 @@ HostSettings::Values HostSettings::Parse(std::string_view json, std::string_view
   } catch (const JsonParseError& e) {
     throw SettingsFileError(std::string(origin) + ": " + e.what());
   }
-  if (!doc.IsMap()) throw SettingsFileError(std::string(origin) + ": not a JSON object of settings");
+  if (!doc.IsMap())
+    throw SettingsFileError(std::string(origin) + ": not a JSON object of settings");
   Values values;
   for (const auto& [key, value] : doc.AsMap()) {
     switch (value.kind()) {
@@ -53,7 +54,8 @@ void HostSettings::LoadText(std::string_view json) {
 void HostSettings::LoadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw SettingsFileError("cannot read settings file \"" + path.string() + "\": " + std::strerror(errno));
+    throw SettingsFileError("cannot read settings file \"" + path.string() +
+                            "\": " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw SettingsFileError("cannot read settings file \"" + path.string() + "\"");

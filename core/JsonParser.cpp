@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace core {
@@ -48,15 +48,17 @@ void AppendUtf8(std::string& out, unsigned cp) {
                  static_cast<char>(0x80 | (cp & 0x3F))};
     out.append(b, 3);
   } else {
-    char b[4] = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                 static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    char b[4] = {
+        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
     out.append(b, 4);
   }
 }
 
 constexpr unsigned kReplacement = 0xFFFD;
 
-// -?digits, the only integer form (the token reader guarantees the word starts with '-' or a digit).
+// -?digits, the only integer form (the token reader guarantees the word starts with '-' or a
+// digit).
 bool IsIntegerWord(std::string_view w) {
   std::size_t i = (w[0] == '-') ? 1 : 0;
   if (i == w.size()) return false;
@@ -134,7 +136,8 @@ void JsonParser::Fail(JsonParseError::Reason reason, std::size_t at, std::string
   }
   throw JsonParseError(reason, at,
                        "JSON: " + std::string(what) + " at offset " + std::to_string(at) +
-                           " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")");
+                           " (line " + std::to_string(line) + ", column " + std::to_string(column) +
+                           ")");
 }
 
 void JsonParser::FailTooDeep() const {
@@ -143,13 +146,15 @@ void JsonParser::FailTooDeep() const {
 }
 
 char JsonParser::Next() {
-  if (pos_ >= text_.size()) Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
+  if (pos_ >= text_.size())
+    Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
   return text_[pos_++];
 }
 
 void JsonParser::SkipWhitespace() {
   // At least one character must be there; white space running to the end is fine.
-  if (pos_ >= text_.size()) Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
+  if (pos_ >= text_.size())
+    Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
   while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
 }
 
@@ -170,11 +175,10 @@ JsonToken JsonParser::NextToken() {
     case ':': return JsonToken::Colon;
     case ',': ++pos_; return JsonToken::Comma;
     case '"': return JsonToken::String;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-      return JsonToken::Number;
-    default: break;
+    case '-': return JsonToken::Number;
+    default:
+      if (IsDigit(text_[pos_])) return JsonToken::Number;
+      break;
   }
   std::string_view word = NextWord();
   if (word == "false") return JsonToken::False;
@@ -240,8 +244,9 @@ JsonValue JsonParser::ParseArray() {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};
       case JsonToken::ArrayEnd:
-        return JsonList(std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(base)),
-                        std::make_move_iterator(elements_.end()));
+        return JsonList(
+            std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(base)),
+            std::make_move_iterator(elements_.end()));
       case JsonToken::Colon:
         // No value reader consumes a ':', so take it here: it reads as a null element.
         ++pos_;
@@ -300,7 +305,8 @@ std::string JsonParser::ParseString() {
       quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
       if (!quote) quote = end;
     }
-    const char* stop = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+    const char* stop =
+        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
     if (!stop) stop = quote;
     out.append(p, stop);
     pos_ = static_cast<std::size_t>(stop - begin);
@@ -310,7 +316,9 @@ std::string JsonParser::ParseString() {
     if (pos_ >= text_.size()) break;  // a lone backslash at the end
     char e = text_[pos_++];
     switch (e) {
-      case '"': case '\\': case '/': out += e; break;
+      case '"':
+      case '\\':
+      case '/': out += e; break;
       case 'b': out += '\b'; break;
       case 'f': out += '\f'; break;
       case 'n': out += '\n'; break;

@@ -74,7 +74,8 @@ class JsonParser {
   bool TryLowSurrogate(unsigned& low) const;
 
   [[noreturn]] void FailTooDeep() const;
-  [[noreturn]] void Fail(JsonParseError::Reason reason, std::size_t at, std::string_view what) const;
+  [[noreturn]] void Fail(JsonParseError::Reason reason, std::size_t at,
+                         std::string_view what) const;
 
   std::string_view text_;
   std::size_t pos_ = 0;

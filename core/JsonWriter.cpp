@@ -22,7 +22,11 @@ constexpr char kHex[] = "0123456789abcdef";
 constexpr unsigned kReplacement = 0xFFFD;
 
 void AppendEscape(std::string& out, unsigned unit) {
-  char b[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
+  char b[6] = {'\\',
+               'u',
+               kHex[(unit >> 12) & 0xF],
+               kHex[(unit >> 8) & 0xF],
+               kHex[(unit >> 4) & 0xF],
                kHex[unit & 0xF]};
   out.append(b, 6);
 }
@@ -41,13 +45,13 @@ unsigned DecodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     cp = lead & 0x0F;
     need = 2;
-    if (lead == 0xE0) lo = 0xA0;       // no overlong forms
-    if (lead == 0xED) hi = 0x9F;       // no surrogates
+    if (lead == 0xE0) lo = 0xA0;  // no overlong forms
+    if (lead == 0xED) hi = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     cp = lead & 0x07;
     need = 3;
     if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
+    if (lead == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
     length = 1;
     return kReplacement;
@@ -128,9 +132,9 @@ void JsonWriter::SerializeDouble(double d) {
     return;
   }
   char buf[40];
-  std::to_chars_result r = (d == std::trunc(d))
-                               ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
-                               : std::to_chars(buf, buf + sizeof buf, d);
+  std::to_chars_result r =
+      (d == std::trunc(d)) ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
+                           : std::to_chars(buf, buf + sizeof buf, d);
   std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
   std::size_t e = text.find('e');
   if (e != std::string_view::npos && text.find('.') == std::string_view::npos) {
@@ -154,13 +158,34 @@ void JsonWriter::SerializeString(std::string_view text) {
     if (i >= n) break;
     unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '"': out_ += "\\\""; ++i; continue;
-      case '\\': out_ += "\\\\"; ++i; continue;
-      case '\b': out_ += "\\b"; ++i; continue;
-      case '\f': out_ += "\\f"; ++i; continue;
-      case '\n': out_ += "\\n"; ++i; continue;
-      case '\r': out_ += "\\r"; ++i; continue;
-      case '\t': out_ += "\\t"; ++i; continue;
+      case '"':
+        out_ += "\\\"";
+        ++i;
+        continue;
+      case '\\':
+        out_ += "\\\\";
+        ++i;
+        continue;
+      case '\b':
+        out_ += "\\b";
+        ++i;
+        continue;
+      case '\f':
+        out_ += "\\f";
+        ++i;
+        continue;
+      case '\n':
+        out_ += "\\n";
+        ++i;
+        continue;
+      case '\r':
+        out_ += "\\r";
+        ++i;
+        continue;
+      case '\t':
+        out_ += "\\t";
+        ++i;
+        continue;
       default: break;
     }
     if (c < 0x80) {  // other control characters and DEL

@@ -1,11 +1,10 @@
-#include "content/RequestSigner.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "content/ContentSettings.h"
+#include "content/RequestSigner.h"
 #include "core/BuildFlags.h"
 #include "core/HostSettings.h"
 

@@ -1,9 +1,9 @@
-#include "core/HostSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "core/HostSettings.h"
 
 namespace core {
 namespace {
@@ -45,12 +45,12 @@ TEST(HostSettingsTest, LoadReplacesAndSetOverrides) {
 
 TEST(HostSettingsTest, BadDocumentsLeaveSettingsUnchanged) {
   const char* bad[] = {
-      "",                    // empty
-      "[1,2]",               // not an object
-      R"({"a" "x"})",        // missing colon reads as null
-      R"({"a":"x")",         // unclosed
-      R"({"a":{"b":1}})",    // nested object
-      R"({"a":[1]})",        // list
+      "",                  // empty
+      "[1,2]",             // not an object
+      R"({"a" "x"})",      // missing colon reads as null
+      R"({"a":"x")",       // unclosed
+      R"({"a":{"b":1}})",  // nested object
+      R"({"a":[1]})",      // list
   };
   HostSettings s;
   s.Set("keep", "me");
@@ -61,7 +61,8 @@ TEST(HostSettingsTest, BadDocumentsLeaveSettingsUnchanged) {
 }
 
 TEST(HostSettingsTest, LoadsAFile) {
-  auto dir = std::filesystem::temp_directory_path() / ("host_settings_" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("host_settings_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto path = dir / "settings.json";
   std::ofstream(path) << R"({"errorReportUrl":"http://127.0.0.1:9/report?"})";
@@ -84,7 +85,9 @@ TEST(HostSettingsTest, DemoSettingsHoldTheSigningSalt) {
   EXPECT_FALSE(s.Require("signingSalt").empty());
 }
 
-TEST(HostSettingsTest, InstanceIsOneObject) { EXPECT_EQ(&HostSettings::Instance(), &HostSettings::Instance()); }
+TEST(HostSettingsTest, InstanceIsOneObject) {
+  EXPECT_EQ(&HostSettings::Instance(), &HostSettings::Instance());
+}
 
 }  // namespace
 }  // namespace core

@@ -1,10 +1,10 @@
-#include "core/HostSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "core/HostSettings.h"
 
 namespace core {
 namespace {

@@ -1,5 +1,3 @@
-#include "core/JsonCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,8 @@
 #include <random>
 #include <string>
 #include <variant>
+
+#include "core/JsonCodec.h"
 
 namespace core {
 namespace {
@@ -86,7 +86,9 @@ const ReadCase kReadCases[] = {
     {"surrogate_pair_upper", R"("\uD834\uDD1E")", "\xF0\x9D\x84\x9E"},
     {"lone_high_surrogate", R"("\ud83d")", "\xEF\xBF\xBD"},
     {"lone_low_surrogate", R"("\ude00x")", "\xEF\xBF\xBDx"},
-    {"high_then_plain", R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},
+    {"high_then_plain", R"("\ud83d\u0041")",
+     "\xEF\xBF\xBD"
+     "A"},
     {"high_then_high_pair", R"("\ud83d\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
     {"raw_utf8_kept", "\"\xC3\xA9\xE2\x82\xAC\"", "\xC3\xA9\xE2\x82\xAC"},
     {"unicode_truncated", R"("\u12)", Reason::UnexpectedEnd},
@@ -161,7 +163,8 @@ TEST_P(JsonReadTest, ReadsValueOrRaises) {
     } catch (const JsonParseError& e) {
       EXPECT_EQ(ReasonName(e.reason()), ReasonName(want)) << e.what();
       EXPECT_LE(e.offset(), c.text.size());
-      EXPECT_NE(std::string(e.what()).find("offset " + std::to_string(e.offset())), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("offset " + std::to_string(e.offset())),
+                std::string::npos);
     }
   }
 }
@@ -237,11 +240,17 @@ const WriteCase kWriteCases[] = {
     {"control_and_del", std::string("\x01\x1f\x7f\0", 4), R"("\u0001\u001f\u007f\u0000")"},
     {"above_bmp_as_pair", "\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
     {"euro", "\xE2\x82\xAC", R"("\u20ac")"},
-    {"invalid_byte", "a\xFF" "b", R"("a\ufffdb")"},
+    {"invalid_byte",
+     "a\xFF"
+     "b",
+     R"("a\ufffdb")"},
     {"truncated_sequence", "\xC3", R"("\ufffd")"},
     {"overlong", "\xC0\xAF", R"("\ufffd\ufffd")"},
     {"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
-    {"truncated_then_ascii", "\xE2\x82" "A", R"("\ufffdA")"},
+    {"truncated_then_ascii",
+     "\xE2\x82"
+     "A",
+     R"("\ufffdA")"},
     {"double_fraction", 2.5, "2.5"},
     {"double_tenth", 0.1, "0.1"},
     {"double_whole", 1.0, "1"},
@@ -288,8 +297,13 @@ TEST(JsonWrite, ToJsonWritesAMap) {
 
 TEST(JsonRoundTrip, MapOfIntegers) {
   JsonMap m;
-  std::int64_t values[] = {0, 1, -1, 42, std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min(), 1'000'000'000'000};
+  std::int64_t values[] = {0,
+                           1,
+                           -1,
+                           42,
+                           std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::min(),
+                           1'000'000'000'000};
   for (std::int64_t v : values) m.Set("k" + std::to_string(v), v);
   JsonValue back = JsonCodec::Deserialize(JsonCodec::ToJson(m));
   EXPECT_EQ(back, JsonValue(m));
@@ -395,7 +409,8 @@ TEST(JsonMapTest, LargeMapsFindEveryKey) {
 }
 
 TEST(JsonValueTest, KindsAndTypeErrors) {
-  JsonValue v = JsonCodec::Deserialize(R"({"n":5,"d":1.5,"s":"x","l":[],"m":{},"b":true,"z":null})");
+  JsonValue v =
+      JsonCodec::Deserialize(R"({"n":5,"d":1.5,"s":"x","l":[],"m":{},"b":true,"z":null})");
   EXPECT_EQ(v.Find("n")->AsInt(), 5);
   EXPECT_EQ(v.Find("n")->AsDouble(), 5.0);
   EXPECT_EQ(v.Find("d")->AsDouble(), 1.5);
