@@ -1,0 +1,34 @@
+#pragma once
+// Fixed texts and limits of the network subsystem, named by role. Nothing here is secret:
+// keys and endpoints come from the settings file.
+#include <string_view>
+
+namespace net::settings {
+
+// Big-number errors.
+inline constexpr std::string_view kOverflowMessage = "Arithmetic operation resulted in an overflow.";
+inline constexpr std::string_view kPositiveOverflowMessage = "Positive overflow in constructor.";
+inline constexpr std::string_view kNegativeUnderflowMessage = "Negative underflow in constructor.";
+inline constexpr std::string_view kInvalidTextMessage = "Invalid string in constructor.";
+inline constexpr std::string_view kByteOverflowMessage = "Byte overflow in constructor.";
+inline constexpr std::string_view kIncrementOverflowMessage = "Overflow in ++.";
+inline constexpr std::string_view kDecrementUnderflowMessage = "Underflow in --.";
+inline constexpr std::string_view kMultiplicationOverflowMessage = "Multiplication overflow.";
+inline constexpr std::string_view kNegationOverflowMessage = "Overflow in negation.";
+inline constexpr std::string_view kRadixMessage = "Radix must be >= 2 and <= 36";
+inline constexpr std::string_view kPositiveExponentMessage = "Positive exponents only.";
+inline constexpr std::string_view kBitCountMessage = "Number of required bits > maxLength.";
+inline constexpr std::string_view kNoInverseMessage = "No inverse!";
+inline constexpr std::string_view kOddOnlyMessage = "Jacobi defined only for odd integers.";
+inline constexpr std::string_view kDivideByZeroMessage = "Division by zero.";
+inline constexpr std::string_view kModulusTooLongMessage = "Modulus longer than 34 words.";
+inline constexpr std::string_view kBitIndexMessage = "Bit index out of range.";
+inline constexpr std::string_view kNoCoprimeMessage = "No coprime number found.";
+// Texts of numbers.
+inline constexpr std::string_view kZeroText = "0";
+inline constexpr std::string_view kMinusText = "-";
+inline constexpr std::string_view kDigitAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr const char* kHexTopWordFormat = "%X";
+inline constexpr const char* kHexWordFormat = "%08X";
+
+}  // namespace net::settings
