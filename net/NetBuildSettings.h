@@ -24,6 +24,10 @@ inline constexpr std::string_view kDivideByZeroMessage = "Division by zero.";
 inline constexpr std::string_view kModulusTooLongMessage = "Modulus longer than 34 words.";
 inline constexpr std::string_view kBitIndexMessage = "Bit index out of range.";
 inline constexpr std::string_view kNoCoprimeMessage = "No coprime number found.";
+// Packet cipher.
+inline constexpr std::string_view kCipherKeyLengthMessage = "The packet cipher key must be 16 bytes long.";
+inline constexpr std::string_view kCipherCyclesMessage = "The packet cipher runs 1 to 64 cycles.";
+
 // Texts of numbers.
 inline constexpr std::string_view kZeroText = "0";
 inline constexpr std::string_view kMinusText = "-";
