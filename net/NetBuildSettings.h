@@ -28,6 +28,13 @@ inline constexpr std::string_view kNoCoprimeMessage = "No coprime number found."
 inline constexpr std::string_view kCipherKeyLengthMessage = "The packet cipher key must be 16 bytes long.";
 inline constexpr std::string_view kCipherCyclesMessage = "The packet cipher runs 1 to 64 cycles.";
 
+// RSA key set.
+inline constexpr std::string_view kPrimePSetting = "rsaPrimeP";
+inline constexpr std::string_view kPrimeQSetting = "rsaPrimeQ";
+inline constexpr const char* kBytesToHexFormat = "%02X";
+inline constexpr std::string_view kSelfTestFailedText = "RSA self test failed:";
+inline constexpr std::string_view kSelfTestValueSuffix = " does not survive encryption and decryption.";
+
 // Texts of numbers.
 inline constexpr std::string_view kZeroText = "0";
 inline constexpr std::string_view kMinusText = "-";
