@@ -35,6 +35,12 @@ inline constexpr const char* kBytesToHexFormat = "%02X";
 inline constexpr std::string_view kSelfTestFailedText = "RSA self test failed:";
 inline constexpr std::string_view kSelfTestValueSuffix = " does not survive encryption and decryption.";
 
+// Packet stream warnings (composite formats of the network log).
+inline constexpr std::string_view kReceiveFailedLine = "Receive failed: {0} ({1})";
+inline constexpr std::string_view kSendFailedLine = "Send failed: {0} ({1})";
+inline constexpr std::string_view kBodyTooLongLine = "Packet body of {0} bytes is too long; closing {1}";
+inline constexpr std::string_view kQueueFullLine = "Send queue full: dropped packet {0} of {1} bytes to {2}";
+
 // Texts of numbers.
 inline constexpr std::string_view kZeroText = "0";
 inline constexpr std::string_view kMinusText = "-";
