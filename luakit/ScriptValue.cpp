@@ -85,6 +85,7 @@ int SetIndexed(lua_State* L) {
 }
 }  // namespace
 
+ScriptValues ScriptFunctionRef::Call() const { return CallRef(*this, nullptr, {}); }
 ScriptValues ScriptFunctionRef::Call(const ScriptValues& args) const { return CallRef(*this, nullptr, args); }
 ScriptValues ScriptFunctionRef::Call(const ScriptValue& self, const ScriptValues& args) const {
   return CallRef(*this, &self, args);

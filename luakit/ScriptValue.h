@@ -71,7 +71,7 @@ class RefBase {
 class ScriptFunctionRef : public RefBase {
  public:
   using RefBase::RefBase;
-  ScriptValues Call() const { return Call(ScriptValues{}); }
+  ScriptValues Call() const;
   ScriptValues Call(const ScriptValues& args) const;
   ScriptValues Call(const ScriptValue& self, const ScriptValues& args) const;
 };
