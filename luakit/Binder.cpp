@@ -227,23 +227,8 @@ void CheckName(std::string_view name) {
   if (name.empty()) throw BindError("a member name is empty");
 }
 
-}  // namespace
-
-ClassInfo& DefineClass(StateCore& c, std::string_view name, const void* key, const std::type_info* type,
-                       bool engine, bool (*isInstance)(engine::Object*)) {
-  if (ClassInfo* existing = c.FindClass(key)) {
-    if (existing->name != name)
-      throw BindError("class " + existing->name + " cannot be registered again as " + std::string(name));
-    return *existing;
-  }
+void MakeInstanceMetatable(StateCore& c, ClassInfo& cls) {
   lua_State* L = c.L;
-  if (!c.Open()) throw BindError("the script state is disposed");
-  ClassInfo& cls = NewClassInfo(c, name);
-  cls.key = key;
-  cls.type = type;
-  cls.engine = engine;
-  cls.isInstance = isInstance;
-
   lua_createtable(L, 0, 8);
   lua_pushlightuserdata(L, BoxTag());
   lua_pushlightuserdata(L, &cls);
@@ -268,7 +253,24 @@ ClassInfo& DefineClass(StateCore& c, std::string_view name, const void* key, con
   lua_pushstring(L, cls.name.c_str());
   lua_setfield(L, -2, "__name");
   cls.metatable = NewRef(L);
+}
 
+}  // namespace
+
+ClassInfo& DefineClass(StateCore& c, std::string_view name, const void* key, const std::type_info* type,
+                       bool engine, bool (*isInstance)(engine::Object*)) {
+  if (ClassInfo* existing = c.FindClass(key)) {
+    if (existing->name != name)
+      throw BindError("class " + existing->name + " cannot be registered again as " + std::string(name));
+    return *existing;
+  }
+  if (!c.Open()) throw BindError("the script state is disposed");
+  ClassInfo& cls = NewClassInfo(c, name);
+  cls.key = key;
+  cls.type = type;
+  cls.engine = engine;
+  cls.isInstance = isInstance;
+  MakeInstanceMetatable(c, cls);
   c.byKey.emplace(key, &cls);
   if (type) c.byType.emplace(std::type_index(*type), &cls);
   if (engine) {
@@ -371,6 +373,23 @@ void AddRaw(ClassInfo& cls, std::string_view name, lua_CFunction f) {
   lua_pushcfunction(L, f);
   lua_rawset(L, -3);
   lua_pop(L, 1);
+}
+
+ClassInfo& DefineNamedClass(StateCore& c, std::string_view name) {
+  if (auto it = c.byName.find(name); it != c.byName.end()) {
+    if (!it->second->key) throw BindError(std::string(name) + " is a module, not a class");
+    return *it->second;
+  }
+  if (!c.Open()) throw BindError("the script state is disposed");
+  ClassInfo& cls = NewClassInfo(c, name);
+  cls.key = &cls;  // no C++ type: the class is its own key
+  cls.engine = true;
+  MakeInstanceMetatable(c, cls);
+  c.byKey.emplace(cls.key, &cls);
+  c.typeNames.emplace(cls.name, cls.name);
+  c.engineClasses.push_back(&cls);
+  c.engineDynamic.clear();
+  return cls;
 }
 
 void MakeSharedEq(lua_State* L, StateCore& c) {

@@ -33,6 +33,8 @@ namespace detail {
 ClassInfo& DefineClass(StateCore& c, std::string_view name, const void* key, const std::type_info* type,
                        bool engine, bool (*isInstance)(engine::Object*));
 ClassInfo& DefineModule(StateCore& c, std::string_view name);
+// An engine class known only by name (bindings written by hand, luakit/Lua.h).
+ClassInfo& DefineNamedClass(StateCore& c, std::string_view name);
 void SetBase(ClassInfo& cls, ClassInfo& base, void* (*toBase)(void*));
 void AddFunction(ClassInfo& cls, std::string_view name, bool instance, std::unique_ptr<Callable> f);
 void AddProperty(ClassInfo& cls, std::string_view name, bool instance, std::unique_ptr<Callable> getter,

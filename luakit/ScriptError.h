@@ -14,6 +14,7 @@ class ScriptError : public std::runtime_error {
 
   const std::string& message() const { return message_; }
   const std::string& stackText() const { return stackText_; }
+  const std::string& stack() const { return stackText_; }
 
   using Hook = std::function<void(const ScriptError&)>;
   // Called for every error the kit raises or reports; an empty hook removes it.

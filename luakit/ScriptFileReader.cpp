@@ -56,19 +56,15 @@ std::optional<std::string> SearchPathReader::Locate(std::string_view name) const
   return std::nullopt;
 }
 
-std::optional<std::string> SearchPathReader::ReadScript(std::string_view name) {
+std::optional<std::string> SearchPathReader::Read(std::string_view name) {
   auto path = Locate(name);
   if (!path) return std::nullopt;
   return ReadWholeFile(*path);
 }
 
-bool SearchPathReader::AddSearchPath(std::string path, bool front) {
-  if (path.empty() || std::find(paths_.begin(), paths_.end(), path) != paths_.end()) return false;
-  if (front)
-    paths_.insert(paths_.begin(), std::move(path));
-  else
-    paths_.push_back(std::move(path));
-  return true;
+void SearchPathReader::AddSearchPath(const std::string& pattern) {
+  if (pattern.empty() || std::find(paths_.begin(), paths_.end(), pattern) != paths_.end()) return;
+  paths_.push_back(pattern);
 }
 
 bool SearchPathReader::RemoveSearchPath(std::string_view path) {
@@ -78,13 +74,13 @@ bool SearchPathReader::RemoveSearchPath(std::string_view path) {
   return true;
 }
 
-std::string SearchPathReader::SearchPathText() const {
+std::string SearchPathReader::SearchPathText() {
   std::string out;
   for (const auto& p : paths_) out += p + ";";
   return out;
 }
 
-std::string SearchPathReader::NotFoundMessage(std::string_view name) const {
+std::string SearchPathReader::NotFoundMessage(std::string_view name) {
   std::string bare = StripScriptSuffix(name);
   std::string out = "cannot find script '" + bare + "':";
   for (const auto& p : paths_) out += "\n\tno file '" + Fill(p, bare) + "'";

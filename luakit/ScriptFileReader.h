@@ -8,29 +8,29 @@
 
 namespace luakit {
 
-class ScriptFileReader {
+class IScriptReader {
  public:
-  virtual ~ScriptFileReader() = default;
+  virtual ~IScriptReader() = default;
   // The script's bytes, or none when it cannot be found.
-  virtual std::optional<std::string> ReadScript(std::string_view name) = 0;
-  // False when the path is already present (its position is kept).
-  virtual bool AddSearchPath(std::string path, bool front) = 0;
-  virtual bool RemoveSearchPath(std::string_view path) = 0;
-  // The search paths joined, each followed by ';'.
-  virtual std::string SearchPathText() const = 0;
+  virtual std::optional<std::string> Read(std::string_view name) = 0;
+  virtual void AddSearchPath(const std::string& pattern) = 0;
   // The Lua error text for a script that cannot be found.
-  virtual std::string NotFoundMessage(std::string_view name) const = 0;
+  virtual std::string NotFoundMessage(std::string_view name) = 0;
+  virtual bool RemoveSearchPath(std::string_view) { return false; }
+  // The search paths joined, each followed by ';' (shown to scripts as package.path).
+  virtual std::string SearchPathText() { return {}; }
 };
 
 // Search paths in which '?' stands for the script name without its ".lua" suffix, such as
 // "/data/Lua/?.lua". A rooted name is read as it is (".lua" appended when missing).
-class SearchPathReader : public ScriptFileReader {
+class SearchPathReader : public IScriptReader {
  public:
-  std::optional<std::string> ReadScript(std::string_view name) override;
-  bool AddSearchPath(std::string path, bool front) override;
-  bool RemoveSearchPath(std::string_view path) override;
-  std::string SearchPathText() const override;
-  std::string NotFoundMessage(std::string_view name) const override;
+  std::optional<std::string> Read(std::string_view name) override;
+  // A path already present keeps its place.
+  void AddSearchPath(const std::string& pattern) override;
+  bool RemoveSearchPath(std::string_view pattern) override;
+  std::string SearchPathText() override;
+  std::string NotFoundMessage(std::string_view name) override;
 
   // The file the name resolves to, or none.
   std::optional<std::string> Locate(std::string_view name) const;

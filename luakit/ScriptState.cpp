@@ -93,7 +93,7 @@ bool LoadScript(lua_State* L, StateCore& c, std::string_view name) noexcept {
     std::string message;
     std::optional<std::string> bytes;
     try {
-      if (c.reader) bytes = c.reader->ReadScript(name);
+      if (c.reader) bytes = c.reader->Read(name);
       if (!bytes) message = c.reader ? c.reader->NotFoundMessage(name) : "no script reader";
     } catch (const std::exception& e) {
       message = std::string("cannot read script '") + std::string(name) + "': " + e.what();
@@ -146,7 +146,7 @@ int KitLoader(lua_State* L) {
     std::optional<std::string> bytes;
     std::string message;
     try {
-      bytes = c->reader ? c->reader->ReadScript(name) : std::nullopt;
+      bytes = c->reader ? c->reader->Read(name) : std::nullopt;
       if (!bytes) {
         found = false;
         message = "\n\t" + (c->reader ? c->reader->NotFoundMessage(name) : std::string("no script reader"));
@@ -236,13 +236,24 @@ int KitReportError(lua_State* L) {
 
 }  // namespace
 
-ScriptState::ScriptState(const OpenHook& openNative) {
-  // The kit's internal tables, then the main state.
+ScriptState::ScriptState(ScriptStateOptions options) {
   core_ = std::make_shared<StateCore>();
-  core_->owner = this;
-  core_->reader = std::make_shared<SearchPathReader>();
-  if (!g_main) g_main = this;
+  core_->reader = options.reader ? std::move(options.reader) : std::make_shared<SearchPathReader>();
+  auto open = std::move(options.openNativeModules);
+  Prepare([&] { if (open) open(core_->L); }, options.registerClasses);
+}
 
+ScriptState::ScriptState(const OpenHook& openNative) {
+  core_ = std::make_shared<StateCore>();
+  core_->reader = std::make_shared<SearchPathReader>();
+  Prepare([&] { if (openNative) openNative(*this); }, nullptr);
+}
+
+void ScriptState::Prepare(const std::function<void()>& openNative,
+                          const std::function<void(lua_State*)>& registerClasses) {
+  // The kit's internal tables are the core; then the main state.
+  core_->owner = this;
+  if (!g_main) g_main = this;
   lua_State* L = luaL_newstate();
   if (!L) {
     if (g_main == this) g_main = nullptr;
@@ -250,52 +261,50 @@ ScriptState::ScriptState(const OpenHook& openNative) {
   }
   core_->L = L;
   try {
-    Prepare(openNative);
+    lua_atpanic(L, Panic);
+    detail::RegisterCore(L, *core_);
+    // base, package, table, io, os, string, math, debug, bit, jit; ffi goes to package.preload.
+    luaL_openlibs(L);
+    OpenKitTable();
+
+    // Helper functions.
+    StateCore& c = *core_;
+    PushCoreClosure(L, c, Traceback);
+    c.tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, GetHelper);
+    c.getRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, SetHelper);
+    c.setRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, PathHelper);
+    c.pathRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    c.cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    detail::MakeSharedEq(L, c);
+    detail::MakeCallableMetatable(L, c);
+    lua_pushcfunction(L, KitPrint);
+    lua_setglobal(L, "print");
+    PushCoreClosure(L, c, KitDofile);
+    lua_setglobal(L, "dofile");
+    PushCoreClosure(L, c, KitLoadfile);
+    lua_setglobal(L, "loadfile");
+
+    // The host's native modules.
+    openNative();
+    if (!core_->Open()) throw std::runtime_error("the script state was disposed while opening native modules");
+
+    // The kit's classes: the engine's, then any the host adds here.
+    bind::RegisterEngineClasses(*this);
+    if (registerClasses) registerClasses(L);
+    lua_settop(L, 0);
+    SetUpSearchPath();
   } catch (...) {
     Dispose();
     throw;
   }
-}
-
-void ScriptState::Prepare(const OpenHook& openNative) {
-  lua_State* L = core_->L;
-  lua_atpanic(L, Panic);
-  // base, package, table, io, os, string, math, debug, bit, jit; ffi goes to package.preload.
-  luaL_openlibs(L);
-  OpenKitTable();
-
-  // Helper functions.
-  StateCore& c = *core_;
-  PushCoreClosure(L, c, Traceback);
-  c.tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_pushcfunction(L, GetHelper);
-  c.getRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_pushcfunction(L, SetHelper);
-  c.setRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_pushcfunction(L, PathHelper);
-  c.pathRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_newtable(L);
-  lua_createtable(L, 0, 1);
-  lua_pushstring(L, "v");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  c.cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
-  detail::MakeSharedEq(L, c);
-  detail::MakeCallableMetatable(L, c);
-  lua_pushcfunction(L, KitPrint);
-  lua_setglobal(L, "print");
-  PushCoreClosure(L, c, KitDofile);
-  lua_setglobal(L, "dofile");
-  PushCoreClosure(L, c, KitLoadfile);
-  lua_setglobal(L, "loadfile");
-
-  // The host's native modules.
-  if (openNative) openNative(*this);
-  if (!core_->Open()) throw std::runtime_error("the script state was disposed while opening native modules");
-
-  bind::RegisterKitBaseClasses(*this);
-  lua_settop(L, 0);
-  SetUpSearchPath();
 }
 
 ScriptState::~ScriptState() {
@@ -304,6 +313,11 @@ ScriptState::~ScriptState() {
 }
 
 ScriptState* ScriptState::Main() { return g_main; }
+
+ScriptState* ScriptState::Of(lua_State* L) {
+  StateCore* c = detail::CoreOf(L);
+  return c && c->Open() ? c->owner : nullptr;
+}
 
 void ScriptState::OpenKitTable() {
   lua_State* L = core_->L;
@@ -417,26 +431,25 @@ ScriptTableRef ScriptState::NewTable() {
   return ScriptTableRef(ScriptRef::Hold(L, *core_, -1));
 }
 
-bool ScriptState::AddSearchPath(std::string path, bool front) {
-  if (!core_->reader) return false;
-  bool added = core_->reader->AddSearchPath(std::move(path), front);
-  if (added && core_->Open()) SetUpSearchPath();
-  return added;
+void ScriptState::AddSearchPath(const std::string& pattern) {
+  if (!core_->reader) return;
+  core_->reader->AddSearchPath(pattern);
+  if (core_->Open()) SetUpSearchPath();
 }
 
-bool ScriptState::RemoveSearchPath(std::string_view path) {
+bool ScriptState::RemoveSearchPath(std::string_view pattern) {
   if (!core_->reader) return false;
-  bool removed = core_->reader->RemoveSearchPath(path);
+  bool removed = core_->reader->RemoveSearchPath(pattern);
   if (removed && core_->Open()) SetUpSearchPath();
   return removed;
 }
 
-void ScriptState::SetFileReader(std::shared_ptr<ScriptFileReader> reader) {
+void ScriptState::SetReader(std::shared_ptr<IScriptReader> reader) {
   core_->reader = reader ? std::move(reader) : std::make_shared<SearchPathReader>();
   if (core_->Open()) SetUpSearchPath();
 }
 
-ScriptFileReader& ScriptState::fileReader() const {
+IScriptReader& ScriptState::reader() const {
   if (!core_->reader) throw ScriptError("the script state is disposed", "");
   return *core_->reader;
 }
@@ -454,6 +467,15 @@ void ScriptState::OpenLibrary(lua_CFunction open) {
   else
     lua_settop(L, base + 2);
   lua_remove(L, base + 1);  // the message handler
+}
+
+void ScriptState::OpenLibrary(const char* name, lua_CFunction open) {
+  RequireOpen(*core_);
+  lua_State* L = core_->L;
+  detail::TopGuard restore(L);
+  GetField(LUA_REGISTRYINDEX, "_LOADED");
+  OpenLibrary(open);
+  SetField(-2, name);
 }
 
 namespace {
@@ -523,6 +545,18 @@ bool ScriptState::IsDisposed() const { return !core_->Open() || core_->disposePe
 
 void ScriptState::SetGameObjectPusher(GameObjectPusher pusher) { core_->gameObjectPusher = std::move(pusher); }
 
+void ScriptState::SetGameObjectTable(std::function<ScriptTableRef(engine::GameObject&)> tableOf) {
+  if (!tableOf) {
+    core_->gameObjectPusher = nullptr;
+    return;
+  }
+  std::weak_ptr<StateCore> weak = core_;
+  core_->gameObjectPusher = [weak, tableOf = std::move(tableOf)](lua_State* L, engine::GameObject& go) {
+    auto c = weak.lock();
+    return c && tableOf(go).PushTo(L, *c);
+  };
+}
+
 void ScriptState::Push(const ScriptValue& value) {
   RequireOpen(*core_);
   if (!lua_checkstack(core_->L, 1)) throw ScriptError("stack overflow", "");
@@ -535,5 +569,17 @@ ScriptValue ScriptState::ValueAt(int index) {
 }
 
 lua_State* ScriptState::L() const { return core_->Open() ? core_->L : nullptr; }
+
+void SetScriptErrorHook(ScriptError::Hook hook) { ScriptError::SetHook(std::move(hook)); }
+
+ScriptError RaiseScriptError(std::string message, std::string stack) {
+  ScriptError error(std::move(message), std::move(stack));
+  ScriptError::Notify(error);
+  return error;
+}
+
+void RegisterEngineClasses(lua_State* L) {
+  if (ScriptState* state = ScriptState::Of(L)) bind::RegisterEngineClasses(*state);
+}
 
 }  // namespace luakit

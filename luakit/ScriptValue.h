@@ -75,6 +75,7 @@ class ScriptValue : public ScriptValueStorage {
 
   ScriptValue() = default;
   ScriptValue(std::nullptr_t) {}
+  ScriptValue(std::monostate) {}
   ScriptValue(bool b) : Storage(b) {}
   template <class N>
     requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
@@ -148,4 +149,10 @@ class ScriptValue : public ScriptValueStorage {
   Storage& storage() { return *this; }
 };
 
+// The value's text form (ScriptValue::ToText).
+inline std::string ToText(const ScriptValue& v) { return v.ToText(); }
+
 }  // namespace luakit
+
+// ScriptTableRef::ToEntries returns this view; it comes with the values.
+#include "luakit/ScriptTableEntries.h"

@@ -2,6 +2,18 @@
 
 namespace luakit::bind {
 
-void RegisterEngineClasses(ScriptState&) {}
+void RegisterEngineClasses(ScriptState& state) {
+  RegisterObject(state);
+  RegisterVector(state);
+  RegisterComponent(state);
+  RegisterTransform(state);
+  RegisterGameObject(state);
+  RegisterApplication(state);
+  RegisterTime(state);
+  RegisterPlayerPrefs(state);
+  RegisterDebug(state);
+  RegisterInput(state);
+  RegisterSceneManager(state);
+}
 
 }  // namespace luakit::bind

@@ -1,16 +1,26 @@
 #pragma once
-// Registration of the engine classes that scripts use, under the engine's names.
+// Registration of the engine classes that scripts use, under the engine's names. Each class's
+// binding is a file of its own here (GameObject_lua.cpp, ...); RegisterEngineClasses is the list.
 namespace luakit {
 class ScriptState;
 }
 
 namespace luakit::bind {
 
-// The kit's own base classes, registered by every ScriptState: Object.
-void RegisterKitBaseClasses(ScriptState& state);
-
-// Every engine class for scripts (GameObject, Component, Transform, Application, Time,
-// PlayerPrefs, Debug, Input, ...). The host calls it once on a new state.
+// Every engine class for scripts, in base-first order. Every ScriptState runs it when made;
+// running it again only reopens the classes.
 void RegisterEngineClasses(ScriptState& state);
+
+void RegisterObject(ScriptState& state);
+void RegisterVector(ScriptState& state);
+void RegisterComponent(ScriptState& state);
+void RegisterTransform(ScriptState& state);
+void RegisterGameObject(ScriptState& state);
+void RegisterApplication(ScriptState& state);
+void RegisterTime(ScriptState& state);
+void RegisterPlayerPrefs(ScriptState& state);
+void RegisterDebug(ScriptState& state);
+void RegisterInput(ScriptState& state);
+void RegisterSceneManager(ScriptState& state);
 
 }  // namespace luakit::bind

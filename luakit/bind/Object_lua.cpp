@@ -1,6 +1,7 @@
 // Object: the base of every engine object. Object.Destroy(obj) takes effect at the end of the
 // frame; a destroyed or missing object is ignored, as the engine does.
 #include "engine/Object.h"
+
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
 
@@ -16,7 +17,5 @@ void RegisterObject(ScriptState& state) {
       .Property("name", &Object::name, [](Object& o, std::string name) { o.SetName(std::move(name)); })
       .Method("GetInstanceID", &Object::GetInstanceID);
 }
-
-void RegisterKitBaseClasses(ScriptState& state) { RegisterObject(state); }
 
 }  // namespace luakit::bind

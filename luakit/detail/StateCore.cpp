@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/GameObject.h"
+#include "engine/TypeRegistry.h"
 #include "luakit/ScriptRef.h"
 #include "luakit/ScriptValue.h"
 #include "luakit/detail/Stack.h"
@@ -13,6 +14,24 @@ namespace luakit::detail {
 void* BoxTag() {
   static char tag;
   return &tag;
+}
+
+namespace {
+char g_coreKey;
+}
+
+void RegisterCore(lua_State* L, StateCore& c) {
+  lua_pushlightuserdata(L, &g_coreKey);
+  lua_pushlightuserdata(L, &c);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+StateCore* CoreOf(lua_State* L) {
+  lua_pushlightuserdata(L, &g_coreKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  auto* c = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? static_cast<StateCore*>(lua_touserdata(L, -1)) : nullptr;
+  lua_pop(L, 1);
+  return c;
 }
 
 // ---- classes ----
@@ -62,6 +81,7 @@ void StateCore::CloseNow() {
   byKey.clear();
   byType.clear();
   byName.clear();
+  typeNames.clear();
   engineClasses.clear();
   engineDynamic.clear();
   callableStore.clear();
@@ -143,15 +163,27 @@ void PushNewBox(lua_State* L, StateCore& c, void* address, Box&& value) {
   lua_pop(L, 1);
 }
 
+// The most derived registered class of an engine object: by C++ type for classes bound with a
+// type, by the engine's type name (and its registered bases) for classes bound by name.
 ClassInfo* EngineClassFor(StateCore& c, engine::Object* obj) {
   std::type_index type(typeid(*obj));
   if (auto it = c.engineDynamic.find(type); it != c.engineDynamic.end()) return it->second;
   ClassInfo* found = nullptr;
   for (ClassInfo* cls : c.engineClasses)
-    if (cls->isInstance && cls->isInstance(obj)) {
-      found = cls;
-      break;
+    if (cls->isInstance && cls->isInstance(obj) && (!found || cls->depth > found->depth)) found = cls;
+  std::string name(obj->TypeName());
+  for (int step = 0; step < 32 && !name.empty(); ++step) {
+    if (auto it = c.typeNames.find(name); it != c.typeNames.end()) {
+      auto cls = c.byName.find(it->second);
+      if (cls != c.byName.end() && cls->second->engine) {
+        if (!found || cls->second->depth > found->depth) found = cls->second;
+        break;
+      }
     }
+    const auto* t = engine::TypeRegistry::Global().Find(name);
+    if (!t || t->base == name) break;
+    name = t->base;
+  }
   if (found) c.engineDynamic.emplace(type, found);
   return found;
 }
@@ -190,8 +222,10 @@ void PushEngineObject(lua_State* L, StateCore& c, engine::Object* object) {
   }
   if (c.gameObjectPusher) {
     if (auto* go = dynamic_cast<engine::GameObject*>(object)) {
-      ScriptTableRef table = c.gameObjectPusher(*go);
-      if (table.PushTo(L, c)) return;
+      int before = lua_gettop(L);
+      bool pushed = c.gameObjectPusher(L, *go);
+      if (pushed && lua_gettop(L) == before + 1) return;
+      lua_settop(L, before);  // the rule pushed nothing usable: the userdata, as without a rule
     }
   }
   ClassInfo* cls = EngineClassFor(c, object);

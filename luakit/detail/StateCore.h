@@ -25,7 +25,8 @@ namespace luakit {
 
 class ScriptState;
 class ScriptTableRef;
-class ScriptFileReader;
+class IScriptReader;
+using GameObjectPusher = std::function<bool(lua_State*, engine::GameObject&)>;
 
 // A misuse of the registration interface (a class named twice, a base that is not registered).
 class BindError : public std::logic_error {
@@ -128,9 +129,10 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   std::map<std::string, ClassInfo*, std::less<>> byName;
   std::vector<ClassInfo*> engineClasses;  // most derived first
   std::unordered_map<std::type_index, ClassInfo*> engineDynamic;  // cache: dynamic type -> class
+  std::map<std::string, std::string, std::less<>> typeNames;  // engine type name -> class name
 
-  std::function<ScriptTableRef(engine::GameObject&)> gameObjectPusher;
-  std::shared_ptr<ScriptFileReader> reader;
+  GameObjectPusher gameObjectPusher;
+  std::shared_ptr<IScriptReader> reader;
 
   bool Open() const { return L && !closing; }
   ClassInfo* FindClass(const void* key) const;
@@ -171,6 +173,10 @@ class TopGuard {
 
 // The metatable key whose value marks a userdata as a box of a class (light userdata ClassInfo*).
 void* BoxTag();
+// The core of a Lua state (or of one of its coroutines), kept in the registry; null for a state
+// that is not the kit's.
+void RegisterCore(lua_State* L, StateCore& c);
+StateCore* CoreOf(lua_State* L);
 void MakeCallableMetatable(lua_State* L, StateCore& c);
 void MakeSharedEq(lua_State* L, StateCore& c);  // Binder.cpp
 

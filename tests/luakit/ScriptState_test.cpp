@@ -52,20 +52,18 @@ class TempDir {
 };
 
 // Scripts from a map, counting reads.
-class MapReader : public ScriptFileReader {
+class MapReader : public IScriptReader {
  public:
   std::map<std::string, std::string> files;
   std::vector<std::string> reads;
-  std::optional<std::string> ReadScript(std::string_view name) override {
+  std::optional<std::string> Read(std::string_view name) override {
     reads.emplace_back(name);
     auto it = files.find(StripScriptSuffix(name));
     if (it == files.end()) return std::nullopt;
     return it->second;
   }
-  bool AddSearchPath(std::string, bool) override { return true; }
-  bool RemoveSearchPath(std::string_view) override { return false; }
-  std::string SearchPathText() const override { return "map;"; }
-  std::string NotFoundMessage(std::string_view name) const override {
+  void AddSearchPath(const std::string&) override {}
+  std::string NotFoundMessage(std::string_view name) override {
     return "no script '" + std::string(name) + "' in the map";
   }
 };
@@ -139,8 +137,8 @@ TEST(ScriptState, FilesAndRequireGoThroughTheSearchPaths) {
   dir.Write("mod.lua", "count = (count or 0) + 1; return { n = count }");
   dir.Write("ui/shop/view.lua", "return 'view'");
   ScriptState state;
-  EXPECT_TRUE(state.AddSearchPath(dir.str() + "/?.lua"));
-  EXPECT_FALSE(state.AddSearchPath(dir.str() + "/?.lua"));
+  state.AddSearchPath(dir.str() + "/?.lua");
+  state.AddSearchPath(dir.str() + "/?.lua");  // once only
   EXPECT_EQ(state.RunFile("a/b").at(0).ToNumber(), 42);
   EXPECT_EQ(state.RunFile("a/b.lua").at(0).ToNumber(), 42);
   EXPECT_EQ(state.RunChunk("return require('ui.shop.view')").at(0).ToStringView(), "view");
@@ -166,7 +164,7 @@ TEST(ScriptState, ACustomReaderServesRunFileRequireAndDofile) {
   reader->files["lib/util"] = "return { twice = function(x) return 2 * x end }";
   reader->files["bad"] = "return +";
   ScriptState state;
-  state.SetFileReader(reader);
+  state.SetReader(reader);
   EXPECT_EQ(state.RunFile("Main.lua").at(0).ToStringView(), "main");
   EXPECT_EQ(state.RunChunk("return require('lib.util').twice(4)").at(0).ToNumber(), 8);
   EXPECT_EQ(state.RunChunk("return dofile('Main')").at(0).ToStringView(), "main");
