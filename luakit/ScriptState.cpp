@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Debug.h"
+#include "engine/GameObject.h"
 #include "luakit/KitScripts.h"
 #include "luakit/bind/EngineBindings.h"
 #include "luakit/detail/Stack.h"
@@ -555,6 +556,12 @@ void ScriptState::SetGameObjectTable(std::function<ScriptTableRef(engine::GameOb
     auto c = weak.lock();
     return c && tableOf(go).PushTo(L, *c);
   };
+}
+
+void ScriptState::PushGameObject(engine::GameObject* go) {
+  RequireOpen(*core_);
+  if (!lua_checkstack(core_->L, 1)) throw ScriptError("stack overflow", "");
+  detail::PushEngineObject(core_->L, *core_, go);
 }
 
 void ScriptState::Push(const ScriptValue& value) {

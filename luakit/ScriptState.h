@@ -98,6 +98,9 @@ class ScriptState {
   // The same rule given as a table to push instead (an empty or dead reference: the userdata).
   void SetGameObjectTable(std::function<ScriptTableRef(engine::GameObject&)> tableOf);
 
+  // Pushes a game object by the push rule: nil when missing or destroyed, else what the rule
+  // pushes, else the object's userdata.
+  void PushGameObject(engine::GameObject* go);
   // Pushes a value, or reads the value at a stack index.
   void Push(const ScriptValue& value);
   ScriptValue ValueAt(int index);
