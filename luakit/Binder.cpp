@@ -20,7 +20,11 @@ int InvokeAccessor(lua_State* L, const FunctionEntry& entry) {
 // obj.key: class members (with statics and bases), then instance getters.
 int InstanceIndex(lua_State* L) {
   lua_pushvalue(L, 2);
-  lua_gettable(L, lua_upvalueindex(2));
+  lua_rawget(L, lua_upvalueindex(2));  // the class's own members, the common case
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(2));  // statics and base classes
   if (!lua_isnil(L, -1)) return 1;
   lua_pop(L, 1);
   lua_pushvalue(L, 2);

@@ -325,15 +325,17 @@ struct Stack<std::tuple<T...>> {
 
 // ---- bound classes ----
 
-// A bound object passed to C++: keeps it alive for the call and converts to T&, T* or
-// std::shared_ptr<T>.
+// A bound object passed to C++, converting to T&, T* or std::shared_ptr<T>. An owned object is
+// kept alive by its userdata, which stays on the stack for the call (so only a pointer to the
+// box's owner is held); an engine object is locked for the call.
 template <class T>
 struct ObjectArg {
-  std::shared_ptr<void> keep;
+  std::shared_ptr<void> locked;                 // engine objects
+  const std::shared_ptr<void>* owner = nullptr;  // owned objects: the box's
   T* ptr = nullptr;
   operator T&() const { return *ptr; }
   operator T*() const { return ptr; }
-  operator std::shared_ptr<T>() const { return ptr ? std::shared_ptr<T>(keep, ptr) : nullptr; }
+  operator std::shared_ptr<T>() const { return ptr ? std::shared_ptr<T>(owner ? *owner : locked, ptr) : nullptr; }
 };
 
 [[noreturn]] void ThrowDestroyed(const ClassInfo& cls);
@@ -364,11 +366,11 @@ ObjectArg<T> ObjectAt(lua_State* L, StateCore& c, int i, bool nullable) {
     if (!obj || obj->IsDestroyed()) ThrowDestroyed(*box->cls);
     T* t = dynamic_cast<T*>(obj.get());
     if (!t) ThrowType(L, c, i, c.ClassName(TypeKey<T>()));
-    return {std::move(obj), t};
+    return {std::move(obj), nullptr, t};
   } else {
     void* p = box->cls->CastTo(box->strong.get(), TypeKey<T>());
     if (!p) ThrowType(L, c, i, c.ClassName(TypeKey<T>()));
-    return {box->strong, static_cast<T*>(p)};
+    return {nullptr, &box->strong, static_cast<T*>(p)};
   }
 }
 
@@ -444,8 +446,7 @@ struct Stack<std::shared_ptr<T>> {
   using U = std::remove_cv_t<T>;
   static bool Is(lua_State* L, StateCore& c, int i) { return IsNilOrNone(L, i) || IsObjectAt<U>(L, c, i); }
   static std::shared_ptr<T> Get(lua_State* L, StateCore& c, int i) {
-    ObjectArg<U> a = ObjectAt<U>(L, c, i, true);
-    return a.ptr ? std::shared_ptr<T>(a.keep, a.ptr) : nullptr;
+    return ObjectAt<U>(L, c, i, true);
   }
   static int Push(lua_State* L, StateCore& c, const std::shared_ptr<T>& p) {
     if constexpr (kIsEngine<U>)

@@ -358,7 +358,7 @@ std::string ArgCountText(int n) { return std::to_string(n) + (n == 1 ? " argumen
 
 std::string FunctionEntry::ArgMessage(int index, std::string_view detail) const {
   std::string d(detail);
-  if (instance && index == 1) return "bad self for '" + name + "' (" + d + ")";
+  if (instance && index == 1) return "bad self for '" + name + "' (" + d + "; call it with ':' on an object)";
   if (kind == Kind::Setter) return "bad value for '" + name + "' (" + d + ")";
   int shown = instance ? index - 1 : index;
   return "bad argument #" + std::to_string(shown) + " to '" + name + "' (" + d + ")";
@@ -367,12 +367,17 @@ std::string FunctionEntry::ArgMessage(int index, std::string_view detail) const 
 int FunctionEntry::Call(lua_State* L) const {
   int n = lua_gettop(L);
   StateCore& c = *core;
-  if (instance && (n == 0 || !TestBox(L, c, 1)))
-    throw ArgError("'" + name + "' needs an object: call it with ':' on one (got " + TypeNameAt(L, c, 1) +
-                   " as self)");
+  // Self is checked with the other arguments (a wrong one reads "bad self"); only a failed
+  // call looks at it first, so that a call with '.' is named as such.
+  auto checkSelf = [&] {
+    if (instance && (n == 0 || !TestBox(L, c, 1)))
+      throw ArgError("'" + name + "' needs an object: call it with ':' on one (got " + TypeNameAt(L, c, 1) +
+                     " as self)");
+  };
   if (overloads.size() == 1) {
     Callable& o = *overloads.front();
     if (n < o.minArgs || n > o.maxArgs) {
+      checkSelf();
       int off = instance ? 1 : 0;
       std::string expected = o.minArgs == o.maxArgs ? ArgCountText(o.minArgs - off)
                                                     : std::to_string(o.minArgs - off) + " to " +
@@ -383,6 +388,7 @@ int FunctionEntry::Call(lua_State* L) const {
   }
   for (Callable* o : overloads)
     if (o->Accepts(L, c, n)) return o->Invoke(L, c, *this);
+  checkSelf();
   std::string got;
   for (int i = instance ? 2 : 1; i <= n; ++i) got += (got.empty() ? "" : ", ") + TypeNameAt(L, c, i);
   std::string candidates;

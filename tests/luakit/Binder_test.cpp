@@ -148,7 +148,7 @@ TEST_F(BinderTest, WrongArgumentCountsAndTypesAreCleanErrors) {
       {"Counter.New(1):Add(1, 2)", "'Counter:Add' takes 1 argument, got 2"},
       {"Counter.New(1):Add()", "'Counter:Add' takes 1 argument, got 0"},
       {"Counter.New(1).Add(1)", "'Counter:Add' needs an object: call it with ':'"},
-      {"Counter.Add({}, 1)", "needs an object"},
+      {"Counter.Add({}, 1)", "bad self for 'Counter:Add' (Counter expected, got table; call it with ':'"},
       {"Counter.New(1, 2, 3, 4)", "no overload of 'Counter.New'"},
   };
   for (const auto& c : cases) EXPECT_THAT(ErrorOf(c.chunk), HasSubstr(c.error)) << c.chunk;
@@ -167,7 +167,7 @@ TEST_F(BinderTest, SelfOfAnotherClassIsRefused) {
   RegisterCounter();
   Class<Shape>(state, "Shape").Constructor<>().Method("Kind", &Shape::Kind);
   EXPECT_THAT(ErrorOf("local s = Shape.New(); Counter.Get(s)"),
-              HasSubstr("bad self for 'Counter:Get' (Counter expected, got Shape)"));
+              HasSubstr("bad self for 'Counter:Get' (Counter expected, got Shape"));
 }
 
 TEST_F(BinderTest, ExceptionsInBoundFunctionsBecomeLuaErrors) {
