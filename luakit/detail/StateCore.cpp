@@ -326,7 +326,20 @@ void RaiseError(StateCore& c, int base, std::string stackText) {
   else
     message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
   lua_settop(L, base);
+  if (!c.forwardedError.empty() && message == c.forwardedError) {
+    c.forwardedError.clear();
+    throw ScriptError(std::move(message), std::move(stackText));  // the hook saw it already
+  }
   ScriptError::Raise(std::move(message), std::move(stackText));
+}
+
+void NoteForwardedError(lua_State* L, const ScriptError& e) {
+  if (StateCore* c = CoreOf(L)) {
+    try {
+      c->forwardedError = e.message();
+    } catch (...) {
+    }
+  }
 }
 
 int ProtectedCall(StateCore& c, int base, int nargs) {
@@ -334,6 +347,7 @@ int ProtectedCall(StateCore& c, int base, int nargs) {
   c.lastTraceback.clear();
   int status = lua_pcall(L, nargs, LUA_MULTRET, base + 1);
   if (status != 0) RaiseError(c, base, std::move(c.lastTraceback));
+  c.forwardedError.clear();
   return lua_gettop(L) - base - 1;
 }
 

@@ -119,6 +119,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   int eqRef = LUA_NOREF;         // one __eq shared by every class (Lua compares metamethods)
   int callableMetaRef = LUA_NOREF;  // metatable of C++ callbacks pushed to Lua
   std::string lastTraceback;
+  std::string forwardedError;  // the message of a ScriptError passed back into Lua
   bool started = false;
 
   std::vector<std::unique_ptr<ClassInfo>> classStore;
@@ -218,6 +219,9 @@ int ProtectedCall(StateCore& c, int base, int nargs);
 
 // Pushes "where: message" (the position of the calling Lua line, when there is one).
 void PushErrorMessage(lua_State* L, const char* message, bool withPosition);
+// A ScriptError (already seen by the hook) goes on into Lua as a Lua error: when it comes back
+// to C++ unchanged it is raised again without a second report.
+void NoteForwardedError(lua_State* L, const ScriptError& e);
 // True inside a catch (...) whose exception is not a C++ one (a Lua error unwinding).
 bool IsForeignException();
 
@@ -231,6 +235,7 @@ int Guarded(lua_State* L, F&& fn) {
   try {
     results = fn();
   } catch (const ScriptError& e) {
+    NoteForwardedError(L, e);
     PushErrorMessage(L, e.what(), false);  // already carries its own position
     failed = true;
   } catch (const std::exception& e) {

@@ -338,3 +338,53 @@ TEST_F(BinderTest, RegistrationMistakesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BinderTest, AnErrorPassingBackThroughCppIsReportedOnce) {
+  luakit::ScriptError::SetHook(nullptr);
+  std::vector<std::string> seen;
+  luakit::ScriptError::SetHook([&](const ScriptError& e) { seen.push_back(e.message()); });
+  Module(state, "Host").Function("RunInner", [this] { state.RunChunk("error('inner', 0)"); });
+  EXPECT_THROW(state.RunChunk("Host.RunInner()"), ScriptError);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner"}));
+  // Caught by the script in between, a later failure of its own is reported.
+  EXPECT_THROW(state.RunChunk("pcall(Host.RunInner); error('outer', 0)"), ScriptError);
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner", "inner", "outer"}));
+  luakit::ScriptError::SetHook(nullptr);
+}
+
+TEST_F(BinderTest, BoundFunctionsWorkInsideCoroutines) {
+  RegisterCounter();
+  std::function<int(int)> keep;
+  Module(state, "Co").Function("Keep", [&](std::function<int(int)> f) { keep = std::move(f); });
+  auto r = state.RunChunk(R"(
+    local co = coroutine.create(function(start)
+      local c = Counter.New(start)
+      Co.Keep(function(x) return x + c.value end)
+      local step = coroutine.yield(c:Add(1))
+      return c:Add(step), luakit.typename(c)
+    end)
+    local _, first = coroutine.resume(co, 10)
+    local _, second, name = coroutine.resume(co, 5)
+    return first, second, name
+  )");
+  EXPECT_EQ(r.at(0).ToNumber(), 11);
+  EXPECT_EQ(r.at(1).ToNumber(), 16);
+  EXPECT_EQ(r.at(2).ToStringView(), "Counter");
+  EXPECT_EQ(keep(1), 17);
+}
+
+TEST_F(BinderTest, AnUnregisteredObjectCannotCrossAndSaysSo) {
+  struct Unbound {};
+  auto f = Run("return function(x) return x end").ToFunction();
+  try {
+    f.Call({ScriptValue::FromObject(std::make_shared<Unbound>())});
+    ADD_FAILURE();
+  } catch (const ScriptError& e) {
+    EXPECT_THAT(e.message(), HasSubstr("not registered"));
+  }
+  EXPECT_EQ(state.GetTop(), 0);
+}
+
+}  // namespace
