@@ -1,2 +1,31 @@
+#include <csignal>
 #include <cstdio>
-int main() { std::puts("reelhost"); return 0; }
+
+#include "app/CommandLine.h"
+#include "app/HostApp.h"
+
+namespace {
+std::atomic<bool> g_stop{false};
+extern "C" void OnStopSignal(int) { g_stop.store(true); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = app::ParseCommandLine(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return 2;
+  }
+  app::HostOptions options = *parsed.options;
+  if (options.help) {
+    std::fputs(app::UsageText(), stdout);
+    return 0;
+  }
+  if (std::string error = app::ResolvePaths(options); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  return app::RunHost(options, g_stop);
+}

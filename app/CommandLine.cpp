@@ -1,0 +1,116 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace app {
+
+namespace fs = std::filesystem;
+using engine::RuntimePlatform;
+
+const char* UsageText() {
+  return "usage: reelhost [options]\n"
+         "  --data-path DIR         the engine's data path (editor scripts under DIR/Lua)\n"
+         "  --streaming-path DIR    streaming assets folder (default DATA/StreamingAssets)\n"
+         "  --cache-path DIR        temporary-cache folder, the data root (made when missing)\n"
+         "  --persistent-path DIR   persistent data folder (made when missing)\n"
+         "  --settings FILE         settings JSON (default STREAMING/settings.json)\n"
+         "  --platform NAME         osx-editor | windows-editor | iphone | android | linux (default iphone)\n"
+         "  --resources-mode        scripts and assets from DATA/Resources instead of bundles\n"
+         "  --frames N              stop after N frames\n"
+         "  --seconds S             stop after S seconds of game time\n"
+         "  --fast                  manual clock: frames as fast as they compute\n"
+         "  --help                  this text\n";
+}
+
+namespace {
+const std::map<std::string, RuntimePlatform, std::less<>>& Platforms() {
+  static const std::map<std::string, RuntimePlatform, std::less<>> m{
+      {"osx-editor", RuntimePlatform::OSXEditor}, {"windows-editor", RuntimePlatform::WindowsEditor},
+      {"iphone", RuntimePlatform::IPhonePlayer},  {"android", RuntimePlatform::Android},
+      {"linux", RuntimePlatform::LinuxPlayer}};
+  return m;
+}
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  HostOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--fast") {
+      o.fast = true;
+    } else if (a == "--resources-mode") {
+      o.resourcesMode = true;
+    } else if (a == "--data-path" || a == "--streaming-path" || a == "--cache-path" || a == "--persistent-path" ||
+               a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds") {
+      if (!value(v)) return {std::nullopt, "reelhost: " + a + " needs a value"};
+      if (a == "--data-path") {
+        o.dataPath = v;
+      } else if (a == "--streaming-path") {
+        o.streamingPath = v;
+      } else if (a == "--cache-path") {
+        o.cachePath = v;
+      } else if (a == "--persistent-path") {
+        o.persistentPath = v;
+      } else if (a == "--settings") {
+        o.settingsFile = v;
+        o.settingsGiven = true;
+      } else if (a == "--platform") {
+        auto it = Platforms().find(v);
+        if (it == Platforms().end()) return {std::nullopt, "reelhost: unknown platform '" + v + "'"};
+        o.platform = it->second;
+      } else if (a == "--frames") {
+        long long n = -1;
+        auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0)
+          return {std::nullopt, "reelhost: --frames needs a whole number >= 0, not '" + v + "'"};
+        o.frames = n;
+      } else {
+        char* end = nullptr;
+        double s = std::strtod(v.c_str(), &end);
+        if (end != v.c_str() + v.size() || !(s >= 0) || s > 1e9)
+          return {std::nullopt, "reelhost: --seconds needs a number >= 0, not '" + v + "'"};
+        o.seconds = s;
+      }
+    } else {
+      return {std::nullopt, "reelhost: unknown option '" + a + "' (see --help)"};
+    }
+  }
+  return {o, ""};
+}
+
+std::string ResolvePaths(HostOptions& o) {
+  std::error_code ec;
+  if (!fs::is_directory(o.dataPath, ec)) return "reelhost: data folder '" + o.dataPath + "' does not exist";
+  if (o.streamingPath.empty()) {
+    o.streamingPath = (fs::path(o.dataPath) / "StreamingAssets").string();
+  } else if (!fs::is_directory(o.streamingPath, ec)) {
+    return "reelhost: streaming folder '" + o.streamingPath + "' does not exist";
+  }
+  if (o.cachePath.empty()) o.cachePath = (fs::temp_directory_path(ec) / "reelhost" / "cache").string();
+  if (o.persistentPath.empty()) o.persistentPath = (fs::path(o.cachePath) / "persistent").string();
+  for (const std::string* dir : {&o.cachePath, &o.persistentPath}) {
+    fs::create_directories(*dir, ec);
+    if (!fs::is_directory(*dir, ec)) return "reelhost: cannot make folder '" + *dir + "'";
+  }
+  if (o.settingsGiven) {
+    if (!fs::is_regular_file(o.settingsFile, ec)) return "reelhost: settings file '" + o.settingsFile + "' does not exist";
+  } else {
+    auto candidate = fs::path(o.streamingPath) / "settings.json";
+    if (fs::is_regular_file(candidate, ec)) o.settingsFile = candidate.string();
+  }
+  return "";
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+// Runs the player on the options of the command line until the scripts quit, a limit is
+// reached or a stop signal arrives; then tears down in the engine's order.
+#include <atomic>
+
+#include "app/CommandLine.h"
+
+namespace app {
+
+// Returns the process exit status.
+int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested);
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+// Fixed texts of the host's core, by role. Texts that scripts, content or servers must match are
+// listed in the README.
+#include <string_view>
+
+namespace core::settings {
+
+// Scripts.
+inline constexpr std::string_view kMainScript = "Main";
+inline constexpr std::string_view kMainFunction = "Main";
+inline constexpr std::string_view kStartScript = "Start";
+inline constexpr std::string_view kStartFunction = "Run";
+inline constexpr std::string_view kCreateInstanceFunction = "CreateInstance";
+inline constexpr std::string_view kSceneLoadedFunction = "OnSceneLoaded";
+inline constexpr std::string_view kScriptSuffix = ".lua";
+inline constexpr std::string_view kAssetSuffix = ".bytes";
+inline constexpr std::string_view kResourcesScriptPrefix = "Lua/";
+inline constexpr std::string_view kSearchPlaceholder = "?";
+inline constexpr std::string_view kScriptBundlePrefix = "lua";
+inline constexpr std::string_view kBundleSeparator = "_";
+inline constexpr std::string_view kBundleExtension = ".bundle";
+inline constexpr std::string_view kJsonModule = "cjson";
+inline constexpr std::string_view kJsonSafeModule = "cjson.safe";
+inline constexpr std::string_view kProtoLoaderField = "load";
+
+// Build flags.
+inline constexpr std::string_view kClientTag = "reelhost-ios";
+inline constexpr std::string_view kDataFolderSuffix = "/GameData";
+
+// Folders under the engine's paths.
+inline constexpr std::string_view kPersistentFolder = "Persistent";
+inline constexpr std::string_view kIphoneStreamingSuffix = "/Raw";
+inline constexpr std::string_view kAndroidStreamingPrefix = "jar:file://";
+inline constexpr std::string_view kAndroidStreamingSuffix = "!/assets";
+inline constexpr std::string_view kOtherStreamingSuffix = "/StreamingAssets";
+inline constexpr std::string_view kLocalFileUrlPrefix = "file://";
+inline constexpr std::string_view kPlayerFileUrlPrefix = "file:///";
+inline constexpr std::string_view kEditorPlatformSuffix = "Assets/StreamingAssets/";
+inline constexpr std::string_view kEditorContentMarker = "version.json";
+inline constexpr std::string_view kEditorGameDataSuffix = "/Lua";
+
+// Log and error texts of the file helpers.
+inline constexpr std::string_view kFileErrorPrefix = "GameUtility file operation failed: ";
+inline constexpr std::string_view kFileMd5ErrorPrefix = "GameUtility.FileMd5 failed: ";
+
+}  // namespace core::settings
+
+namespace core::settings {
+
+// Native message router: the result message's keys, its log lines, and the receiver object's
+// name and message names that native code sends to.
+inline constexpr std::string_view kNativeIdKey = "id";
+inline constexpr std::string_view kNativeErrorKey = "error";
+inline constexpr std::string_view kNativeCodeKey = "code";
+inline constexpr std::string_view kNativeArrivalLine = "NativeMessageRouter: native message received";
+inline constexpr std::string_view kNativeUnknownIdPrefix = "NativeMessageRouter: no request waits for id ";
+inline constexpr std::string_view kNativeNullErrorPrefix = "NativeMessageRouter: null error for request ";
+inline constexpr std::string_view kNativeReceiverObject = "NativeMessageReceiver";
+inline constexpr std::string_view kNativeReceiveA = "ReceiveA";
+inline constexpr std::string_view kNativeReceiveB = "ReceiveB";
+inline constexpr std::string_view kNativeReceiveC = "ReceiveC";
+
+}  // namespace core::settings

@@ -1,0 +1,55 @@
+#pragma once
+// The host's static utility library: the folders the host stands on, and file, directory and
+// hashing operations. Scripts call the same operations through the binding.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// A file could not be read.
+class FileReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Bytes are not in the format the operation reads (a bad gzip stream, bad UTF-16).
+class DataFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class GameUtility {
+ public:
+  // Folders; computed on every call from the engine's paths.
+  static std::string DataRoot();
+  static std::string PersistentRoot();
+  static std::string PackageRoot();
+  // Null brings back the streaming-assets folder; an empty text counts as set.
+  static void SetPackageRoot(std::optional<std::string> path);
+  static std::string StreamingRoot();
+  static std::string PlatformFolder();
+
+  // File operations; a null path is std::nullopt.
+  static bool EnsureDirectory(const std::optional<std::string>& path);
+  static bool FileExists(const std::optional<std::string>& path);
+  static bool DirectoryExists(const std::optional<std::string>& path);
+  static bool DeleteFile(const std::optional<std::string>& path);
+  static bool ClearDirectory(const std::optional<std::string>& path);
+  static std::optional<std::vector<std::string>> ListSubdirectories(const std::optional<std::string>& path);
+  // UTF-8 unless a byte-order mark names UTF-16 or UTF-32; throws FileReadError or DataFormatError.
+  static std::string ReadText(const std::string& path);
+
+  static std::string StringMd5(std::string_view text);
+  // Throws FileReadError with a fixed prefix.
+  static std::string FileMd5(const std::string& path);
+  // Empty for no data; throws DataFormatError for a bad stream.
+  static std::string GunzipText(std::string_view data);
+  static int32_t CheckEditorContent();
+
+ private:
+  static std::optional<std::string> packageRootOverride_;
+};
+
+}  // namespace core

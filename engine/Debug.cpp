@@ -1,0 +1,56 @@
+#include "engine/Debug.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+namespace {
+std::mutex g_handlerMutex;
+std::shared_ptr<ILogHandler>& HandlerSlot() {
+  static std::shared_ptr<ILogHandler> handler = std::make_shared<StderrLogHandler>();
+  return handler;
+}
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+void StderrLogHandler::LogMessage(LogType type, std::string_view message, const Object*) {
+  std::string line = std::string(LogTypeName(type)) + ": " + std::string(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void StderrLogHandler::LogException(const std::exception& error, const Object* context) {
+  LogMessage(LogType::Exception, error.what(), context);
+}
+
+std::shared_ptr<ILogHandler> Debug::GetLogHandler() {
+  std::lock_guard lock(g_handlerMutex);
+  return HandlerSlot();
+}
+
+void Debug::SetLogHandler(std::shared_ptr<ILogHandler> handler) {
+  std::lock_guard lock(g_handlerMutex);
+  HandlerSlot() = handler ? std::move(handler) : std::make_shared<StderrLogHandler>();
+}
+
+void Debug::LogMessage(LogType type, std::string_view message, const Object* context) {
+  GetLogHandler()->LogMessage(type, message, context);
+}
+void Debug::Log(std::string_view m, const Object* c) { LogMessage(LogType::Log, m, c); }
+void Debug::LogWarning(std::string_view m, const Object* c) { LogMessage(LogType::Warning, m, c); }
+void Debug::LogError(std::string_view m, const Object* c) { LogMessage(LogType::Error, m, c); }
+void Debug::LogAssertion(std::string_view m, const Object* c) { LogMessage(LogType::Assert, m, c); }
+void Debug::LogException(const std::exception& e, const Object* c) { GetLogHandler()->LogException(e, c); }
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/Object.h"
+
+#include <atomic>
+
+#include "engine/Player.h"
+
+namespace engine {
+
+namespace {
+std::atomic<int> g_nextId{1};
+}
+
+Object::Object(std::string name) : id_(g_nextId.fetch_add(1)), name_(std::move(name)) {}
+
+void Object::Destroy(Object* obj) {
+  if (!obj || obj->destroyed_ || obj->pendingDestroy_) return;
+  if (auto* p = Player::TryCurrent()) {
+    obj->pendingDestroy_ = true;
+    p->QueueDestroy(obj->shared_from_this());
+  } else {
+    DestroyImmediate(obj);
+  }
+}
+
+void Object::DestroyImmediate(Object* obj) {
+  if (!obj || obj->destroyed_) return;
+  auto keep = obj->shared_from_this();  // freed when the caller's last use ends, not here
+  obj->DestroyNow();
+}
+
+}  // namespace engine

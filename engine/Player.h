@@ -1,0 +1,161 @@
+#pragma once
+// The player: owns every game object and runs the frame loop in the engine's order.
+//   scene load (if one was asked for) -> queued native messages -> input ->
+//   FixedUpdate steps (with their coroutines) -> Start of new behaviours -> Update ->
+//   coroutines and invokes -> LateUpdate -> end-of-frame coroutines -> deferred Destroy
+// One player is current at a time (the one made last and not yet destroyed); the engine's static
+// API (Time, Application, GameObject::New, ...) reads it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+
+namespace engine {
+
+// The engine's log of an exception escaping a message (Debug.LogException).
+void ReportMessageException(const std::exception& e, const Object* context);
+
+struct PlayerConfig {
+  ApplicationState application;
+  bool manualClock = true;  // frames as fast as they compute; time steps by the frame interval
+};
+
+class NoPlayerError : public std::logic_error {
+ public:
+  NoPlayerError() : std::logic_error("no engine player is running") {}
+};
+
+class Player {
+ public:
+  explicit Player(PlayerConfig config = {});
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  static Player* TryCurrent();
+  static Player& Current();  // throws NoPlayerError
+
+  // Runs one frame.
+  void Step();
+  struct Limits {
+    int64_t frames = -1;    // stop after this many frames (-1: no limit)
+    double seconds = -1;    // stop once this much game time has passed
+    std::function<bool()> stop;  // polled after each frame
+  };
+  // Runs frames until Quit, a limit or stop(); returns the number of frames run.
+  int64_t Run(const Limits& limits);
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // OnApplicationQuit to every behaviour, then every object destroyed; runs once.
+  void Shutdown();
+
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+
+  ApplicationState& application() { return app_; }
+  TimeState& time() { return time_; }
+  ScreenState& screen() { return screen_; }
+  InputState& input() { return input_; }
+  SceneList& scenes() { return scenes_; }
+  PrefsStore& prefs() { return prefs_; }
+  Clock& clock() { return *clock_; }
+
+  // Objects.
+  Ref<GameObject> CreateGameObject(std::string name);
+  Ref<GameObject> FindGameObject(std::string_view name) const;
+  size_t objectCount() const { return objects_.size(); }
+  void QueueDestroy(std::shared_ptr<Object> obj);
+
+  // Coroutines and invokes of a behaviour.
+  CoroutineHandle StartCoroutine(Behaviour& owner, Coroutine routine);
+  void StopCoroutine(CoroutineHandle handle);
+  void StopAllCoroutines(const Behaviour& owner);
+  size_t runningCoroutines() const;
+  void AddInvoke(Behaviour& owner, std::string name, double delay, double rate);
+  void CancelInvoke(const Behaviour& owner, std::string_view name);  // empty name: all of them
+  bool IsInvoking(const Behaviour& owner, std::string_view name) const;
+
+  // Lifecycle plumbing used by GameObject and Behaviour.
+  void OnComponentAttached(const std::shared_ptr<Component>& c);
+  void ActivateBehaviour(Behaviour& b);    // Awake (once) and OnEnable, queues Start
+  void DeactivateBehaviour(Behaviour& b);  // OnDisable if enabled
+  void DetachGameObject(const GameObject* go);
+  // Calls a lifecycle message; an exception is logged as the engine does and does not escape.
+  template <class F>
+  void Safely(Object* context, F&& f);
+
+  int64_t phaseTick() const { return phaseTick_; }
+
+  // Work that finishes outside the frame (threads, sockets) is polled at the start of each
+  // frame on the main thread; a poller returns true once it is done and is then dropped.
+  void AddFramePoller(std::function<bool()> poll) { pollers_.push_back(std::move(poll)); }
+
+ private:
+  enum class Phase { Start, AfterFixedUpdate, AfterUpdate, EndOfFrame };
+  struct Routine;
+  struct InvokeEntry {
+    std::weak_ptr<Behaviour> owner;
+    std::string name;
+    double next;
+    double rate;  // <= 0: once
+    int id;
+  };
+
+  void LoadPendingScene();
+  void RunStarts();
+  template <class F>
+  void ForEachBehaviour(F&& f);
+  void RunRoutines(Phase phase);
+  bool StepRoutine(Routine& r, Phase phase);  // false when the routine has ended
+  bool Ready(const CoroutinePromise& p, Phase phase) const;
+  void RunInvokes();
+  void ProcessDestroys();
+  void DeliverNativeMessages();
+  void RunPollers();
+
+  PlayerConfig config_;
+  ApplicationState& app_ = config_.application;
+  TimeState time_;
+  ScreenState screen_;
+  InputState input_;
+  SceneList scenes_;
+  PrefsStore prefs_;
+  std::unique_ptr<Clock> clock_;
+  int64_t lastFrameNs_ = 0;
+  int64_t scaledNs_ = 0;
+  int64_t fixedNs_ = 0;
+  int64_t phaseTick_ = 0;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+
+  std::vector<std::shared_ptr<GameObject>> objects_;
+  std::vector<std::weak_ptr<Behaviour>> behaviours_;
+  std::vector<std::weak_ptr<Behaviour>> pendingStarts_;
+  std::vector<std::shared_ptr<Object>> destroyQueue_;
+  std::vector<std::unique_ptr<Routine>> routines_;
+  std::vector<InvokeEntry> invokes_;
+  std::vector<std::function<bool()>> pollers_;
+  int nextRoutineId_ = 1;
+  int nextInvokeId_ = 1;
+  Player* previous_ = nullptr;
+};
+
+template <class F>
+void Player::Safely(Object* context, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ReportMessageException(e, context);
+  }
+}
+
+}  // namespace engine

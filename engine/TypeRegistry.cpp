@@ -1,0 +1,37 @@
+#include "engine/TypeRegistry.h"
+
+namespace engine {
+
+TypeRegistry& TypeRegistry::Global() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+TypeRegistry::TypeRegistry() {
+  RegisterAbstract("Component", "");
+  RegisterAbstract("Transform", "Component");
+  RegisterAbstract("Behaviour", "Component");
+  RegisterAbstract("MonoBehaviour", "Behaviour");
+}
+
+void TypeRegistry::Add(ComponentType type) {
+  std::string key = type.name;
+  types_.insert_or_assign(std::move(key), std::move(type));
+}
+
+const ComponentType* TypeRegistry::Find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : &it->second;
+}
+
+bool TypeRegistry::IsA(std::string_view type, std::string_view ancestor) const {
+  for (int depth = 0; depth < 64 && !type.empty(); ++depth) {
+    if (type == ancestor) return true;
+    const ComponentType* t = Find(type);
+    if (!t) return false;
+    type = t->base;
+  }
+  return false;
+}
+
+}  // namespace engine

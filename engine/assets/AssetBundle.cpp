@@ -1,0 +1,215 @@
+#include "engine/assets/AssetBundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <sstream>
+
+#include "engine/Debug.h"
+#include "engine/Player.h"
+#include "engine/assets/Resources.h"
+
+namespace engine {
+
+namespace {
+std::mutex g_loadedMutex;
+std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
+  static std::vector<std::weak_ptr<AssetBundle>> loaded;
+  return loaded;
+}
+
+std::string CanonicalPath(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+  if (st.size > (1ull << 31)) return false;
+  zip_file_t* f = zip_fopen(zip, name.c_str(), 0);
+  if (!f) return false;
+  out.resize(st.size);
+  zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+  zip_fclose(f);
+  return got == static_cast<zip_int64_t>(out.size());
+}
+}  // namespace
+
+struct AssetBundle::Archive {
+  zip_t* zip = nullptr;
+  ~Archive() {
+    if (zip) zip_discard(zip);
+  }
+};
+
+AssetBundle::AssetBundle(std::string path, std::unique_ptr<Archive> archive,
+                         std::map<std::string, Entry, std::less<>> index)
+    : Object(std::filesystem::path(path).filename().string()),
+      path_(std::move(path)),
+      archive_(std::move(archive)),
+      index_(std::move(index)) {}
+
+AssetBundle::~AssetBundle() = default;
+
+std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string& error) {
+  int code = 0;
+  auto archive = std::make_unique<Archive>();
+  archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (!archive->zip) {
+    error = "Unable to open archive file: " + path;
+    return nullptr;
+  }
+  std::string indexText;
+  if (!ReadEntry(archive->zip, std::string(kIndexEntry), indexText)) {
+    error = "Failed to read data for the AssetBundle '" + path + "'";
+    return nullptr;
+  }
+  std::map<std::string, Entry, std::less<>> index;
+  std::istringstream lines(indexText);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t a = line.find('\t');
+    size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    index[line.substr(0, a)] = Entry{line.substr(a + 1, b - a - 1), line.substr(b + 1)};
+  }
+  return std::shared_ptr<AssetBundle>(new AssetBundle(path, std::move(archive), std::move(index)));
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+  std::string canonical = CanonicalPath(path);
+  {
+    std::lock_guard lock(g_loadedMutex);
+    for (auto& w : Loaded())
+      if (auto b = w.lock(); b && !b->unloaded_ && b->path_ == canonical) {
+        Debug::LogError("The AssetBundle '" + path + "' can't be loaded because another AssetBundle with the same files is already loaded.");
+        return nullptr;
+      }
+  }
+  std::string error;
+  auto bundle = Open(canonical, error);
+  if (!bundle) {
+    Debug::LogError(error);
+    return nullptr;
+  }
+  std::lock_guard lock(g_loadedMutex);
+  std::erase_if(Loaded(), [](const auto& w) { return w.expired(); });
+  Loaded().push_back(bundle);
+  return bundle;
+}
+
+std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+  auto request = std::make_shared<CreateRequest>();
+  auto canonical = CanonicalPath(path);
+  // The zip index is read on a worker; registering and logging happen on the main thread.
+  auto work = std::make_shared<std::future<std::pair<std::shared_ptr<AssetBundle>, std::string>>>(
+      std::async(std::launch::async, [canonical] {
+        std::string error;
+        auto b = Open(canonical, error);
+        return std::make_pair(b, error);
+      }));
+  Player::Current().AddFramePoller([request, work, path] {
+    if (work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    auto result = work->get();
+    std::shared_ptr<AssetBundle> bundle = result.first;
+    std::string error = result.second;
+    if (bundle) {
+      std::lock_guard lock(g_loadedMutex);
+      bool duplicate = std::any_of(Loaded().begin(), Loaded().end(), [&](const auto& w) {
+        auto b = w.lock();
+        return b && !b->unloaded_ && b->path_ == bundle->path_;
+      });
+      if (duplicate) {
+        error = "The AssetBundle '" + path + "' can't be loaded because another AssetBundle with the same files is already loaded.";
+        bundle = nullptr;
+      } else {
+        Loaded().push_back(bundle);
+      }
+    }
+    if (!bundle) Debug::LogError(error);
+    request->assetBundle = bundle;
+    request->Complete();
+    return true;
+  });
+  return request;
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
+  std::lock_guard lock(g_loadedMutex);
+  std::vector<std::shared_ptr<AssetBundle>> out;
+  for (auto& w : Loaded())
+    if (auto b = w.lock(); b && !b->unloaded_) out.push_back(b);
+  return out;
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+  std::vector<std::string> names;
+  for (auto& [name, entry] : index_) names.push_back(name);
+  return names;
+}
+
+const std::pair<const std::string, AssetBundle::Entry>* AssetBundle::FindEntry(std::string_view name) const {
+  if (auto it = index_.find(name); it != index_.end()) return &*it;
+  for (auto& kv : index_)
+    if (EqualsIgnoreCase(kv.first, name)) return &kv;
+  for (auto& kv : index_)
+    if (EqualsIgnoreCase(std::filesystem::path(kv.first).stem().string(), name)) return &kv;
+  return nullptr;
+}
+
+bool AssetBundle::Contains(std::string_view name) const { return !unloaded_ && FindEntry(name) != nullptr; }
+
+std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name) {
+  if (unloaded_ || !archive_) return nullptr;
+  const auto* entry = FindEntry(name);
+  if (!entry) return nullptr;
+  std::string bytes;
+  if (!ReadEntry(archive_->zip, entry->second.zipPath, bytes)) return nullptr;
+  auto asset = MakeAsset(entry->first, std::move(bytes));
+  if (!asset) return nullptr;
+  asset->SetName(std::filesystem::path(entry->first).stem().string());
+  std::erase_if(loaded_, [](const auto& w) { return w.expired(); });
+  loaded_.push_back(asset);
+  return asset;
+}
+
+std::shared_ptr<AssetBundle::AssetRequest> AssetBundle::LoadAssetAsync(std::string_view name) {
+  auto request = std::make_shared<AssetRequest>();
+  auto self = std::static_pointer_cast<AssetBundle>(shared_from_this());
+  std::string wanted(name);
+  // Zip reads share the archive handle, so the asset is read on the main thread a frame later.
+  Player::Current().AddFramePoller([request, self, wanted] {
+    request->asset = self->LoadAsset(wanted);
+    request->Complete();
+    return true;
+  });
+  return request;
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  if (unloaded_) return;
+  unloaded_ = true;
+  archive_.reset();
+  if (unloadAllLoadedObjects)
+    for (auto& w : loaded_)
+      if (auto a = w.lock()) Object::DestroyImmediate(a.get());
+  loaded_.clear();
+}
+
+void AssetBundle::DestroyNow() {
+  Unload(true);
+  MarkDestroyed();
+}
+
+}  // namespace engine

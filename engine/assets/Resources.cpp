@@ -1,0 +1,64 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Application.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture2D.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool ReadFile(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+}  // namespace
+
+std::shared_ptr<Object> MakeAsset(std::string_view fileName, std::string bytes) {
+  std::string ext = Lower(fs::path(fileName).extension().string());
+  std::string stem = fs::path(fileName).stem().string();
+  if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+    auto tex = std::make_shared<Texture2D>(2, 2, stem);
+    if (tex->LoadImage(bytes)) return tex;
+    return nullptr;
+  }
+  return std::make_shared<TextAsset>(stem, std::move(bytes));
+}
+
+std::shared_ptr<Object> Resources::Load(std::string_view path) {
+  if (path.empty() || path.find("..") != std::string_view::npos) return nullptr;
+  fs::path root = fs::path(Application::dataPath()) / "Resources";
+  fs::path wanted = root / fs::path(path);
+  fs::path dir = wanted.parent_path();
+  std::string stem = wanted.filename().string();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return nullptr;
+  // The first file (in name order) whose name without its last extension is the wanted name.
+  std::vector<fs::path> matches;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.is_regular_file(ec) && entry.path().stem().string() == stem) matches.push_back(entry.path());
+  if (matches.empty()) return nullptr;
+  std::sort(matches.begin(), matches.end());
+  std::string bytes;
+  if (!ReadFile(matches.front(), bytes)) return nullptr;
+  auto asset = MakeAsset(matches.front().filename().string(), std::move(bytes));
+  if (asset) asset->SetName(stem);
+  return asset;
+}
+
+void Resources::UnloadAsset(Object* asset) { Object::DestroyImmediate(asset); }
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// The engine's resources: files under <data path>/Resources, loaded by their path without the
+// last extension ("Lua/Main.lua" is the file "Lua/Main.lua.bytes").
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+class Resources {
+ public:
+  // A TextAsset, or a Texture2D for .png/.jpg/.jpeg files; null when there is no such file.
+  static std::shared_ptr<Object> Load(std::string_view path);
+  template <class T>
+  static std::shared_ptr<T> Load(std::string_view path) {
+    return std::dynamic_pointer_cast<T>(Load(path));
+  }
+  // Frees the asset's memory; handles to it read as null afterwards.
+  static void UnloadAsset(Object* asset);
+};
+
+// Builds an asset from a file's name and bytes: pictures become Texture2D, the rest TextAsset.
+std::shared_ptr<Object> MakeAsset(std::string_view fileName, std::string bytes);
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include "engine/assets/Texture2D.h"
+
+#include <png.h>
+#include <stdio.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+constexpr int kMaxSide = 16384;  // refuse pictures whose pixels would not fit sensibly in memory
+
+bool DecodePng(std::string_view bytes, int& w, int& h, std::vector<Color32>& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  w = static_cast<int>(image.width);
+  h = static_cast<int>(image.height);
+  out = std::move(pixels);
+  return true;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+extern "C" void OnJpegError(j_common_ptr info) {
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  std::longjmp(err->jump, 1);
+}
+
+// Everything with a destructor lives outside the setjmp frame.
+bool DecodeJpeg(std::string_view bytes, int& w, int& h, std::vector<Color32>& out) {
+  if (bytes.size() < 3 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8) return false;
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnJpegError;
+  // No local with a destructor may change after setjmp: the row buffer belongs to libjpeg.
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > kMaxSide ||
+      cinfo.output_height > kMaxSide || cinfo.output_components != 3) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  w = static_cast<int>(cinfo.output_width);
+  h = static_cast<int>(cinfo.output_height);
+  out.assign(static_cast<size_t>(w) * h, Color32{});
+  JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(w) * 3, 1);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const JSAMPLE* row = rows[0];
+    size_t y = cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (int x = 0; x < w; ++x) out[y * w + x] = {row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255};
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, std::string name) : Object(std::move(name)), width_(width), height_(height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    throw std::invalid_argument("texture size out of range");
+  pixels_.assign(static_cast<size_t>(width) * height, Color32{});
+}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the texture");
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the texture");
+  pixels_[static_cast<size_t>(y) * width_ + x] = c;
+}
+
+bool Texture2D::LoadImage(std::string_view bytes) {
+  int w = 0, h = 0;
+  std::vector<Color32> pixels;
+  if (!DecodePng(bytes, w, h, pixels) && !DecodeJpeg(bytes, w, h, pixels)) return false;
+  width_ = w;
+  height_ = h;
+  pixels_ = std::move(pixels);
+  return true;
+}
+
+std::string Texture2D::EncodeToPNG() const {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width_);
+  image.height = static_cast<png_uint_32>(height_);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels_.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+std::string Texture2D::EncodeToJPG(int quality) const {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width_);
+  cinfo.image_height = static_cast<JDIMENSION>(height_);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width_) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const Color32* src = &pixels_[static_cast<size_t>(cinfo.next_scanline) * width_];
+    for (int x = 0; x < width_; ++x) {
+      row[x * 3] = src[x].r;
+      row[x * 3 + 1] = src[x].g;
+      row[x * 3 + 2] = src[x].b;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  free(buffer);
+  return out;
+}
+
+}  // namespace engine

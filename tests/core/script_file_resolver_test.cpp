@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+#include "core/BuildFlags.h"
+#include "core/GameUtility.h"
+#include "core/NativeScriptBridge.h"
+#include "core/ScriptFileResolver.h"
+#include "core/native/SignedBufferDecoder.h"
+#include "engine/Player.h"
+#include "engine/assets/AssetBundleWriter.h"
+
+using core::BundleScriptLoader;
+using core::ScriptFileResolver;
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kKey = "0123456789abcdef";
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/reelhost-sfr-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+std::string Marked(const std::string& plain) {
+  auto v = reelhost::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), kKey);
+  return std::string(v.begin(), v.end());
+}
+
+void Bundle(const fs::path& file, const std::string& asset, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  engine::WriteAssetBundle(file.string(), {{asset, "TextAsset", bytes}});
+}
+
+engine::PlayerConfig Device(const TempDir& dir) {
+  engine::PlayerConfig c;
+  c.application.platform = engine::RuntimePlatform::IPhonePlayer;
+  c.application.dataPath = (dir.path / "app").string();
+  c.application.streamingAssetsPath = (dir.path / "app/Raw").string();
+  c.application.temporaryCachePath = (dir.path / "cache").string();
+  return c;
+}
+}  // namespace
+
+TEST(ScriptBundleNaming, Table) {
+  struct Case {
+    std::string script, bundle, asset;
+  };
+  const Case cases[] = {
+      {"UI/Shop/ShopView", "lua_ui_shop", "ShopView.lua.bytes"},
+      {"UI/Shop/ShopView.lua", "lua_ui_shop", "ShopView.lua.bytes"},
+      {"Main", "lua", "Main.lua.bytes"},
+      {"Games/SLOT7/Reels", "lua_games_slot7", "Reels.lua.bytes"},
+      {"/Rooted", "lua", "/Rooted.lua.bytes"},  // slash at 0 counts as no folder
+  };
+  for (const auto& c : cases) {
+    auto n = ScriptFileResolver::NameBundle(c.script);
+    EXPECT_EQ(n.bundle, c.bundle) << c.script;
+    EXPECT_EQ(n.asset, c.asset) << c.script;
+  }
+}
+
+TEST(BundleScriptLoader, PackageRootFirstThenPersistentEntriesInOrderAndDecoded) {
+  TempDir dir;
+  engine::Player player(Device(dir));
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  auto persistent = dir.path / "cache/Persistent";
+  Bundle(persistent / "b_pkg/lua/lua_ui.bundle", "Late.lua.bytes", "return 'b'");
+  Bundle(persistent / "a_pkg/lua/lua_ui.bundle", "Late.lua.bytes", Marked("return 'a'"));
+  Bundle(dir.path / "app/Raw/lua/lua.bundle", "Main.lua.bytes", Marked("return 'main'"));
+  {
+    BundleScriptLoader loader;
+    EXPECT_EQ(&ScriptFileResolver::Instance(), &loader);
+    EXPECT_TRUE(loader.BundleMode());
+    EXPECT_EQ(loader.LoadScriptBytes("Main"), "return 'main'");
+    EXPECT_EQ(loader.LoadScriptBytes("UI/Late"), "return 'a'");  // a_pkg sorts before b_pkg
+    EXPECT_EQ(loader.cachedBundles(), 2u);
+    EXPECT_FALSE(loader.LoadScriptBytes("UI/Missing"));
+    EXPECT_FALSE(loader.LoadScriptBytes("Nowhere/Thing"));
+    loader.ReleaseBundles();
+    EXPECT_EQ(loader.cachedBundles(), 0u);
+    EXPECT_EQ(loader.LoadScriptBytes("Main"), "return 'main'");  // read again after release
+  }
+  EXPECT_EQ(ScriptFileResolver::TryInstance(), nullptr);
+  core::NativeScriptBridge::SetScriptKey(std::nullopt);
+}
+
+TEST(ScriptFileResolver, EditorSearchPathsAndMessages) {
+  TempDir dir;
+  engine::PlayerConfig c;
+  c.application.platform = engine::RuntimePlatform::OSXEditor;
+  c.application.dataPath = dir.path.string();
+  engine::Player player(c);
+  fs::create_directories(dir.path / "Lua/UI");
+  std::ofstream(dir.path / "Lua/UI/View.lua") << "return 1";
+  ScriptFileResolver resolver;
+  std::string pattern = (dir.path / "Lua/?.lua").string();
+  EXPECT_TRUE(resolver.AddSearchRoot(pattern, false));
+  EXPECT_TRUE(resolver.AddSearchRoot("/first/?.lua", true));
+  EXPECT_FALSE(resolver.AddSearchRoot(pattern, true));
+  EXPECT_EQ(resolver.SearchPaths().back(), pattern);  // kept its place
+  EXPECT_EQ(resolver.SearchPathText(), "/first/?.lua;" + pattern + ";");
+  EXPECT_EQ(resolver.LocateScript("UI/View.lua"), (dir.path / "Lua/UI/View.lua").string());
+  EXPECT_EQ(resolver.LoadScriptBytes("UI/View"), "return 1");
+  EXPECT_EQ(resolver.LocateScript(""), "");
+  EXPECT_EQ(resolver.LocateScript("/abs/x"), "/abs/x.lua");
+  EXPECT_FALSE(resolver.LoadScriptBytes("UI/None"));
+  EXPECT_EQ(resolver.NotFoundMessage("UI/None"),
+            "script 'UI/None' not found:\n\tno file '/first/UI/None.lua'\n\tno file '" +
+                (dir.path / "Lua/UI/None.lua").string() + "'");
+  EXPECT_TRUE(resolver.RemoveSearchPath("/first/?.lua"));
+  EXPECT_FALSE(resolver.RemoveSearchPath("/first/?.lua"));
+}
+
+TEST(ScriptFileResolver, ResourcesModeReadsFromResources) {
+  TempDir dir;
+  engine::PlayerConfig c = Device(dir);
+  engine::Player player(c);
+  fs::create_directories(dir.path / "app/Resources/Lua/UI");
+  std::ofstream(dir.path / "app/Resources/Lua/UI/View.lua.bytes") << "return 'res'";
+  core::BuildFlags::ResourcesMode = true;
+  ScriptFileResolver resolver;
+  EXPECT_EQ(resolver.LoadScriptBytes("UI/View"), "return 'res'");
+  core::BuildFlags::ResourcesMode = false;
+}
+
+TEST(NativeScriptBridge, MarkedScriptWithoutKeyIsAClearError) {
+  core::NativeScriptBridge::SetScriptKey(std::nullopt);
+  EXPECT_THROW(core::NativeScriptBridge::Decode(Marked("x = 1")), core::MissingScriptKeyError);
+  EXPECT_EQ(core::NativeScriptBridge::Decode("plain"), "plain");
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Player.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleWriter.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/web/WebRequest.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/reelhost-assets-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string CheckerPng() {
+  Texture2D t(3, 2);
+  t.SetPixel(0, 0, {255, 0, 0, 255});
+  t.SetPixel(2, 1, {0, 0, 255, 128});
+  return t.EncodeToPNG();
+}
+
+class Host : public Behaviour {};
+}  // namespace
+
+TEST(Texture2D, PngRoundTripKeepsPixels) {
+  auto png = CheckerPng();
+  ASSERT_FALSE(png.empty());
+  Texture2D back(2, 2);
+  ASSERT_TRUE(back.LoadImage(png));
+  EXPECT_EQ(back.width(), 3);
+  EXPECT_EQ(back.height(), 2);
+  EXPECT_EQ(back.GetPixel(0, 0), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(back.GetPixel(2, 1), (Color32{0, 0, 255, 128}));
+}
+
+TEST(Texture2D, JpegDecodesAndBadDataLeavesTheTextureAlone) {
+  Texture2D big(16, 8);
+  auto jpg = big.EncodeToJPG(90);
+  Texture2D t(2, 2);
+  ASSERT_TRUE(t.LoadImage(jpg));
+  EXPECT_EQ(t.width(), 16);
+  for (std::string bad : {std::string(), std::string("not a picture"), jpg.substr(0, jpg.size() / 3),
+                          CheckerPng().substr(0, 40)}) {
+    Texture2D keep(5, 5);
+    EXPECT_FALSE(keep.LoadImage(bad));
+    EXPECT_EQ(keep.width(), 5);
+  }
+  EXPECT_THROW(t.GetPixel(16, 0), std::out_of_range);
+}
+
+TEST(Resources, LoadsByPathWithoutTheLastExtension) {
+  TempDir dir;
+  WriteFile(dir.path / "Resources/Lua/Main.lua.bytes", "print('hi')");
+  WriteFile(dir.path / "Resources/Images/logo.png", CheckerPng());
+  PlayerConfig config;
+  config.application.dataPath = dir.path.string();
+  Player player(config);
+  auto script = Resources::Load<TextAsset>("Lua/Main.lua");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->text(), "print('hi')");
+  auto logo = Resources::Load<Texture2D>("Images/logo");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->width(), 3);
+  EXPECT_FALSE(Resources::Load("Lua/Missing.lua"));
+  EXPECT_FALSE(Resources::Load("../etc/passwd"));
+  Ref<TextAsset> handle(script);
+  Resources::UnloadAsset(script.get());
+  EXPECT_FALSE(handle);
+}
+
+TEST(AssetBundle, LoadFindUnloadAndRefuseDuplicates) {
+  TempDir dir;
+  auto path = (dir.path / "lua_ui.bundle").string();
+  WriteAssetBundle(path, {{"ShopView.lua.bytes", "TextAsset", std::string("a\0b", 3)},
+                          {"icon.png", "Texture2D", CheckerPng()}});
+  Player player;
+  auto bundle = AssetBundle::LoadFromFile(path);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->GetAllAssetNames().size(), 2u);
+  auto text = bundle->LoadAsset<TextAsset>("ShopView.lua.bytes");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->bytes(), std::string("a\0b", 3));
+  EXPECT_TRUE(bundle->LoadAsset<TextAsset>("shopview.lua.bytes"));
+  EXPECT_TRUE(bundle->LoadAsset<Texture2D>("icon"));
+  EXPECT_FALSE(bundle->LoadAsset("nothing"));
+  EXPECT_FALSE(AssetBundle::LoadFromFile(path));  // the same file twice
+  Ref<TextAsset> handle(text);
+  bundle->Unload(true);
+  EXPECT_FALSE(handle);
+  EXPECT_FALSE(bundle->LoadAsset("icon"));
+  EXPECT_TRUE(AssetBundle::LoadFromFile(path));  // loadable again once unloaded
+
+  WriteFile(dir.path / "junk.bundle", "not a zip");
+  EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "junk.bundle").string()));
+  EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "missing.bundle").string()));
+}
+
+namespace {
+Coroutine LoadBoth(std::string path, std::string url, std::shared_ptr<AssetBundle>* bundle, std::string* body,
+                   bool* finished) {
+  auto request = AssetBundle::LoadFromFileAsync(path);
+  co_await WaitFor(request);
+  *bundle = request->assetBundle;
+  auto web = WebRequest::Get(url);
+  co_await WaitFor(web->SendWebRequest());
+  *body = web->error().empty() ? web->downloadedBytes() : "error: " + web->error();
+  *finished = true;
+}
+}  // namespace
+
+TEST(AssetBundle, AsyncLoadAndLocalFileRequestFromACoroutine) {
+  TempDir dir;
+  auto path = (dir.path / "async.bundle").string();
+  WriteAssetBundle(path, {{"a.txt", "TextAsset", "x"}});
+  WriteFile(dir.path / "cached.jpg", "jpeg bytes");
+  Player player;
+  auto host = GameObject::New("host")->AddComponent<Host>();
+  std::shared_ptr<AssetBundle> bundle;
+  std::string body;
+  bool finished = false;
+  host->StartCoroutine(LoadBoth(path, "file://" + (dir.path / "cached.jpg").string(), &bundle, &body, &finished));
+  for (int i = 0; i < 200 && !finished; ++i) {
+    player.Step();
+    usleep(1000);
+  }
+  ASSERT_TRUE(finished);
+  ASSERT_TRUE(bundle);
+  EXPECT_TRUE(bundle->Contains("a.txt"));
+  EXPECT_EQ(body, "jpeg bytes");
+
+  auto missing = WebRequest::Get("file://" + (dir.path / "nope.jpg").string());
+  auto op = missing->SendWebRequest();
+  for (int i = 0; i < 200 && !op->isDone(); ++i) player.Step();
+  EXPECT_FALSE(missing->error().empty());
+}
