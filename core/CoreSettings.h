@@ -61,3 +61,14 @@ inline constexpr std::string_view kNativeReceiveB = "ReceiveB";
 inline constexpr std::string_view kNativeReceiveC = "ReceiveC";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Network log: the names of its two sinks (nothing is written under them) and the source
+// line of a formatting error.
+inline constexpr std::string_view kNetLogFolder = "NetLogs";
+inline constexpr std::string_view kNetLogAllLinesFile = "net.log";
+inline constexpr std::string_view kNetLogWarningsFile = "net-warnings.log";
+inline constexpr std::string_view kNetLogFormatErrorSource = "core";
+
+}  // namespace core::settings
