@@ -58,6 +58,16 @@ inline constexpr std::string_view kFailLine = "Connection to {0} failed";
 inline constexpr std::string_view kDisconnectLine = "Connection to {0} closed by the peer";
 inline constexpr std::string_view kCloseSocketLine = "Closing the socket to {0}";
 
+// Connection hub: engine log lines and errors.
+inline constexpr std::string_view kHubDuplicateLine = "ConnectionHub: a second hub woke; it takes over";
+inline constexpr std::string_view kResolveErrorMessage = "Could not resolve the host name: ";
+inline constexpr std::string_view kBadPortMessage = "Port out of range: ";
+inline constexpr std::string_view kMissingBodyMessage = "A packet needs a body.";
+inline constexpr std::string_view kSlot3ConnectedLine = "ConnectionHub: slot 3 connected";
+inline constexpr std::string_view kSlot3ClosedLine = "ConnectionHub: slot 3 closed";
+inline constexpr std::string_view kSlot3PacketLine = "ConnectionHub: slot 3 packet ";
+inline constexpr std::string_view kSlot3SendLine = "ConnectionHub: slot 3 send ";
+
 // Texts of numbers.
 inline constexpr std::string_view kZeroText = "0";
 inline constexpr std::string_view kMinusText = "-";
