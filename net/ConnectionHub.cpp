@@ -78,7 +78,9 @@ RsaKeySet& ConnectionHub::Keys() {
   // The process's primes come from the settings, read when the key exchange first needs them.
   if (!keys.HasPrimes() && !keys.HasKeys()) {
     const auto& settings = core::HostSettings::Instance();
-    keys.SetPrimesFromHex(settings.Require(s::kPrimePSetting), settings.Require(s::kPrimeQSetting));
+    const std::string p = settings.Require(s::kPrimePSetting);
+    const std::string q = settings.Require(s::kPrimeQSetting);
+    keys.SetPrimesFromHex(p, q);
   }
   return keys;
 }
