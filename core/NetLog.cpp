@@ -1,7 +1,5 @@
 #include "core/NetLog.h"
 
-#include "core/CoreSettings.h"
-
 #include <cxxabi.h>
 
 #include <cstdio>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <typeinfo>
+
+#include "core/CoreSettings.h"
 
 namespace core {
 
