@@ -78,6 +78,7 @@ class LoopbackHttpServer {
     std::lock_guard lock(mutex_);
     return requestLines_;
   }
+  // The most requests that were waiting for their answer at one time.
   int MaxOpenConnections() const {
     std::lock_guard lock(mutex_);
     return maxOpen_;
@@ -122,14 +123,17 @@ class LoopbackHttpServer {
       else if (mode_ == Mode::Hold)
         changed_.wait(lock, [&] { return stop_ || released_; });
     }
+    {
+      // Counted as open until answered: the client may connect again as soon as it has the answer.
+      std::lock_guard lock(mutex_);
+      --open_;
+    }
     if (mode_ != Mode::Never && !Stopping()) {
       std::string answer = "HTTP/1.1 " + std::to_string(status_) +
                            " Test\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
       (void)!::write(fd, answer.data(), answer.size());
     }
     ::close(fd);
-    std::lock_guard lock(mutex_);
-    --open_;
   }
 
   const Mode mode_;
