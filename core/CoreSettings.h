@@ -74,3 +74,20 @@ inline constexpr std::string_view kReportFailureLabel = "ErrorReporter: report f
 inline constexpr std::string_view kReportDropped = "ErrorReporter: too many reports in flight; report dropped";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Native message router: the result message's keys, its log lines, and the receiver object's
+// name and message names that native code sends to.
+inline constexpr std::string_view kNativeIdKey = "id";
+inline constexpr std::string_view kNativeErrorKey = "error";
+inline constexpr std::string_view kNativeCodeKey = "code";
+inline constexpr std::string_view kNativeArrivalLine = "NativeMessageRouter: native message received";
+inline constexpr std::string_view kNativeUnknownIdPrefix = "NativeMessageRouter: no request waits for id ";
+inline constexpr std::string_view kNativeNullErrorPrefix = "NativeMessageRouter: null error for request ";
+inline constexpr std::string_view kNativeReceiverObject = "NativeMessageReceiver";
+inline constexpr std::string_view kNativeReceiveA = "ReceiveA";
+inline constexpr std::string_view kNativeReceiveB = "ReceiveB";
+inline constexpr std::string_view kNativeReceiveC = "ReceiveC";
+
+}  // namespace core::settings

@@ -21,6 +21,7 @@ class Object : public std::enable_shared_from_this<Object> {
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
 
+  static constexpr std::string_view kTypeName = "Object";
   int GetInstanceID() const { return id_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }

@@ -121,7 +121,9 @@ std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromFileAsync(const
       }));
   Player::Current().AddFramePoller([request, work, path] {
     if (work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    auto [bundle, error] = work->get();
+    auto result = work->get();
+    std::shared_ptr<AssetBundle> bundle = result.first;
+    std::string error = result.second;
     if (bundle) {
       std::lock_guard lock(g_loadedMutex);
       bool duplicate = std::any_of(Loaded().begin(), Loaded().end(), [&](const auto& w) {

@@ -1,0 +1,242 @@
+// Building, serialising and parsing a typical game message through the "pb" Lua module, side by
+// side with protobuf's own dynamic messages driven from C++ through reflection.
+#include "core/native/PbModule.h"
+#include "core/native/ProtoImporter.h"
+
+#include <benchmark/benchmark.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/dynamic_message.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace gp = google::protobuf;
+using reelhost::core::ProtoImporter;
+
+constexpr const char* kSchema = R"(
+syntax = "proto3";
+package bench;
+enum Mode { MODE_NORMAL = 0; MODE_FREE = 1; MODE_BONUS = 2; }
+message Symbol { int32 id = 1; int32 reel = 2; int32 row = 3; }
+message Win { int32 line = 1; int64 amount = 2; repeated Symbol symbols = 3; }
+message SpinResult {
+  uint32 spin_id = 1; int64 bet = 2; int64 win = 3; double multiplier = 4; float speed = 5;
+  bool free_spin = 6; string session = 7; bytes state = 8; Mode mode = 9;
+  repeated int32 reels = 10; repeated Win wins = 11; uint64 balance = 12; string title = 13;
+}
+)";
+
+constexpr int kWins = 5;
+constexpr int kSymbolsPerWin = 3;
+constexpr int kReels = 15;
+
+constexpr const char* kScript = R"(
+function build()
+    local m = pb.new("bench.SpinResult")
+    m.spin_id = 123456 m.bet = 250 m.win = 1250 m.multiplier = 2.5 m.speed = 1.25
+    m.free_spin = true m.session = "session-7f3a9c" m.state = "\1\2\3\4\5\6\7\8" m.mode = 2
+    m.balance = 987654321 m.title = "Big win"
+    local reels = m.reels
+    for i = 1, 15 do reels:add(i % 9) end
+    local wins = m.wins
+    for w = 1, 5 do
+        local win = wins:add()
+        win.line = w win.amount = w * 50
+        local symbols = win.symbols
+        for s = 1, 3 do
+            local sym = symbols:add()
+            sym.id = s sym.reel = s - 1 sym.row = w % 3
+        end
+    end
+    return m
+end
+function serialize(m) return pb.serializeToString(m) end
+function parse(m, bytes)
+    pb.parseFromString(m, bytes)
+    local total = m.win + m.bet
+    local wins = m.wins
+    for i = 1, wins:len() do total = total + wins:get(i).amount end
+    return total
+end
+)";
+
+void ImportSchema() {
+    static const bool imported = [] {
+        ProtoImporter::Instance().ImportByData("bench.proto", kSchema, static_cast<int32_t>(std::string(kSchema).size()));
+        return true;
+    }();
+    (void)imported;
+}
+
+class LuaBench {
+public:
+    LuaBench() {
+        ImportSchema();
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        luaopen_pb(L);
+        lua_settop(L, 0);
+        if (luaL_dostring(L, kScript) != 0) {
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+            std::abort();
+        }
+    }
+    ~LuaBench() { lua_close(L); }
+    lua_State* L;
+};
+
+// ---- the module -----------------------------------------------------------------------------
+
+void BM_PbModule_Build(benchmark::State& state) {
+    LuaBench lua;
+    for (auto _ : state) {
+        lua_getglobal(lua.L, "build");
+        lua_call(lua.L, 0, 1);
+        lua_pop(lua.L, 1);
+    }
+}
+BENCHMARK(BM_PbModule_Build);
+
+void BM_PbModule_Serialize(benchmark::State& state) {
+    LuaBench lua;
+    lua_getglobal(lua.L, "build");
+    lua_call(lua.L, 0, 1); // the message stays at index 1
+    size_t bytes = 0;
+    for (auto _ : state) {
+        lua_getglobal(lua.L, "serialize");
+        lua_pushvalue(lua.L, 1);
+        lua_call(lua.L, 1, 1);
+        bytes = lua_objlen(lua.L, -1);
+        lua_pop(lua.L, 1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_PbModule_Serialize);
+
+void BM_PbModule_ParseAndRead(benchmark::State& state) {
+    LuaBench lua;
+    lua_getglobal(lua.L, "build");
+    lua_call(lua.L, 0, 1);
+    lua_getglobal(lua.L, "serialize");
+    lua_pushvalue(lua.L, 1);
+    lua_call(lua.L, 1, 1); // index 1: the message, index 2: its bytes
+    const size_t bytes = lua_objlen(lua.L, 2);
+    for (auto _ : state) {
+        lua_getglobal(lua.L, "parse");
+        lua_pushvalue(lua.L, 1);
+        lua_pushvalue(lua.L, 2);
+        lua_call(lua.L, 2, 1);
+        benchmark::DoNotOptimize(lua_tonumber(lua.L, -1));
+        lua_pop(lua.L, 1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_PbModule_ParseAndRead);
+
+// ---- protobuf's DynamicMessage from C++ -------------------------------------------------------
+
+struct DynamicFields {
+    explicit DynamicFields(const gp::Descriptor* t)
+        : type(t), win(t->FindFieldByName("wins")->message_type()),
+          symbol(win->FindFieldByName("symbols")->message_type()) {}
+    const gp::FieldDescriptor* F(const gp::Descriptor* d, const char* name) const { return d->FindFieldByName(name); }
+    const gp::Descriptor* type;
+    const gp::Descriptor* win;
+    const gp::Descriptor* symbol;
+};
+
+std::unique_ptr<gp::Message> BuildDynamic(const gp::Message& prototype, const DynamicFields& f) {
+    std::unique_ptr<gp::Message> m(prototype.New());
+    const gp::Reflection* r = m->GetReflection();
+    const gp::Descriptor* t = f.type;
+    r->SetUInt32(m.get(), f.F(t, "spin_id"), 123456);
+    r->SetInt64(m.get(), f.F(t, "bet"), 250);
+    r->SetInt64(m.get(), f.F(t, "win"), 1250);
+    r->SetDouble(m.get(), f.F(t, "multiplier"), 2.5);
+    r->SetFloat(m.get(), f.F(t, "speed"), 1.25f);
+    r->SetBool(m.get(), f.F(t, "free_spin"), true);
+    r->SetString(m.get(), f.F(t, "session"), "session-7f3a9c");
+    r->SetString(m.get(), f.F(t, "state"), "\1\2\3\4\5\6\7\x08");
+    r->SetEnumValue(m.get(), f.F(t, "mode"), 2);
+    r->SetUInt64(m.get(), f.F(t, "balance"), 987654321);
+    r->SetString(m.get(), f.F(t, "title"), "Big win");
+    for (int i = 1; i <= kReels; ++i) r->AddInt32(m.get(), f.F(t, "reels"), i % 9);
+    for (int w = 1; w <= kWins; ++w) {
+        gp::Message* win = r->AddMessage(m.get(), f.F(t, "wins"));
+        const gp::Reflection* wr = win->GetReflection();
+        wr->SetInt32(win, f.F(f.win, "line"), w);
+        wr->SetInt64(win, f.F(f.win, "amount"), w * 50);
+        for (int s = 1; s <= kSymbolsPerWin; ++s) {
+            gp::Message* sym = wr->AddMessage(win, f.F(f.win, "symbols"));
+            const gp::Reflection* sr = sym->GetReflection();
+            sr->SetInt32(sym, f.F(f.symbol, "id"), s);
+            sr->SetInt32(sym, f.F(f.symbol, "reel"), s - 1);
+            sr->SetInt32(sym, f.F(f.symbol, "row"), w % 3);
+        }
+    }
+    return m;
+}
+
+struct DynamicBench {
+    DynamicBench() {
+        ImportSchema();
+        type = ProtoImporter::Instance().Pool().FindMessageTypeByName("bench.SpinResult");
+        prototype = factory.GetPrototype(type);
+    }
+    gp::DynamicMessageFactory factory;
+    const gp::Descriptor* type;
+    const gp::Message* prototype;
+};
+
+void BM_DynamicMessage_Build(benchmark::State& state) {
+    DynamicBench bench;
+    const DynamicFields fields(bench.type);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildDynamic(*bench.prototype, fields));
+    }
+}
+BENCHMARK(BM_DynamicMessage_Build);
+
+void BM_DynamicMessage_Serialize(benchmark::State& state) {
+    DynamicBench bench;
+    const DynamicFields fields(bench.type);
+    auto m = BuildDynamic(*bench.prototype, fields);
+    std::string bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        m->SerializeToString(&bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DynamicMessage_Serialize);
+
+void BM_DynamicMessage_ParseAndRead(benchmark::State& state) {
+    DynamicBench bench;
+    const DynamicFields fields(bench.type);
+    const std::string bytes = BuildDynamic(*bench.prototype, fields)->SerializeAsString();
+    std::unique_ptr<gp::Message> m(bench.prototype->New());
+    const gp::FieldDescriptor* win = fields.F(fields.type, "win");
+    const gp::FieldDescriptor* bet = fields.F(fields.type, "bet");
+    const gp::FieldDescriptor* wins = fields.F(fields.type, "wins");
+    const gp::FieldDescriptor* amount = fields.F(fields.win, "amount");
+    for (auto _ : state) {
+        m->ParseFromString(bytes);
+        const gp::Reflection* r = m->GetReflection();
+        double total = static_cast<double>(r->GetInt64(*m, win) + r->GetInt64(*m, bet));
+        for (int i = 0; i < r->FieldSize(*m, wins); ++i) {
+            const gp::Message& w = r->GetRepeatedMessage(*m, wins, i);
+            total += static_cast<double>(w.GetReflection()->GetInt64(w, amount));
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DynamicMessage_ParseAndRead);
+
+} // namespace

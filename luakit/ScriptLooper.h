@@ -1,0 +1,23 @@
+#pragma once
+// The per-frame looper: raises the scripts' update, late-update and fixed-update events.
+#include "engine/Component.h"
+#include "luakit/ScriptState.h"
+
+namespace luakit {
+
+class ScriptLooper : public engine::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "ScriptLooper";
+  std::string_view TypeName() const override { return kTypeName; }
+  void SetState(ScriptState& state);
+  void Update() override;
+  void LateUpdate() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void Raise(const ScriptFunctionRef& f, const ScriptValues& args);
+  ScriptFunctionRef update_, lateUpdate_, fixedUpdate_;
+};
+
+}  // namespace luakit

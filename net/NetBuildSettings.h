@@ -1,0 +1,51 @@
+#pragma once
+// Fixed texts and limits of the network subsystem, named by role. Nothing here is secret:
+// keys and endpoints come from the settings file.
+#include <string_view>
+
+namespace net::settings {
+
+// Big-number errors.
+inline constexpr std::string_view kOverflowMessage = "Arithmetic operation resulted in an overflow.";
+inline constexpr std::string_view kPositiveOverflowMessage = "Positive overflow in constructor.";
+inline constexpr std::string_view kNegativeUnderflowMessage = "Negative underflow in constructor.";
+inline constexpr std::string_view kInvalidTextMessage = "Invalid string in constructor.";
+inline constexpr std::string_view kByteOverflowMessage = "Byte overflow in constructor.";
+inline constexpr std::string_view kIncrementOverflowMessage = "Overflow in ++.";
+inline constexpr std::string_view kDecrementUnderflowMessage = "Underflow in --.";
+inline constexpr std::string_view kMultiplicationOverflowMessage = "Multiplication overflow.";
+inline constexpr std::string_view kNegationOverflowMessage = "Overflow in negation.";
+inline constexpr std::string_view kRadixMessage = "Radix must be >= 2 and <= 36";
+inline constexpr std::string_view kPositiveExponentMessage = "Positive exponents only.";
+inline constexpr std::string_view kBitCountMessage = "Number of required bits > maxLength.";
+inline constexpr std::string_view kNoInverseMessage = "No inverse!";
+inline constexpr std::string_view kOddOnlyMessage = "Jacobi defined only for odd integers.";
+inline constexpr std::string_view kDivideByZeroMessage = "Division by zero.";
+inline constexpr std::string_view kModulusTooLongMessage = "Modulus longer than 34 words.";
+inline constexpr std::string_view kBitIndexMessage = "Bit index out of range.";
+inline constexpr std::string_view kNoCoprimeMessage = "No coprime number found.";
+// Packet cipher.
+inline constexpr std::string_view kCipherKeyLengthMessage = "The packet cipher key must be 16 bytes long.";
+inline constexpr std::string_view kCipherCyclesMessage = "The packet cipher runs 1 to 64 cycles.";
+
+// RSA key set.
+inline constexpr std::string_view kPrimePSetting = "rsaPrimeP";
+inline constexpr std::string_view kPrimeQSetting = "rsaPrimeQ";
+inline constexpr const char* kBytesToHexFormat = "%02X";
+inline constexpr std::string_view kSelfTestFailedText = "RSA self test failed:";
+inline constexpr std::string_view kSelfTestValueSuffix = " does not survive encryption and decryption.";
+
+// Packet stream warnings (composite formats of the network log).
+inline constexpr std::string_view kReceiveFailedLine = "Receive failed: {0} ({1})";
+inline constexpr std::string_view kSendFailedLine = "Send failed: {0} ({1})";
+inline constexpr std::string_view kBodyTooLongLine = "Packet body of {0} bytes is too long; closing {1}";
+inline constexpr std::string_view kQueueFullLine = "Send queue full: dropped packet {0} of {1} bytes to {2}";
+
+// Texts of numbers.
+inline constexpr std::string_view kZeroText = "0";
+inline constexpr std::string_view kMinusText = "-";
+inline constexpr std::string_view kDigitAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr const char* kHexTopWordFormat = "%X";
+inline constexpr const char* kHexWordFormat = "%08X";
+
+}  // namespace net::settings
