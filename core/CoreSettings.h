@@ -65,7 +65,8 @@ inline constexpr std::string_view kActionFailurePrefix = "MainThreadQueue action
 // Between a script error's message and its stack; also the line break of error reports.
 inline constexpr std::string_view kScriptErrorStackSeparator = "\n";
 
-// Error reports. The address is the setting errorReportUrl.
+// Error reports.
+inline constexpr std::string_view kErrorReportUrlSetting = "errorReportUrl";
 inline constexpr std::string_view kReportHeadLabel = "code=";
 inline constexpr std::string_view kReportUserLabel = "user=";
 inline constexpr std::string_view kReportBodyLabel = "error=";

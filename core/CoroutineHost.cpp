@@ -16,7 +16,8 @@ engine::Ref<CoroutineHost>& InstanceSlot() {
 }  // namespace
 
 CoroutineHost::CoroutineHost() {
-  RegisterMessage(std::string(settings::kTickMessage), [this](const engine::MessageArg&) { Tick(); });
+  RegisterMessage(std::string(settings::kTickMessage),
+                  [this](const engine::MessageArg&) { Tick(); });
 }
 
 engine::Ref<CoroutineHost> CoroutineHost::Instance() { return InstanceSlot(); }
@@ -30,7 +31,8 @@ void CoroutineHost::Start() { StartTicking(1.0f); }
 
 void CoroutineHost::StartTicking(float seconds) {
   if (!std::isfinite(seconds) || seconds <= 0)
-    throw TickIntervalError("tick interval must be a positive number of seconds, not " + std::to_string(seconds));
+    throw TickIntervalError("tick interval must be a positive number of seconds, not " +
+                            std::to_string(seconds));
   // A second repeating invoke would tick every entry at both rates; the newest interval wins.
   StopTicking();
   interval_ = seconds;
@@ -43,7 +45,8 @@ bool CoroutineHost::IsTicking() const { return IsInvoking(settings::kTickMessage
 
 TickEntry* CoroutineHost::Find(const std::shared_ptr<TickEntry>& entry) const {
   if (!entry) return nullptr;
-  return std::find(entries_.begin(), entries_.end(), entry) != entries_.end() ? entry.get() : nullptr;
+  return std::find(entries_.begin(), entries_.end(), entry) != entries_.end() ? entry.get()
+                                                                              : nullptr;
 }
 
 void CoroutineHost::Add(const std::shared_ptr<TickEntry>& entry) {
@@ -76,7 +79,8 @@ void CoroutineHost::Tick() {
     if (entry->Removed || entry->Stopped) continue;
     if (!entry->Target) {
       // One broken entry must not silence the ones after it, every tick, for the rest of the run.
-      if (!std::exchange(entry->missingTargetLogged_, true)) engine::Debug::LogError(settings::kTickTargetMissing, this);
+      if (!std::exchange(entry->missingTargetLogged_, true))
+        engine::Debug::LogError(settings::kTickTargetMissing, this);
       continue;
     }
     entry->missingTargetLogged_ = false;

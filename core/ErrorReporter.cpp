@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/CoreSettings.h"
+#include "core/HostSettings.h"
 #include "engine/Debug.h"
 
 namespace core {
@@ -19,7 +20,7 @@ namespace core {
 namespace {
 struct Shared {
   std::mutex lock;
-  std::string url;
+  std::optional<std::string> url;  // set by SetBaseUrl; else the host setting
   std::string user;
   std::atomic<int32_t> code{0};
   int active = 0;  // report threads running
@@ -53,14 +54,17 @@ size_t DiscardBody(char*, size_t, size_t, void* gotBody) {
 }
 }  // namespace
 
-void ErrorReporter::SetBaseUrl(std::string url) {
+void ErrorReporter::SetBaseUrl(std::optional<std::string> url) {
   std::lock_guard lock(S().lock);
   S().url = std::move(url);
 }
 
 std::string ErrorReporter::SendUrl() {
-  std::lock_guard lock(S().lock);
-  return S().url;
+  {
+    std::lock_guard lock(S().lock);
+    if (S().url) return *S().url;
+  }
+  return HostSettings::Instance().Require(settings::kErrorReportUrlSetting);
 }
 
 void ErrorReporter::SetCode(int32_t code) { S().code.store(code); }

@@ -6,6 +6,7 @@
 // Failures end as one error-log line; nothing is retried and nothing reaches the caller.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,10 @@ class ErrorReporter {
 
   ErrorReporter() = default;  // scripts may make one; it carries nothing
 
-  // Settings; safe from any thread. The address is the setting errorReportUrl.
-  static void SetBaseUrl(std::string url);
+  // Safe from any thread. The address is the host setting errorReportUrl until SetBaseUrl gives
+  // another; SetBaseUrl(nullopt) goes back to the setting. SendUrl throws MissingSettingError
+  // when neither is there.
+  static void SetBaseUrl(std::optional<std::string> url);
   static std::string SendUrl();
   static void SetCode(int32_t code);
   static int32_t Code();

@@ -6,8 +6,8 @@ namespace core {
 
 std::shared_ptr<GameLog> GameLog::Instance() {
   // Never destroyed: threads may still log while the process exits.
-  static auto* logger =
-      new std::shared_ptr<GameLog>(std::make_shared<GameLog>(engine::Debug::GetLogHandler(), LogFileStore::Instance()));
+  static auto* logger = new std::shared_ptr<GameLog>(
+      std::make_shared<GameLog>(engine::Debug::GetLogHandler(), LogFileStore::Instance()));
   return *logger;
 }
 
@@ -37,7 +37,8 @@ void GameLog::Log(int32_t level, std::string_view message) {
   ConsoleSink.Write(LogEntry{level, std::string(message)});
 }
 
-void GameLog::LogMessage(engine::LogType type, std::string_view message, const engine::Object* context) {
+void GameLog::LogMessage(engine::LogType type, std::string_view message,
+                         const engine::Object* context) {
   FileSink.Write(LogEntry{LevelOf(type), std::string(message)});
   previous_->LogMessage(type, message, context);
 }

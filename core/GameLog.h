@@ -35,7 +35,8 @@ class GameLog : public engine::ILogHandler {
   void Error(std::string_view message) { Log(8, message); }
 
   // The engine's log-handler entries. The message arrives as text, never as a format.
-  void LogMessage(engine::LogType type, std::string_view message, const engine::Object* context) override;
+  void LogMessage(engine::LogType type, std::string_view message,
+                  const engine::Object* context) override;
   void LogException(const std::exception& error, const engine::Object* context) override;
 
   ConsoleLogSink ConsoleSink;

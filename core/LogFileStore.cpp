@@ -50,7 +50,8 @@ bool AppendBytes(const std::string& path, std::string_view bytes) {
 
 std::shared_ptr<LogFileStore> LogFileStore::Instance() {
   // Never destroyed: threads may still log while the process exits.
-  static auto* store = new std::shared_ptr<LogFileStore>(std::make_shared<LogFileStore>(DefaultFolder()));
+  static auto* store =
+      new std::shared_ptr<LogFileStore>(std::make_shared<LogFileStore>(DefaultFolder()));
   return *store;
 }
 
@@ -78,7 +79,8 @@ bool LogFileStore::IsLogFileName(std::string_view name) {
   return true;
 }
 
-LogFileStore::LogFileStore(std::string folder, Now now) : folder_(std::move(folder)), now_(std::move(now)) {
+LogFileStore::LogFileStore(std::string folder, Now now)
+    : folder_(std::move(folder)), now_(std::move(now)) {
   if (folder_.empty()) return;
   try {
     fs::create_directories(folder_);
@@ -115,12 +117,14 @@ std::vector<std::string> LogFileStore::ListOrCreateFolder() const {
 
 std::string LogFileStore::FileNameFor(std::chrono::system_clock::time_point t) const {
   std::time_t secs = std::chrono::system_clock::to_time_t(t);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
   if (ms < 0) ms += 1000;
   std::tm local{};
   localtime_r(&secs, &local);
   char buf[64];
-  size_t n = std::strftime(buf, sizeof buf, std::string(settings::kLogFileTimeFormat).c_str(), &local);
+  size_t n =
+      std::strftime(buf, sizeof buf, std::string(settings::kLogFileTimeFormat).c_str(), &local);
   std::snprintf(buf + n, sizeof buf - n, "_%03d", static_cast<int>(ms));
   return std::string(settings::kLogFilePrefix) + buf + std::string(settings::kLogFileExtension);
 }
@@ -130,7 +134,9 @@ std::string LogFileStore::NewFile() {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw fs::filesystem_error("cannot create log file", path, std::error_code(errno, std::generic_category()));
+    if (fd < 0)
+      throw fs::filesystem_error("cannot create log file", path,
+                                 std::error_code(errno, std::generic_category()));
     ::close(fd);
   }
   // Keep the newest MaxFiles; the file just made is never the one deleted, even when the clock

@@ -45,7 +45,8 @@ engine::Ref<MainThreadQueue>& InstanceSlot() {
 }
 
 void AddTo(ListenerList& list, const MainThreadQueue::Listener& listener) {
-  if (!listener || std::find(list.items.begin(), list.items.end(), listener) != list.items.end()) return;
+  if (!listener || std::find(list.items.begin(), list.items.end(), listener) != list.items.end())
+    return;
   list.items.push_back(listener);
   ++list.version;
 }
@@ -152,7 +153,8 @@ void MainThreadQueue::Update() {
     } catch (const std::exception& e) {
       engine::Debug::LogException(e, this);
     } catch (...) {
-      engine::Debug::LogError(std::string(settings::kActionFailurePrefix) + "unknown failure", this);
+      engine::Debug::LogError(std::string(settings::kActionFailurePrefix) + "unknown failure",
+                              this);
     }
   }
   draining_ = false;

@@ -17,20 +17,23 @@ namespace core {
 class ArgumentMissingError : public std::invalid_argument {
  public:
   explicit ArgumentMissingError(std::string parameter)
-      : std::invalid_argument("Value cannot be null. (Parameter '" + parameter + "')"), ParamName(std::move(parameter)) {}
+      : std::invalid_argument("Value cannot be null. (Parameter '" + parameter + "')"),
+        ParamName(std::move(parameter)) {}
   std::string ParamName;
 };
 
 // A listener list was changed by a listener while it was being walked; the walk ends.
 class ListenerListChangedError : public std::logic_error {
  public:
-  ListenerListChangedError() : std::logic_error("Collection was modified; enumeration operation may not execute.") {}
+  ListenerListChangedError()
+      : std::logic_error("Collection was modified; enumeration operation may not execute.") {}
 };
 
 // A posted routine came to run after the queue's component was destroyed.
 class NoQueueInstanceError : public std::logic_error {
  public:
-  NoQueueInstanceError() : std::logic_error("MainThreadQueue: no instance to start the posted routine on") {}
+  NoQueueInstanceError()
+      : std::logic_error("MainThreadQueue: no instance to start the posted routine on") {}
 };
 
 class MainThreadQueue : public engine::Behaviour {

@@ -37,8 +37,9 @@ class CaptureLog : public engine::ILogHandler {
   }
   size_t CountContaining(std::string_view part) const {
     std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(),
-                                             [&](const Line& l) { return l.text.find(part) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) {
+      return l.text.find(part) != std::string::npos;
+    }));
   }
   void Clear() {
     std::lock_guard lock(mutex_);

@@ -24,7 +24,8 @@ class LoopbackHttpServer {
  public:
   enum class Mode { Answer, Hold, Never };
 
-  explicit LoopbackHttpServer(Mode mode = Mode::Answer, int status = 200) : mode_(mode), status_(status) {
+  explicit LoopbackHttpServer(Mode mode = Mode::Answer, int status = 200)
+      : mode_(mode), status_(status) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_ < 0) throw std::runtime_error("socket failed");
     int one = 1;
@@ -33,7 +34,8 @@ class LoopbackHttpServer {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_, 64) != 0) {
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_, 64) != 0) {
       ::close(listen_);
       throw std::runtime_error("bind/listen failed");
     }
@@ -116,7 +118,8 @@ class LoopbackHttpServer {
     }
     {
       std::unique_lock lock(mutex_);
-      if (auto end = request.find("\r\n"); end != std::string::npos) requestLines_.push_back(request.substr(0, end));
+      if (auto end = request.find("\r\n"); end != std::string::npos)
+        requestLines_.push_back(request.substr(0, end));
       changed_.notify_all();
       if (mode_ == Mode::Never)
         changed_.wait(lock, [&] { return stop_; });

@@ -74,7 +74,7 @@ TEST_F(CoroutineHostTest, TicksAtOnceThenEverySecondOnceStarted) {
 TEST_F(CoroutineHostTest, StartingAgainReplacesTheInterval) {
   auto entry = EntryFor(std::make_shared<Probe>());
   host->Add(entry);
-  Frames(1);                // tick at t = 0 on the 1.0 s ticking
+  Frames(1);                 // tick at t = 0 on the 1.0 s ticking
   host->StartTicking(0.5f);  // t = 0: ticks at once (next frame) and every 0.5 s, only
   EXPECT_FLOAT_EQ(host->Interval(), 0.5f);
   Frames(20);  // t = 0.1 .. 2.0: ticks at 0.1, then 0.5, 1.0, 1.5 and 2.0 (none from the old 1.0 s)
@@ -85,7 +85,8 @@ TEST_F(CoroutineHostTest, BadIntervalsAreRefusedAndTickingGoesOn) {
   auto entry = EntryFor(std::make_shared<Probe>());
   host->Add(entry);
   Frames(1);
-  for (float bad : {0.0f, -1.0f, std::nanf(""), INFINITY}) EXPECT_THROW(host->StartTicking(bad), core::TickIntervalError);
+  for (float bad : {0.0f, -1.0f, std::nanf(""), INFINITY})
+    EXPECT_THROW(host->StartTicking(bad), core::TickIntervalError);
   EXPECT_FLOAT_EQ(host->Interval(), 1.0f);
   Frames(10);
   EXPECT_EQ(entry->Count, 2);
@@ -163,7 +164,8 @@ TEST_F(CoroutineHostTest, AMissingOrFailingTargetDoesNotSilenceTheOthers) {
   EXPECT_EQ(fine->Count, 3);
   EXPECT_EQ(empty->Count, 0);
   EXPECT_EQ(host->Entries().size(), 3u);  // the removed entry was still dropped
-  EXPECT_EQ(capture.log->CountContaining(core::settings::kTickTargetMissing), 1u);  // once, not every tick
+  EXPECT_EQ(capture.log->CountContaining(core::settings::kTickTargetMissing),
+            1u);  // once, not every tick
   EXPECT_EQ(capture.log->Exceptions(), (std::vector<std::string>(3, "target broke")));
 }
 

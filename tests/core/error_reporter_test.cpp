@@ -4,6 +4,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/ErrorReporter.h"
+#include "core/HostSettings.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/LoopbackHttpServer.h"
 
@@ -23,7 +24,7 @@ struct ErrorReporterTest : ::testing::Test {
   }
   ~ErrorReporterTest() override {
     EXPECT_TRUE(ErrorReporter::WaitUntilIdle(20s));
-    ErrorReporter::SetBaseUrl("");
+    ErrorReporter::SetBaseUrl(std::nullopt);
   }
   size_t Failures() { return capture.log->CountContaining(core::settings::kReportFailureLabel); }
 };
@@ -44,10 +45,10 @@ TEST_F(ErrorReporterTest, RequestLinesCarryTheEncodedReportAfterTheAddress) {
     std::string text;
     std::string encoded;
   } cases[] = {
-      {"\xC3\xA9", raw + "%C3%A9"},                 // é
-      {"%", raw + "%25"},                           // a percent sign is encoded like any byte
-      {"\xF0\x9F\x98\x80", raw + "%F0%9F%98%80"},   // U+1F600, above U+FFFF: four bytes
-      {"a b/?#&", raw + "%61%20%62%2F%3F%23%26"},   // nothing is passed through as is
+      {"\xC3\xA9", raw + "%C3%A9"},                // é
+      {"%", raw + "%25"},                          // a percent sign is encoded like any byte
+      {"\xF0\x9F\x98\x80", raw + "%F0%9F%98%80"},  // U+1F600, above U+FFFF: four bytes
+      {"a b/?#&", raw + "%61%20%62%2F%3F%23%26"},  // nothing is passed through as is
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     ErrorReporter::ReportRaw(cases[i].text);
@@ -67,7 +68,8 @@ TEST_F(ErrorReporterTest, AFullReportCarriesCodeUserAndText) {
   ErrorReporter::Report("boom");
   ASSERT_TRUE(server.WaitForRequests(1, 10s));
   EXPECT_EQ(server.RequestLines()[0],
-            "GET /r?t=%63%6F%64%65%3D%37%0A%75%73%65%72%3D%75%31%0A%65%72%72%6F%72%3D%62%6F%6F%6D HTTP/1.1");
+            "GET /r?t=%63%6F%64%65%3D%37%0A%75%73%65%72%3D%75%31%0A%65%72%72%6F%72%3D%62%6F%6F%6D "
+            "HTTP/1.1");
   ErrorReporter::DoNothing();
   EXPECT_EQ(ErrorReporter::Code(), 7);
   EXPECT_EQ(ErrorReporter::User(), "u1");
@@ -81,7 +83,8 @@ TEST_F(ErrorReporterTest, TwoReportsBackToBackEachSendTheirOwnText) {
   ASSERT_TRUE(server.WaitForRequests(2, 10s));
   auto lines = server.RequestLines();
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"GET /?%72%61%77%3D%31 HTTP/1.1", "GET /?%72%61%77%3D%32 HTTP/1.1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET /?%72%61%77%3D%31 HTTP/1.1",
+                                             "GET /?%72%61%77%3D%32 HTTP/1.1"}));
 }
 
 TEST_F(ErrorReporterTest, ASilentServerTimesOutAfterFiveSecondsWithoutHoldingTheCaller) {
@@ -104,7 +107,7 @@ TEST_F(ErrorReporterTest, FailuresEndAsOneErrorLine) {
     std::string url;
     int status;
   } cases[] = {
-      {"", 200},              // no address: nothing is sent
+      {"", 200},  // no address: nothing is sent
       {"ftp://127.0.0.1/", 200},
       {"not a url", 200},
       {"SERVER/missing?", 404},  // an error status is a failure
@@ -136,4 +139,29 @@ TEST_F(ErrorReporterTest, TheAddressIsReadWhenTheReportIsSent) {
   holder.Release();
   ASSERT_TRUE(target.WaitForRequests(1, 10s));
   EXPECT_EQ(target.RequestLines()[0], "GET /new?%72%61%77%3D%71%75%65%75%65%64 HTTP/1.1");
+}
+
+TEST_F(ErrorReporterTest, TheAddressComesFromTheHostSettingUntilOneIsSet) {
+  auto& hostSettings = core::HostSettings::Instance();
+  const std::string key(core::settings::kErrorReportUrlSetting);
+  auto old = hostSettings.Get(key);
+  LoopbackHttpServer server;
+  hostSettings.Set(key, server.Url("/setting?"));
+  ErrorReporter::SetBaseUrl(std::nullopt);
+  ErrorReporter::ReportRaw("s");
+  ASSERT_TRUE(ErrorReporter::WaitUntilIdle(10s));
+  ErrorReporter::SetBaseUrl(server.Url("/given?"));
+  ErrorReporter::ReportRaw("g");
+  ASSERT_TRUE(ErrorReporter::WaitUntilIdle(10s));
+  EXPECT_EQ(server.RequestLines(),
+            (std::vector<std::string>{"GET /setting?%72%61%77%3D%73 HTTP/1.1",
+                                      "GET /given?%72%61%77%3D%67 HTTP/1.1"}));
+  // Neither given nor set: a clear failure line naming the setting.
+  ErrorReporter::SetBaseUrl(std::nullopt);
+  hostSettings.Remove(key);
+  ErrorReporter::ReportRaw("lost");
+  ASSERT_TRUE(ErrorReporter::WaitUntilIdle(10s));
+  EXPECT_EQ(Failures(), 1u);
+  EXPECT_EQ(capture.log->CountContaining(key), 1u);
+  if (old) hostSettings.Set(key, *old);
 }

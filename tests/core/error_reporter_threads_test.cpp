@@ -24,7 +24,8 @@ TEST(ErrorReporterThreads, ReportsFromManyThreadsAreBounded) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) ErrorReporter::ReportRaw("t" + std::to_string(t) + "i" + std::to_string(i));
+      for (int i = 0; i < kEach; ++i)
+        ErrorReporter::ReportRaw("t" + std::to_string(t) + "i" + std::to_string(i));
     });
   for (auto& th : threads) th.join();  // all back while the server holds every answer
 
@@ -36,5 +37,5 @@ TEST(ErrorReporterThreads, ReportsFromManyThreadsAreBounded) {
   EXPECT_EQ(server.RequestLines().size(), sent);
   EXPECT_LE(server.MaxOpenConnections(), ErrorReporter::kMaxReportThreads);
   EXPECT_EQ(capture.log->CountContaining(core::settings::kReportFailureLabel), 0u);
-  ErrorReporter::SetBaseUrl("");
+  ErrorReporter::SetBaseUrl(std::nullopt);
 }

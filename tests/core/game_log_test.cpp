@@ -40,7 +40,8 @@ std::vector<std::string> Names(const std::vector<std::string>& paths) {
 // A clock that moves one second a reading, so every new file gets its own, later name.
 struct SteppingClock {
   std::shared_ptr<std::chrono::system_clock::time_point> t =
-      std::make_shared<std::chrono::system_clock::time_point>(std::chrono::sys_days{std::chrono::year{2024} / 5 / 1});
+      std::make_shared<std::chrono::system_clock::time_point>(
+          std::chrono::sys_days{std::chrono::year{2024} / 5 / 1});
   LogFileStore::Now Fn() const {
     return [t = t] { return *t += 1s; };
   }
@@ -73,7 +74,8 @@ TEST(GameLogLevels, EngineLogTypesMapToLevels) {
     int type;
     int32_t level;
   } cases[] = {{0, 8}, {1, 8}, {2, 2}, {3, 4}, {4, 1}, {5, 1}, {100, 1}, {-1, 1}};
-  for (auto c : cases) EXPECT_EQ(GameLog::LevelOf(static_cast<LogType>(c.type)), c.level) << "type " << c.type;
+  for (auto c : cases)
+    EXPECT_EQ(GameLog::LevelOf(static_cast<LogType>(c.type)), c.level) << "type " << c.type;
 }
 
 TEST_F(GameLogTest, LevelsReachTheConsoleAndComeBackIntoTheFileOnce) {
@@ -81,9 +83,9 @@ TEST_F(GameLogTest, LevelsReachTheConsoleAndComeBackIntoTheFileOnce) {
     int32_t level;
     bool shown;
     LogType type;
-  } cases[] = {{1, true, LogType::Log},  {2, true, LogType::Warning}, {4, true, LogType::Log},
+  } cases[] = {{1, true, LogType::Log},   {2, true, LogType::Warning}, {4, true, LogType::Log},
                {8, true, LogType::Error}, {0, false, LogType::Log},    {16, false, LogType::Log},
-               {3, true, LogType::Log},   {24, true, LogType::Log},     {-1, true, LogType::Log}};
+               {3, true, LogType::Log},   {24, true, LogType::Log},    {-1, true, LogType::Log}};
   std::string expectedFile;
   for (auto c : cases) {
     console->Clear();
@@ -106,8 +108,10 @@ TEST_F(GameLogTest, ShortcutsUseTheirLevels) {
   log->Warning("w");
   log->Info("i");
   log->Error("e");
-  EXPECT_EQ(console->Lines(), (std::vector<CaptureLog::Line>{
-                                  {LogType::Log, "d"}, {LogType::Warning, "w"}, {LogType::Log, "i"}, {LogType::Error, "e"}}));
+  EXPECT_EQ(console->Lines(), (std::vector<CaptureLog::Line>{{LogType::Log, "d"},
+                                                             {LogType::Warning, "w"},
+                                                             {LogType::Log, "i"},
+                                                             {LogType::Error, "e"}}));
   EXPECT_EQ(Current(), "d\nw\ni\ne\n");
 }
 
@@ -167,7 +171,8 @@ TEST_F(GameLogTest, RollsOnlyAboveTheByteLimit) {
 
 TEST_F(GameLogTest, ANewFileKeepsTheFiveNewest) {
   std::vector<std::string> old;
-  for (int i = 0; i < 6; ++i) old.push_back(Old("game_2020010" + std::to_string(i + 1) + "_000000_000.log", 1));
+  for (int i = 0; i < 6; ++i)
+    old.push_back(Old("game_2020010" + std::to_string(i + 1) + "_000000_000.log", 1));
   fs::resize_file(old.back(), LogFileStore::MaxFileBytes + 1);
   Old("keep.txt", 1);
   log->Info("to the old file");
@@ -175,16 +180,18 @@ TEST_F(GameLogTest, ANewFileKeepsTheFiveNewest) {
   auto files = store->ListFiles();
   ASSERT_EQ(files.size(), 5u);
   EXPECT_EQ(files[0], store->CurrentPath());
-  EXPECT_EQ(Names({files.begin() + 1, files.end()}),
-            (std::vector<std::string>{"game_20200106_000000_000.log", "game_20200105_000000_000.log",
-                                      "game_20200104_000000_000.log", "game_20200103_000000_000.log"}));
+  EXPECT_EQ(
+      Names({files.begin() + 1, files.end()}),
+      (std::vector<std::string>{"game_20200106_000000_000.log", "game_20200105_000000_000.log",
+                                "game_20200104_000000_000.log", "game_20200103_000000_000.log"}));
   EXPECT_TRUE(fs::exists(dir / "Logs/keep.txt"));
   EXPECT_EQ(Current(), "to a new file\n");
 }
 
 TEST_F(GameLogTest, AClockThatWentBackNeverDeletesTheNewFile) {
   for (int i = 0; i < 5; ++i) Old("game_2030010" + std::to_string(i + 1) + "_000000_000.log", 1);
-  fs::resize_file(fs::path(folder) / "game_20300105_000000_000.log", LogFileStore::MaxFileBytes + 1);
+  fs::resize_file(fs::path(folder) / "game_20300105_000000_000.log",
+                  LogFileStore::MaxFileBytes + 1);
   log->Info("old");
   log->Info("new");  // named in 2024, below every file of 2030
   EXPECT_EQ(store->ListFiles().size(), 5u);
@@ -231,12 +238,13 @@ TEST(GameLogFolder, TheDataRootOnTheDeviceIsTheTemporaryCache) {
   config.application.temporaryCachePath = dir / "cache";
   config.application.dataPath = dir / "data";
   engine::Player player(config);
-  EXPECT_EQ(LogFileStore::DefaultFolder(), (fs::path(dir / "cache") / core::settings::kLogFolder).string());
+  EXPECT_EQ(LogFileStore::DefaultFolder(),
+            (fs::path(dir / "cache") / core::settings::kLogFolder).string());
 }
 
 TEST(GameLogFolder, NoDataRootMeansNoFolder) {
   EXPECT_EQ(LogFileStore::DefaultFolder(), "");  // no player
-  engine::Player player;                            // paths left empty
+  engine::Player player;                         // paths left empty
   EXPECT_EQ(LogFileStore::DefaultFolder(), "");
   LogFileStore none("");
   none.AppendLine("dropped");
@@ -252,7 +260,8 @@ TEST(GameLogInstance, CapturesTheHandlerOfItsFirstUseAndInstallsItself) {
   GameLog::Install(logger);
   EXPECT_EQ(engine::Debug::GetLogHandler(), logger);
   logger->Warning("through the installed logger");
-  EXPECT_EQ(before->Lines(), (std::vector<CaptureLog::Line>{{LogType::Warning, "through the installed logger"}}));
+  EXPECT_EQ(before->Lines(),
+            (std::vector<CaptureLog::Line>{{LogType::Warning, "through the installed logger"}}));
   // A logger made while another is installed passes lines past it, not through it twice.
   GameLog second(logger, nullptr);
   EXPECT_EQ(second.PreviousHandler(), before);

@@ -30,7 +30,8 @@ TEST(GameLogThreads, LinesFromManyThreadsStayWholeAcrossRolls) {
   constexpr int kLines = 3000;
   auto lineOf = [](int t, int i) {
     // Lengths vary so that a torn or interleaved write cannot look like a good line.
-    return "thread " + std::to_string(t) + " line " + std::to_string(i) + " " + std::string(40 + (i * 7 + t) % 90, 'a' + t);
+    return "thread " + std::to_string(t) + " line " + std::to_string(i) + " " +
+           std::string(40 + (i * 7 + t) % 90, 'a' + t);
   };
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)

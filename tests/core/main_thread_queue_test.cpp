@@ -127,7 +127,8 @@ TEST_F(MainThreadQueueTest, ListenersGetThePauseAndFocusStates) {
   std::vector<std::string> seen;
   auto p = PauseListener([&](bool v) { seen.push_back(std::string("pause ") + (v ? "1" : "0")); });
   MainThreadQueue::AddPauseListener(p);  // already held: one registration
-  auto f = MainThreadQueue::MakeListener([&](bool v) { seen.push_back(std::string("focus ") + (v ? "1" : "0")); });
+  auto f = MainThreadQueue::MakeListener(
+      [&](bool v) { seen.push_back(std::string("focus ") + (v ? "1" : "0")); });
   focus.push_back(f);
   MainThreadQueue::AddFocusListener(f);
   player.SendApplicationPause(true);
@@ -146,8 +147,9 @@ TEST_F(MainThreadQueueTest, AFailingListenerIsLoggedAndTheNextOneStillCalled) {
   PauseListener([&](bool) { second = true; });
   player.SendApplicationPause(true);
   EXPECT_TRUE(second);
-  EXPECT_EQ(capture.log->CountContaining(std::string(core::settings::kListenerFailurePrefix) + "listener broke" +
-                                         std::string(core::settings::kListenerFailureSeparator) + "std::runtime_error"),
+  EXPECT_EQ(capture.log->CountContaining(
+                std::string(core::settings::kListenerFailurePrefix) + "listener broke" +
+                std::string(core::settings::kListenerFailureSeparator) + "std::runtime_error"),
             1u);
 }
 
@@ -167,10 +169,12 @@ TEST_F(MainThreadQueueTest, ChangingAListenerListWhileItIsWalkedEndsTheWalk) {
   capture.log->Clear();
   player.SendApplicationPause(true);
   EXPECT_TRUE(later);
-  EXPECT_EQ(capture.log->Exceptions(), (std::vector<std::string>{core::ListenerListChangedError().what()}));
+  EXPECT_EQ(capture.log->Exceptions(),
+            (std::vector<std::string>{core::ListenerListChangedError().what()}));
 
   // A listener of the other list may change this one.
-  auto f = MainThreadQueue::MakeListener([&](bool) { MainThreadQueue::RemovePauseListener(extra); });
+  auto f =
+      MainThreadQueue::MakeListener([&](bool) { MainThreadQueue::RemovePauseListener(extra); });
   focus.push_back(f);
   MainThreadQueue::AddFocusListener(f);
   EXPECT_NO_THROW(MainThreadQueue::Instance()->NotifyFocus(true));

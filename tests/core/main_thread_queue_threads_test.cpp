@@ -43,7 +43,8 @@ TEST(MainThreadQueueThreads, ManyPostersKeepTheirOrderAndLoseNothing) {
       }
       ++done;
     });
-  for (int frame = 0; frame < 100000 && (done < kThreads || seen.size() < size_t{kThreads} * kActions); ++frame)
+  for (int frame = 0;
+       frame < 100000 && (done < kThreads || seen.size() < size_t{kThreads} * kActions); ++frame)
     player.Step();
   for (auto& th : threads) th.join();
   player.Step();
