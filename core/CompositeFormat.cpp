@@ -151,21 +151,15 @@ std::string FormatDouble(double v, const Specifier& s) {
 
 std::string FormatValue(const FormatArg& arg, std::string_view spec) {
   const Specifier s = ParseSpecifier(spec);
-  return std::visit(
-      [&](const auto& v) -> std::string {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>)
-          return "";
-        else if constexpr (std::is_same_v<T, bool>)
-          return v ? "True" : "False";
-        else if constexpr (std::is_same_v<T, std::string>)
-          return v;
-        else if constexpr (std::is_same_v<T, double>)
-          return FormatDouble(v, s);
-        else
-          return FormatInteger(v, s);
-      },
-      arg.value());
+  switch (arg.kind()) {
+    case FormatArg::Kind::Null: return "";
+    case FormatArg::Kind::Bool: return arg.AsBool() ? "True" : "False";
+    case FormatArg::Kind::Text: return arg.AsText();
+    case FormatArg::Kind::Double: return FormatDouble(arg.AsDouble(), s);
+    case FormatArg::Kind::Int: return FormatInteger(arg.AsInt(), s);
+    case FormatArg::Kind::UInt: return FormatInteger(arg.AsUInt(), s);
+  }
+  return "";
 }
 
 }  // namespace

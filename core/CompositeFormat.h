@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace core {
 
@@ -22,30 +21,43 @@ class CompositeFormatError : public std::invalid_argument {
 
 class FormatArg {
  public:
-  using Value = std::variant<std::monostate, bool, int64_t, uint64_t, double, std::string>;
+  enum class Kind { Null, Bool, Int, UInt, Double, Text };
 
   FormatArg() = default;  // formats as the empty text
   FormatArg(std::nullptr_t) {}
-  FormatArg(bool v) : value_(v) {}
-  FormatArg(char c) : value_(std::string(1, c)) {}
+  FormatArg(bool v) : kind_(Kind::Bool), bool_(v) {}
+  FormatArg(char c) : kind_(Kind::Text), text_(1, c) {}
   template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>)
   FormatArg(T v) {
-    if constexpr (std::is_signed_v<T>)
-      value_ = static_cast<int64_t>(v);
-    else
-      value_ = static_cast<uint64_t>(v);
+    if constexpr (std::is_signed_v<T>) {
+      kind_ = Kind::Int;
+      int_ = static_cast<int64_t>(v);
+    } else {
+      kind_ = Kind::UInt;
+      uint_ = static_cast<uint64_t>(v);
+    }
   }
-  FormatArg(double v) : value_(v) {}
-  FormatArg(float v) : value_(static_cast<double>(v)) {}
-  FormatArg(std::string_view v) : value_(std::string(v)) {}
-  FormatArg(const char* v) : value_(v ? Value(std::string(v)) : Value()) {}
-  FormatArg(const std::string& v) : value_(v) {}
+  FormatArg(double v) : kind_(Kind::Double), double_(v) {}
+  FormatArg(float v) : kind_(Kind::Double), double_(static_cast<double>(v)) {}
+  FormatArg(std::string_view v) : kind_(Kind::Text), text_(v) {}
+  FormatArg(const char* v) : kind_(v ? Kind::Text : Kind::Null), text_(v ? v : "") {}
+  FormatArg(const std::string& v) : kind_(Kind::Text), text_(v) {}
 
-  const Value& value() const { return value_; }
+  Kind kind() const { return kind_; }
+  bool AsBool() const { return bool_; }
+  int64_t AsInt() const { return int_; }
+  uint64_t AsUInt() const { return uint_; }
+  double AsDouble() const { return double_; }
+  const std::string& AsText() const { return text_; }
 
  private:
-  Value value_;
+  Kind kind_ = Kind::Null;
+  bool bool_ = false;
+  int64_t int_ = 0;
+  uint64_t uint_ = 0;
+  double double_ = 0;
+  std::string text_;
 };
 
 // Formats `format` with `args`; no format text (nullopt) is an error too.

@@ -43,6 +43,37 @@ inline constexpr std::string_view kEditorGameDataSuffix = "/Lua";
 inline constexpr std::string_view kFileErrorPrefix = "GameUtility file operation failed: ";
 inline constexpr std::string_view kFileMd5ErrorPrefix = "GameUtility.FileMd5 failed: ";
 
+// The game log's files under the data root. Names sort by creation time in ordinal order.
+inline constexpr std::string_view kLogFolder = "Logs";
+inline constexpr std::string_view kLogFilePrefix = "game_";
+inline constexpr std::string_view kLogFileTimeFormat = "%Y%m%d_%H%M%S";  // then "_" and milliseconds
+inline constexpr std::string_view kLogFileExtension = ".log";
+
+// Coroutine host.
+inline constexpr std::string_view kTickMessage = "Tick";
+inline constexpr std::string_view kCoroutineHostDuplicate = "CoroutineHost: a second instance woke up; it takes over";
+inline constexpr std::string_view kTickTargetMissing = "CoroutineHost: a tick entry has no target; it is skipped";
+inline constexpr std::string_view kTickTargetFailed = "CoroutineHost: a tick target failed";
+
+// Main-thread queue.
+inline constexpr std::string_view kMainThreadQueueObject = "MainThreadQueue";
+inline constexpr std::string_view kEnqueueParameter = "action";
+inline constexpr std::string_view kListenerFailurePrefix = "MainThreadQueue listener failed: ";
+inline constexpr std::string_view kListenerFailureSeparator = "\n";
+inline constexpr std::string_view kActionFailurePrefix = "MainThreadQueue action failed: ";
+
+// Between a script error's message and its stack; also the line break of error reports.
+inline constexpr std::string_view kScriptErrorStackSeparator = "\n";
+
+// Error reports.
+inline constexpr std::string_view kErrorReportUrlSetting = "errorReportUrl";
+inline constexpr std::string_view kReportHeadLabel = "code=";
+inline constexpr std::string_view kReportUserLabel = "user=";
+inline constexpr std::string_view kReportBodyLabel = "error=";
+inline constexpr std::string_view kReportRawLabel = "raw=";
+inline constexpr std::string_view kReportFailureLabel = "ErrorReporter: report failed: ";
+inline constexpr std::string_view kReportDropped = "ErrorReporter: too many reports in flight; report dropped";
+
 }  // namespace core::settings
 
 namespace core::settings {
@@ -59,5 +90,16 @@ inline constexpr std::string_view kNativeReceiverObject = "NativeMessageReceiver
 inline constexpr std::string_view kNativeReceiveA = "ReceiveA";
 inline constexpr std::string_view kNativeReceiveB = "ReceiveB";
 inline constexpr std::string_view kNativeReceiveC = "ReceiveC";
+
+}  // namespace core::settings
+
+namespace core::settings {
+
+// Network log: the names of its two sinks (nothing is written under them) and the source
+// line of a formatting error.
+inline constexpr std::string_view kNetLogFolder = "NetLogs";
+inline constexpr std::string_view kNetLogAllLinesFile = "net.log";
+inline constexpr std::string_view kNetLogWarningsFile = "net-warnings.log";
+inline constexpr std::string_view kNetLogFormatErrorSource = "core";
 
 }  // namespace core::settings

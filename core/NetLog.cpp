@@ -8,15 +8,16 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "core/CoreSettings.h"
+
 namespace core {
 
 namespace {
 
-// The sinks' names (nothing is ever written under them).
-constexpr std::string_view kSinkFolder = "NetLogs";
-constexpr std::string_view kAllLinesFile = "net.log";
-constexpr std::string_view kWarningsFile = "net-warnings.log";
-constexpr std::string_view kFormatErrorSource = "core";
+using settings::kNetLogAllLinesFile;
+using settings::kNetLogFolder;
+using settings::kNetLogFormatErrorSource;
+using settings::kNetLogWarningsFile;
 
 std::mutex& OutputMutex() {
   static std::mutex m;
@@ -41,7 +42,7 @@ void RollingLogFile::Log(int level, std::optional<std::string_view> format, std:
     (void)CompositeFormat(format, args);
   } catch (const CompositeFormatError& e) {
     NetLog::WriteLine(e.what());
-    NetLog::WriteLine(kFormatErrorSource);
+    NetLog::WriteLine(kNetLogFormatErrorSource);
     NetLog::WriteLine("   at core::RollingLogFile::Log (" + folder_ + "/" + fileName_ + ")");
   }
 }
@@ -55,8 +56,8 @@ void NetLog::WriteLine(std::string_view text) {
 
 const RollingLogFile& NetLog::Sink(int index) {
   static const RollingLogFile sinks[2] = {
-      RollingLogFile(DebugLevel, std::string(kSinkFolder), std::string(kAllLinesFile)),
-      RollingLogFile(WarnLevel, std::string(kSinkFolder), std::string(kWarningsFile)),
+      RollingLogFile(DebugLevel, std::string(kNetLogFolder), std::string(kNetLogAllLinesFile)),
+      RollingLogFile(WarnLevel, std::string(kNetLogFolder), std::string(kNetLogWarningsFile)),
   };
   return sinks[index == 0 ? 0 : 1];
 }

@@ -41,6 +41,33 @@ inline constexpr std::string_view kSendFailedLine = "Send failed: {0} ({1})";
 inline constexpr std::string_view kBodyTooLongLine = "Packet body of {0} bytes is too long; closing {1}";
 inline constexpr std::string_view kQueueFullLine = "Send queue full: dropped packet {0} of {1} bytes to {2}";
 
+// Connection debug lines (composite formats of the network log).
+inline constexpr std::string_view kConnectLine = "Connecting to {0}";
+inline constexpr std::string_view kConnectPendingLine = "Connect to {0}: socket error {1}";
+inline constexpr std::string_view kConnectGaveUpLine = "Connect to {0} failed {1} times; giving up";
+inline constexpr std::string_view kSocketConnectedLine = "Socket connected to {0}";
+inline constexpr std::string_view kOnConnectedLine = "Connected to {0}";
+inline constexpr std::string_view kAwaitingKeyLine = "Connected to {0}; waiting for the key reply";
+inline constexpr std::string_view kHandshakeLine = "Sending the key exchange request to {0}";
+inline constexpr std::string_view kKeysMadeLine = "RSA keys generated";
+inline constexpr std::string_view kKeyPartsLine = "Modulus of {0} bytes, exponent of {1} bytes";
+inline constexpr std::string_view kHandshakeSentLine = "Key exchange request of {0} bytes queued";
+inline constexpr std::string_view kDispatchLine = "Packet from {0}: {1} bytes";
+inline constexpr std::string_view kHandshakeReplyLine = "Key reply from {0}: {1} bytes";
+inline constexpr std::string_view kFailLine = "Connection to {0} failed";
+inline constexpr std::string_view kDisconnectLine = "Connection to {0} closed by the peer";
+inline constexpr std::string_view kCloseSocketLine = "Closing the socket to {0}";
+
+// Connection hub: engine log lines and errors.
+inline constexpr std::string_view kHubDuplicateLine = "ConnectionHub: a second hub woke; it takes over";
+inline constexpr std::string_view kResolveErrorMessage = "Could not resolve the host name: ";
+inline constexpr std::string_view kBadPortMessage = "Port out of range: ";
+inline constexpr std::string_view kMissingBodyMessage = "A packet needs a body.";
+inline constexpr std::string_view kSlot3ConnectedLine = "ConnectionHub: slot 3 connected";
+inline constexpr std::string_view kSlot3ClosedLine = "ConnectionHub: slot 3 closed";
+inline constexpr std::string_view kSlot3PacketLine = "ConnectionHub: slot 3 packet ";
+inline constexpr std::string_view kSlot3SendLine = "ConnectionHub: slot 3 send ";
+
 // Texts of numbers.
 inline constexpr std::string_view kZeroText = "0";
 inline constexpr std::string_view kMinusText = "-";

@@ -1,0 +1,12 @@
+#include "net/NetLuaClasses.h"
+
+#include "engine/TypeRegistry.h"
+#include "net/ConnectionHub.h"
+
+namespace net {
+
+void RegisterNetComponentTypes() { engine::TypeRegistry::Global().Register<ConnectionHub>(std::string(ConnectionHub::kTypeName)); }
+
+void RegisterNetClasses(lua_State* L) { BindConnectionHub(L); }
+
+}  // namespace net
