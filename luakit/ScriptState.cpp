@@ -301,7 +301,7 @@ void ScriptState::Prepare(const std::function<void()>& openNative,
     bind::RegisterEngineClasses(*this);
     if (registerClasses) registerClasses(L);
     lua_settop(L, 0);
-    SetUpSearchPath();
+    InstallLoader();
   } catch (...) {
     Dispose();
     throw;
@@ -332,10 +332,10 @@ void ScriptState::OpenKitTable() {
   lua_setglobal(L, "luakit");
 }
 
-void ScriptState::SetUpSearchPath() {
+void ScriptState::InstallLoader() {
   lua_State* L = core_->L;
   lua_getglobal(L, "package");
-  // Only preloaded modules and the file reader: require never loads native code from disk.
+  // Only preloaded modules and the reader: require never loads native code from disk.
   lua_createtable(L, 2, 0);
   lua_getfield(L, -2, "loaders");
   lua_rawgeti(L, -1, 1);
@@ -344,12 +344,21 @@ void ScriptState::SetUpSearchPath() {
   PushCoreClosure(L, *core_, KitLoader);
   lua_rawseti(L, -2, 2);
   lua_setfield(L, -2, "loaders");
-  std::string path = core_->reader ? core_->reader->SearchPathText() : std::string();
-  lua_pushlstring(L, path.data(), path.size());
-  lua_setfield(L, -2, "path");
   lua_pushstring(L, "");
   lua_setfield(L, -2, "cpath");
   lua_pop(L, 1);
+  SetUpSearchPath();
+}
+
+// package.path shows the reader's search paths (require itself asks the reader).
+void ScriptState::SetUpSearchPath() {
+  lua_State* L = core_->L;
+  detail::TopGuard restore(L);
+  lua_getglobal(L, "package");
+  if (!lua_istable(L, -1)) return;
+  std::string path = core_->reader ? core_->reader->SearchPathText() : std::string();
+  lua_pushlstring(L, path.data(), path.size());
+  lua_setfield(L, -2, "path");
 }
 
 void ScriptState::Start() {

@@ -111,6 +111,7 @@ class ScriptState {
  private:
   void Prepare(const std::function<void()>& openNative, const std::function<void(lua_State*)>& registerClasses);
   void OpenKitTable();
+  void InstallLoader();
   void SetUpSearchPath();
   std::shared_ptr<detail::StateCore> core_;
 };

@@ -21,7 +21,9 @@ void RegisterInput(ScriptState& state) {
       .Function("Press", &Input::Press)
       .Function("Release", &Input::Release)
       .Function("SetAxis", &Input::SetAxis)
-      .Function("SetMousePosition", &Input::SetMousePosition);
+      .Function("SetMousePosition", &Input::SetMousePosition)
+      .Constant("Escape", Key::Escape)  // also under Input, where early scripts looked for them
+      .Constant("Menu", Key::Menu);
   Module(state, "KeyCode")
       .Constant("Backspace", Key::Backspace)
       .Constant("Tab", Key::Tab)

@@ -179,6 +179,10 @@ TEST(ScriptState, RequireNeverLoadsNativeCodeFromDisk) {
   auto r = state.RunChunk("return #package.loaders, package.cpath");
   EXPECT_EQ(r.at(0).ToNumber(), 2);  // preload, then the file reader
   EXPECT_EQ(r.at(1).ToStringView(), "");
+  // A loader a script adds stays when search paths change.
+  state.RunChunk("table.insert(package.loaders, function(n) return function() return 'mine' end end)");
+  state.AddSearchPath("/nowhere/?.lua");
+  EXPECT_EQ(state.RunChunk("return require('only.mine')").at(0).ToStringView(), "mine");
 }
 
 TEST(ScriptState, StandardLibrariesAreOpenWithFfiPreloaded) {
