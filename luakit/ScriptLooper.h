@@ -1,5 +1,8 @@
 #pragma once
-// The per-frame looper: raises the scripts' update, late-update and fixed-update events.
+// The per-frame looper: raises the scripts' update, late-update and fixed-update events
+// (luakit.Update(deltaTime, unscaledDeltaTime), luakit.LateUpdate(), luakit.FixedUpdate(step)).
+// Give it the state after ScriptState::Start, which defines them. A script error is reported
+// through the error hook and the next frame raises the events again.
 #include "engine/Component.h"
 #include "luakit/ScriptState.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The inside of one script state: the Lua state, its class registry and the shared pieces that
-// references, bound functions and conversions reach. Only the kit includes this header.
+// references, bound functions and conversions reach. Host code uses ScriptState, Binder.h and
+// Lua.h rather than this header.
 #include <lua.hpp>
 
 #include <functional>
