@@ -1,12 +1,51 @@
 #include "app/HostApp.h"
 
+#include <cstdio>
+
 #include "app/Scenes.h"
+#include "content/ContentLuaClasses.h"
+#include "core/BuildFlags.h"
+#include "core/CoreTypes.h"
+#include "core/ErrorReporter.h"
+#include "core/HostSettings.h"
+#include "core/NativeScriptBridge.h"
+#include "core/ScriptHost.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "net/NetLuaClasses.h"
+#include "ui/UiTypes.h"
 
 namespace app {
 
+void RegisterHostTypes() {
+  core::RegisterCoreComponentTypes();
+  net::RegisterNetComponentTypes();
+  ui::RegisterUiComponentTypes();
+  core::SetSubsystemClassRegistration([](lua_State* L) {
+    net::RegisterNetClasses(L);
+    content::RegisterContentClasses(L);
+  });
+}
+
+std::string LoadSettings(const HostOptions& options) {
+  if (options.settingsFile.empty()) return "";
+  try {
+    core::HostSettings::Instance().LoadFile(options.settingsFile);
+  } catch (const std::exception& e) {
+    return "reelhost: " + std::string(e.what());
+  }
+  core::NativeScriptBridge::SetScriptKey(core::HostSettings::Instance().Get("scriptKey"));
+  return "";
+}
+
 int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) {
+  if (std::string error = LoadSettings(options); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  RegisterHostTypes();
+  core::BuildFlags::ResourcesMode = options.resourcesMode;
+
   engine::PlayerConfig config;
   config.manualClock = options.fast;
   auto& a = config.application;
@@ -16,15 +55,19 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   a.temporaryCachePath = options.cachePath;
   a.persistentDataPath = options.persistentPath;
 
-  engine::Player player(config);
-  RegisterScenes(player.scenes());
-  engine::SceneManager::LoadScene(kBootScene);
-  engine::Player::Limits limits;
-  limits.frames = options.frames;
-  limits.seconds = options.seconds;
-  limits.stop = [&] { return stopRequested.load(); };
-  player.Run(limits);
-  player.Shutdown();
+  {
+    engine::Player player(config);
+    RegisterScenes(player.scenes());
+    engine::SceneManager::LoadScene(kBootScene);
+    engine::Player::Limits limits;
+    limits.frames = options.frames;
+    limits.seconds = options.seconds;
+    limits.stop = [&] { return stopRequested.load(); };
+    player.Run(limits);
+    player.Shutdown();
+  }
+  core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(6));  // let a last report go out
+  engine::Debug::SetLogHandler(nullptr);
   return 0;
 }
 

@@ -7,6 +7,10 @@
 
 namespace app {
 
+// Registers every subsystem's component types and script classes (once per process).
+void RegisterHostTypes();
+// Loads the settings file the options name; returns an error line or "".
+std::string LoadSettings(const HostOptions& options);
 // Returns the process exit status.
 int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested);
 

@@ -1,10 +1,36 @@
 #include "app/Scenes.h"
 
+#include "core/AppBootstrap.h"
+#include "core/MainThreadQueue.h"
+#include "core/NativeMessageReceiver.h"
+#include "engine/ui/Image.h"
+#include "ui/StartupScreen.h"
+
 namespace app {
 
+namespace {
+// Scene 0: the bootstrap object (its installer arrives with the content package installer),
+// the native message receiver and the main-thread queue, all kept across scene loads.
+void BuildBootScene() {
+  core::MainThreadQueue::EnsureInstance();
+  auto receiver = engine::GameObject::New(std::string(core::NativeMessageReceiver::kTypeName));
+  receiver->AddComponent<core::NativeMessageReceiver>();
+  engine::GameObject::New("AppBootstrap")->AddComponent<core::AppBootstrap>();
+}
+
+// Scene 1: the start-up screen with its splash image child.
+void BuildStartupScene() {
+  auto screen = engine::GameObject::New("StartupScreen");
+  auto splash = engine::GameObject::New(std::string(ui::StartupScreen::kSplashChild));
+  splash->transform()->SetParent(screen->transform());
+  splash->AddComponent<engine::Image>();
+  screen->AddComponent<ui::StartupScreen>();
+}
+}  // namespace
+
 void RegisterScenes(engine::SceneList& scenes) {
-  scenes.Register("Boot", [] {});
-  scenes.Register("Startup", [] {});
+  scenes.Register("Boot", BuildBootScene);
+  scenes.Register("Startup", BuildStartupScene);
 }
 
 }  // namespace app

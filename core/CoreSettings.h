@@ -22,6 +22,14 @@ inline constexpr std::string_view kBundleExtension = ".bundle";
 inline constexpr std::string_view kJsonModule = "cjson";
 inline constexpr std::string_view kJsonSafeModule = "cjson.safe";
 inline constexpr std::string_view kProtoLoaderField = "load";
+inline constexpr const char* kProtoResource = "Lua/Proto/Protos";
+inline constexpr size_t kReportableErrorLength = 81;
+inline constexpr std::string_view kEditorSearchSuffix = "/Lua/?.lua";
+inline constexpr std::string_view kEditorGamesFolder = "/Games";
+
+// Start-up.
+inline constexpr std::string_view kImageFolderSuffix = "/ImageCache/";
+inline constexpr std::string_view kLoadingImageKey = "LoadingImageUrl";
 
 // Build flags.
 inline constexpr std::string_view kClientTag = "reelhost-ios";

@@ -1,8 +1,17 @@
 #include "core/NativeScriptBridge.h"
 
+#include <lua.hpp>
+
+#include <climits>
 #include <span>
 
+#include "core/BuildFlags.h"
+#include "core/CoreSettings.h"
+#include "core/native/PbModule.h"
 #include "core/native/SignedBufferDecoder.h"
+#include "engine/Debug.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TextAsset.h"
 
 namespace core {
 
@@ -17,6 +26,36 @@ std::string NativeScriptBridge::Decode(std::string bytes) {
   reelhost::SignedBufferDecoder decoder(scriptKey_.value_or(""));
   auto out = decoder.DecodeOrKeep(view);
   return std::string(out.begin(), out.end());
+}
+
+void NativeScriptBridge::OpenPb(lua_State* L) {
+  lua_pushcfunction(L, luaopen_pb);
+  lua_call(L, 0, 0);
+}
+
+void NativeScriptBridge::ImportProtoFile(const std::string& path) { pb_import_file(path.c_str()); }
+
+void NativeScriptBridge::ImportProtoData(const std::string& name, std::string_view data) {
+  if (data.size() > static_cast<size_t>(INT32_MAX)) throw std::length_error("schema text too large");
+  pb_import_data(name.c_str(), data.data(), static_cast<int32_t>(data.size()));
+}
+
+void NativeScriptBridge::LoadProto(const std::string& name) {
+  engine::Debug::Log("NativeScriptBridge.LoadProto " + name);
+  if (name.empty()) {
+    engine::Debug::LogWarning("NativeScriptBridge.LoadProto: no schema name given");
+    return;
+  }
+  if (BuildFlags::IsEditor()) {
+    ImportProtoFile(name);
+  } else if (BuildFlags::ResourcesMode) {
+    auto resource = engine::Resources::Load<engine::TextAsset>(settings::kProtoResource);
+    if (!resource) throw NullReferenceError("the schema resource " + std::string(settings::kProtoResource) + " is missing");
+    ImportProtoData(name, resource->bytes());
+    engine::Resources::UnloadAsset(resource.get());
+  } else {
+    ImportProtoFile(name + std::string(settings::kAssetSuffix));
+  }
 }
 
 }  // namespace core

@@ -4,11 +4,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+struct lua_State;
 
 namespace core {
 
 // A marked script arrived but no script key is configured.
 class MissingScriptKeyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A resource the host needs is missing.
+class NullReferenceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -19,6 +28,13 @@ class NativeScriptBridge {
   static void SetScriptKey(std::optional<std::string> key);
   // Marked bytes decrypted; anything else (plain bytes, a buffer that fails to decode) unchanged.
   static std::string Decode(std::string bytes);
+
+  // Opens the "pb" module into the state (sets the global pb).
+  static void OpenPb(lua_State* L);
+  static void ImportProtoFile(const std::string& path);
+  static void ImportProtoData(const std::string& name, std::string_view data);
+  // Imports one schema into the "pb" importer, from resources, a packaged path or the editor.
+  static void LoadProto(const std::string& name);
 
  private:
   static std::optional<std::string> scriptKey_;

@@ -1,5 +1,7 @@
 #include "engine/TypeRegistry.h"
 
+#include "engine/ui/Image.h"
+
 namespace engine {
 
 TypeRegistry& TypeRegistry::Global() {
@@ -12,6 +14,7 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("Transform", "Component");
   RegisterAbstract("Behaviour", "Component");
   RegisterAbstract("MonoBehaviour", "Behaviour");
+  Register<Image>("Image", "Behaviour");
 }
 
 void TypeRegistry::Add(ComponentType type) {

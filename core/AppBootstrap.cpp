@@ -1,0 +1,144 @@
+#include "core/AppBootstrap.h"
+
+#include "core/BuildFlags.h"
+#include "core/ContentInstaller.h"
+#include "core/CoreSettings.h"
+#include "core/GameLog.h"
+#include "core/GameUtility.h"
+#include "core/ScriptHost.h"
+#include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/TypeRegistry.h"
+#include "engine/web/WebRequest.h"
+
+namespace core {
+
+using engine::Debug;
+using namespace settings;
+
+engine::Ref<AppBootstrap> AppBootstrap::instance_;
+engine::Ref<IdleManager> IdleManager::instance_;
+
+namespace {
+engine::Coroutine CachedImageLoadRoutine(engine::Ref<AppBootstrap> self, std::string path) {
+  auto request = engine::WebRequest::Get(std::string(kLocalFileUrlPrefix) + path);
+  co_await engine::WaitFor(request->SendWebRequest());
+  auto bootstrap = self.lock();
+  if (!bootstrap || !request->error().empty()) co_return;
+  auto texture = std::make_shared<engine::Texture2D>(2, 2);
+  if (texture->LoadImage(request->downloadedBytes())) bootstrap->CachedImage = texture;
+}
+
+// Adds a manager that another part of the host registered by name; absent ones are skipped.
+void AddManager(engine::GameObject& go, std::string_view type) {
+  if (!engine::TypeRegistry::Global().Find(type)) {
+    Debug::Log("AppBootstrap: manager " + std::string(type) + " is not part of this build");
+    return;
+  }
+  go.AddComponent(type);
+}
+}  // namespace
+
+void AppBootstrap::Awake() {
+  GameLog::Install(GameLog::Instance());
+  Debug::Log("AppBootstrap.Awake");
+  if (instance_) {
+    Debug::LogError("AppBootstrap: a second bootstrap woke; the first stays");
+    return;
+  }
+  instance_ = engine::Ref<AppBootstrap>::FromRaw(this);
+  engine::Object::DontDestroyOnLoad(gameObject().get());
+  engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
+  engine::Application::SetTargetFrameRate(30);
+  imageFolder_ = GameUtility::DataRoot() + std::string(kImageFolderSuffix);
+  LoadCachedImage();
+}
+
+void AppBootstrap::LoadCachedImage() {
+  std::string key = engine::PlayerPrefs::GetString(std::string(kLoadingImageKey));
+  if (key.empty()) {
+    Debug::Log("AppBootstrap: no cached loading image");
+    return;
+  }
+  std::string path = imageFolder_ + GameUtility::StringMd5(key);
+  Debug::Log("AppBootstrap: cached loading image " + path);
+  if (!GameUtility::FileExists(path)) {
+    Debug::Log("AppBootstrap: the cached loading image file is missing");
+    return;
+  }
+  Debug::Log("AppBootstrap: loading the cached image");
+  try {
+    StartCoroutine(CachedImageLoadRoutine(engine::Ref<AppBootstrap>::FromRaw(this), path));
+  } catch (const std::exception& e) {
+    Debug::Log(std::string("AppBootstrap: cannot load the cached image: ") + e.what());
+  }
+}
+
+void AppBootstrap::Start() {
+  Debug::Log("AppBootstrap.Start");
+  Started = true;
+  if (!ForceDeviceFlow && (BuildFlags::IsEditor() || BuildFlags::ResourcesMode)) {
+    OnUpdateChecked(true);
+    return;
+  }
+  auto* installer = dynamic_cast<ContentInstaller*>(Installer.get());
+  if (!installer) throw MissingInstallerError("AppBootstrap: the scene has no package installer");
+  auto self = engine::Ref<AppBootstrap>::FromRaw(this);
+  installer->StartInstall([self](bool ok) {
+    if (auto b = self.lock()) b->OnUpdateChecked(ok);
+  });
+}
+
+void AppBootstrap::OnUpdateChecked(bool ok) {
+  if (!ok) {
+    Debug::LogError("AppBootstrap: the content could not be installed; start-up stops");
+    return;
+  }
+  Debug::Log("AppBootstrap: content is ready");
+  StartManagers();
+}
+
+void AppBootstrap::StartManagers() {
+  auto go = gameObject();
+  go->AddComponent<ScriptHost>();
+  go->AddComponent<IdleManager>();
+  AddManager(*go, "HttpMessageClient");  // the third add
+  AddManager(*go, "BundleManager");
+  AddManager(*go, "PrefabLoader");
+  AddManager(*go, "GameAudio");
+  AddManager(*go, "CoroutineHost");
+  ScriptHost::Instance()->Init();
+  EnterGame();
+}
+
+void AppBootstrap::EnterGame() {
+  Debug::Log("AppBootstrap.EnterGame");
+  if (ForceDeviceFlow || (!BuildFlags::IsEditor() && !BuildFlags::ResourcesMode)) {
+    Debug::Log("AppBootstrap: loading the start-up scene");
+    engine::SceneManager::LoadScene(1);
+    return;
+  }
+  Debug::Log("AppBootstrap: running the main script");
+  RunMainScript();
+}
+
+void AppBootstrap::RestartScripts() {
+  Debug::Log("AppBootstrap.RestartScripts");
+  RunMainScript();
+}
+
+void AppBootstrap::RunMainScript() {
+  auto* host = ScriptHost::Instance();
+  try {
+    host->RunFile(kMainScript);
+    host->CallGlobal(kMainFunction);
+  } catch (const luakit::ScriptError&) {
+    // logged (and perhaps reported) by the script host; the localizer is still added
+  }
+  AddManager(*gameObject(), "TextLocalizer");
+}
+
+}  // namespace core

@@ -1,0 +1,25 @@
+#include "core/CoreLuaClasses.h"
+
+#include "core/ScriptHost.h"
+
+namespace core {
+
+namespace {
+std::function<void(lua_State*)>& Extra() {
+  static std::function<void(lua_State*)> extra;
+  return extra;
+}
+}  // namespace
+
+void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClasses) {
+  Extra() = std::move(registerClasses);
+}
+
+void RegisterCoreClasses(lua_State* L) {
+  RegisterBuildFlags(L);
+  RegisterGameUtility(L);
+  RegisterScriptHost(L);
+  if (Extra()) Extra()(L);
+}
+
+}  // namespace core

@@ -1,0 +1,11 @@
+#pragma once
+// The script-visible classes of the core, one registration function each.
+struct lua_State;
+
+namespace core {
+
+void RegisterBuildFlags(lua_State* L);
+void RegisterGameUtility(lua_State* L);
+void RegisterScriptHost(lua_State* L);
+
+}  // namespace core

@@ -1,0 +1,65 @@
+#pragma once
+// Owns the run's one Lua state: made and prepared in Awake, started by Init; runs script files,
+// calls global functions, creates the Lua instances behind bound components and forwards scene
+// loads to the scripts.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/ScriptFileResolver.h"
+#include "engine/Component.h"
+#include "engine/SceneManager.h"
+#include "luakit/ScriptLooper.h"
+#include "luakit/ScriptState.h"
+
+namespace core {
+
+class ScriptHost : public engine::Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "ScriptHost";
+  std::string_view TypeName() const override { return kTypeName; }
+  static ScriptHost* Instance() { return instance_.get(); }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  void Init();
+  luakit::ScriptValues RunFile(std::string_view name);
+  luakit::ScriptValues RunChunk(std::string_view text);
+  // None (and an error line) when the global function is missing.
+  std::optional<luakit::ScriptValues> CallGlobal(std::string_view name, const luakit::ScriptValues& args = {});
+  luakit::ScriptValues CreateInstance(std::string_view className, engine::GameObject* gameObject);
+  void CollectGarbage();
+  luakit::ScriptState* GetState() { return state_.get(); }
+  void UnloadScriptBundles();
+  void OnSceneLoaded(engine::Scene scene, engine::LoadSceneMode mode);
+
+  BundleScriptLoader* loader() { return loader_.get(); }
+  luakit::ScriptLooper* looper() { return looper_.get(); }
+
+  // The rule the kit uses for a game object: a bound, alive Lua table wins over the userdata.
+  static luakit::ScriptTableRef TableOf(engine::GameObject& go);
+  // Logs a script error with its stack and reports it once per run (not in the editor or in
+  // resources mode, and only messages of at least 81 characters).
+  static void OnScriptError(const luakit::ScriptError& error);
+  static bool errorReported() { return errorReported_; }
+  static void ResetErrorReportedForTest() { errorReported_ = false; }
+
+ private:
+  static engine::Ref<ScriptHost> instance_;
+  static bool errorReported_;
+  std::unique_ptr<BundleScriptLoader> loader_;
+  std::unique_ptr<luakit::ScriptState> state_;
+  engine::Ref<luakit::ScriptLooper> looper_;
+  luakit::ScriptFunctionRef createInstance_;
+  luakit::ScriptFunctionRef sceneFunction_;
+  int sceneToken_ = 0;
+};
+
+// Registers the script-visible classes of the core, then the other subsystems' list that the
+// executable hands in (the core cannot name them).
+void RegisterCoreClasses(lua_State* L);
+void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClasses);
+
+}  // namespace core

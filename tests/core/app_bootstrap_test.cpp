@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/AppBootstrap.h"
+#include "core/BuildFlags.h"
+#include "core/ContentInstaller.h"
+#include "core/ErrorReporter.h"
+#include "core/ScriptHost.h"
+#include "engine/Player.h"
+#include "engine/TypeRegistry.h"
+#include "tests/core/TempDir.h"
+
+using core::AppBootstrap;
+using core::ScriptHost;
+using engine::RuntimePlatform;
+namespace fs = std::filesystem;
+
+namespace {
+class FakeInstaller : public engine::Behaviour, public core::ContentInstaller {
+ public:
+  bool answer = true;
+  int calls = 0;
+  void StartInstall(std::function<void(bool)> done) override {
+    ++calls;
+    done(answer);
+  }
+};
+
+class Marker : public engine::Behaviour {};
+
+struct StartupRun {
+  reelhost::test::TempDir dir;
+  std::unique_ptr<engine::Player> player;
+  bool scene1Loaded = false;
+
+  StartupRun(RuntimePlatform platform, bool resourcesMode, bool force, bool withInstaller, bool installerAnswer = true) {
+    fs::create_directories(dir.path / "Lua");
+    std::ofstream(dir.path / "Lua/Main.lua") << "function Main() mainRan = (mainRan or 0) + 1 end";
+    fs::create_directories(dir.path / "Resources/Lua");
+    std::ofstream(dir.path / "Resources/Lua/Main.lua.bytes") << "function Main() mainRan = 'resources' end";
+    engine::PlayerConfig c;
+    c.application.platform = platform;
+    c.application.dataPath = dir.path.string();
+    c.application.temporaryCachePath = (dir.path / "cache").string();
+    c.application.persistentDataPath = (dir.path / "docs").string();
+    c.application.streamingAssetsPath = (dir.path / "Raw").string();
+    player = std::make_unique<engine::Player>(c);
+    core::BuildFlags::ResourcesMode = resourcesMode;
+    player->scenes().Register("Boot", [=] {
+      auto go = engine::GameObject::New("Bootstrap");
+      go->SetActive(false);  // fields are set before Awake, as a scene does
+      auto boot = go->AddComponent<AppBootstrap>();
+      boot->ForceDeviceFlow = force;
+      if (withInstaller) {
+        auto installer = go->AddComponent<FakeInstaller>();
+        installer->answer = installerAnswer;
+        boot->Installer = installer;
+      }
+      go->SetActive(true);
+    });
+    player->scenes().Register("Startup", [this] { scene1Loaded = true; });
+    engine::SceneManager::LoadScene(0);
+    for (int i = 0; i < 3; ++i) player->Step();
+  }
+  ~StartupRun() {
+    player.reset();
+    core::BuildFlags::ResourcesMode = false;
+  }
+  std::string MainRan() {
+    auto* host = ScriptHost::Instance();
+    if (!host) return "no host";
+    auto r = host->RunChunk("return tostring(mainRan)");
+    return std::get<std::string>(r.at(0));
+  }
+};
+}  // namespace
+
+TEST(AppBootstrapStartup, PathTable) {
+  struct Case {
+    const char* what;
+    RuntimePlatform platform;
+    bool resources, force, installer, answer;
+    std::string mainRan;  // "no host": start-up stopped before the managers
+    bool scene1;
+  };
+  const Case cases[] = {
+      {"editor", RuntimePlatform::OSXEditor, false, false, false, true, "1", false},
+      {"resources mode on a device", RuntimePlatform::IPhonePlayer, true, false, false, true, "resources", false},
+      {"device with installer", RuntimePlatform::IPhonePlayer, false, false, true, true, "nil", true},
+      {"device, installer fails", RuntimePlatform::IPhonePlayer, false, false, true, false, "no host", false},
+      {"device without installer", RuntimePlatform::IPhonePlayer, false, false, false, true, "no host", false},
+      {"editor forced onto the device path", RuntimePlatform::OSXEditor, false, true, true, true, "nil", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartupRun run(c.platform, c.resources, c.force, c.installer, c.answer);
+    ASSERT_TRUE(AppBootstrap::Instance());
+    EXPECT_TRUE(AppBootstrap::Instance()->Started);
+    EXPECT_EQ(run.MainRan(), c.mainRan);
+    EXPECT_EQ(run.scene1Loaded, c.scene1);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::kNeverSleep);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
+  }
+}
+
+TEST(AppBootstrapStartup, RestartScriptsRunsMainAgain) {
+  StartupRun run(RuntimePlatform::OSXEditor, false, false, false);
+  AppBootstrap::Instance()->RestartScripts();
+  AppBootstrap::Instance()->RestartScripts();
+  EXPECT_EQ(run.MainRan(), "3");
+}
+
+TEST(AppBootstrapStartup, SecondBootstrapKeepsTheFirstAsInstance) {
+  StartupRun run(RuntimePlatform::OSXEditor, false, false, false);
+  auto* first = AppBootstrap::Instance();
+  auto go = engine::GameObject::New("again");
+  go->AddComponent<AppBootstrap>();
+  run.player->Step();
+  EXPECT_EQ(AppBootstrap::Instance(), first);
+}
+
+TEST(ScriptErrors, ReportedOncePerRunAndOnlyWhenLongEnough) {
+  reelhost::test::TempDir dir;
+  engine::PlayerConfig c;
+  c.application.platform = RuntimePlatform::IPhonePlayer;
+  c.application.temporaryCachePath = dir.path.string();
+  engine::Player player(c);
+  core::ErrorReporter::SetBaseUrl("http://127.0.0.1:9/report?");  // refused at once on loopback
+  ScriptHost::ResetErrorReportedForTest();
+  ScriptHost::OnScriptError(luakit::ScriptError(std::string(80, 'x'), "stack"));
+  EXPECT_FALSE(ScriptHost::errorReported());
+  ScriptHost::OnScriptError(luakit::ScriptError(std::string(81, 'x'), "stack"));
+  EXPECT_TRUE(ScriptHost::errorReported());
+  core::BuildFlags::ResourcesMode = true;
+  ScriptHost::ResetErrorReportedForTest();
+  ScriptHost::OnScriptError(luakit::ScriptError(std::string(200, 'x'), "stack"));
+  EXPECT_FALSE(ScriptHost::errorReported());
+  core::BuildFlags::ResourcesMode = false;
+  core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));
+  core::ErrorReporter::SetBaseUrl(std::nullopt);
+  ScriptHost::ResetErrorReportedForTest();
+}

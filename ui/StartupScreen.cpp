@@ -1,0 +1,49 @@
+#include "ui/StartupScreen.h"
+
+#include "core/AppBootstrap.h"
+#include "core/CoreSettings.h"
+#include "core/GameUtility.h"
+#include "core/ScriptHost.h"
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+
+namespace ui {
+
+void StartupScreen::Setup() {
+  imageFolder_ = core::GameUtility::DataRoot() + std::string(core::settings::kImageFolderSuffix);
+  RunStartScript();
+  ApplySplashImage();
+}
+
+void StartupScreen::RunStartScript() {
+  auto* host = core::ScriptHost::Instance();
+  if (!host) throw StartScriptError("StartupScreen: no script host");
+  auto results = host->RunFile(core::settings::kStartScript);
+  if (results.empty() || !std::holds_alternative<luakit::ScriptTableRef>(results.front()))
+    throw StartScriptError("StartupScreen: the start script returned no module table");
+  auto module = std::get<luakit::ScriptTableRef>(results.front());
+  auto entry = module.Get(core::settings::kStartFunction);
+  auto* fn = std::get_if<luakit::ScriptFunctionRef>(&entry);
+  if (!fn) throw StartScriptError("StartupScreen: the start module has no entry function");
+  fn->Call(module, {true});
+}
+
+void StartupScreen::ApplySplashImage() {
+  auto* bootstrap = core::AppBootstrap::Instance();
+  if (!bootstrap || !bootstrap->CachedImage) {
+    engine::Debug::Log("StartupScreen: no cached loading image to show");
+    return;
+  }
+  auto child = transform()->Find(kSplashChild);
+  if (!child) return;
+  auto image = child->gameObject()->GetComponent<engine::Image>();
+  if (!image) return;
+  SetSpriteFromTexture(*image, bootstrap->CachedImage);
+}
+
+void StartupScreen::SetSpriteFromTexture(engine::Image& image, std::shared_ptr<engine::Texture2D> texture) {
+  engine::Rect rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  image.sprite = engine::Sprite::Create(std::move(texture), rect, {0.5f, 0.5f}, 100);
+}
+
+}  // namespace ui

@@ -1,0 +1,10 @@
+#include "ui/UiTypes.h"
+
+#include "engine/TypeRegistry.h"
+#include "ui/StartupScreen.h"
+
+namespace ui {
+
+void RegisterUiComponentTypes() { engine::TypeRegistry::Global().Register<StartupScreen>("StartupScreen"); }
+
+}  // namespace ui
