@@ -101,7 +101,7 @@ void ScriptHost::Init() {
   state_->Start();
   looper_ = gameObject()->AddComponent<luakit::ScriptLooper>();
   looper_->SetState(*state_);
-  createInstance_ = state_->GetFunction(kCreateInstanceFunction);
+  createInstance_ = state_->GetFunction(kCreateInstanceFunction, false);
 }
 
 luakit::ScriptValues ScriptHost::RunFile(std::string_view name) { return state_->RunFile(name); }
@@ -119,6 +119,9 @@ std::optional<luakit::ScriptValues> ScriptHost::CallGlobal(std::string_view name
 }
 
 luakit::ScriptValues ScriptHost::CreateInstance(std::string_view className, engine::GameObject* gameObject) {
+  // Scripts usually define the function after Init (the main or start script does), so a
+  // function missing at Init is looked up again here.
+  if (!createInstance_.IsAlive() && state_) createInstance_ = state_->GetFunction(kCreateInstanceFunction);
   if (!createInstance_.IsAlive()) return {};
   luakit::ScriptValue go = engine::Ref<engine::Object>::FromRaw(gameObject);
   return createInstance_.Call({std::string(className), go});

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/ScriptHost.h"
+#include "core/ScriptTableOwner.h"
+#include "engine/Player.h"
+#include "luakit/Lua.h"
+#include "tests/core/CaptureLog.h"
+#include "tests/core/TempDir.h"
+
+using core::ScriptHost;
+namespace fs = std::filesystem;
+
+namespace {
+// A component with a Lua table, as the bound components are.
+class TableHolder : public engine::Behaviour, public core::ScriptTableOwner {
+ public:
+  luakit::ScriptTableRef table;
+  luakit::ScriptTableRef GetTable() const override { return table; }
+};
+
+struct HostFixture : ::testing::Test {
+  reelhost::test::TempDir dir;
+  std::shared_ptr<reelhost::test::CaptureLog> log = std::make_shared<reelhost::test::CaptureLog>();
+  std::unique_ptr<engine::Player> player;
+  engine::Ref<ScriptHost> host;
+
+  void SetUp() override {
+    fs::create_directories(dir.path / "Lua");
+    std::ofstream(dir.path / "Lua/Main.lua") << R"(
+      seen = {}
+      function CreateInstance(className, go) return { class = className, go = go } end
+      function OnSceneLoaded(scene, mode) seen[#seen + 1] = scene.name .. ':' .. scene.buildIndex .. ':' .. mode end
+    )";
+    std::ofstream(dir.path / "Lua/msg.proto") << "syntax = \"proto3\"; message Ping { int32 n = 1; }";
+    engine::PlayerConfig c;
+    c.application.platform = engine::RuntimePlatform::OSXEditor;
+    c.application.dataPath = dir.path.string();
+    c.application.persistentDataPath = (dir.path / "docs").string();
+    player = std::make_unique<engine::Player>(c);
+    engine::Debug::SetLogHandler(log);
+    host = engine::GameObject::New("host")->AddComponent<ScriptHost>();
+    host->Init();
+    host->RunFile("Main");
+  }
+  void TearDown() override {
+    player.reset();
+    engine::Debug::SetLogHandler(nullptr);
+  }
+  luakit::ScriptValue Eval(const std::string& expr) { return host->RunChunk("return " + expr).at(0); }
+};
+}  // namespace
+
+TEST_F(HostFixture, OpensBothJsonModulesStructAndPb) {
+  EXPECT_EQ(std::get<std::string>(Eval("require('cjson').encode({1, 2})")), "[1,2]");
+  EXPECT_EQ(std::get<bool>(Eval("require('cjson.safe').decode('{') == nil")), true);
+  EXPECT_EQ(std::get<double>(Eval("struct.size('<i4')")), 4);
+  EXPECT_EQ(std::get<std::string>(Eval("type(pb.load)")), "function");
+}
+
+TEST_F(HostFixture, ProtoLoaderImportsOnlyWithOneNameArgument) {
+  setenv("PROTO_PATH", (dir.path / "Lua").c_str(), 1);
+  host->RunChunk("pb.load()");
+  host->RunChunk("pb.load('a', 'b')");
+  host->RunChunk("pb.load({})");
+  EXPECT_EQ(log->CountContaining("pb.load expects"), 3u);
+  host->RunChunk("pb.load('msg.proto')");
+  EXPECT_EQ(std::get<std::string>(Eval("type(pb.new('Ping'))")), "userdata");
+}
+
+TEST_F(HostFixture, CallGlobalOfAnUnknownNameReturnsNone) {
+  EXPECT_FALSE(host->CallGlobal("NoSuchFunction"));
+  EXPECT_EQ(log->CountContaining("ScriptHost.CallGlobal: no Lua function NoSuchFunction"), 1u);
+  auto r = host->CallGlobal("CreateInstance", {std::string("Shop"), std::monostate{}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(std::get<std::string>(std::get<luakit::ScriptTableRef>(r->at(0)).Get("class")), "Shop");
+}
+
+TEST_F(HostFixture, GameObjectsReachScriptsByThePushRule) {
+  auto plain = engine::GameObject::New("plain");
+  auto bound = engine::GameObject::New("bound");
+  auto holder = bound->AddComponent<TableHolder>();
+  holder->table = std::get<luakit::ScriptTableRef>(host->RunChunk("return { tag = 'lua side' }").at(0));
+  auto unbound = engine::GameObject::New("unbound")->AddComponent<TableHolder>();  // no table: userdata
+  auto results = host->CreateInstance("X", bound.get());
+  auto made = std::get<luakit::ScriptTableRef>(results.at(0));
+  auto go = made.Get("go");
+  ASSERT_TRUE(std::holds_alternative<luakit::ScriptTableRef>(go));
+  EXPECT_EQ(std::get<std::string>(std::get<luakit::ScriptTableRef>(go).Get("tag")), "lua side");
+  auto other = std::get<luakit::ScriptTableRef>(host->CreateInstance("X", unbound->gameObject().get()).at(0));
+  EXPECT_EQ(std::get<engine::Ref<engine::Object>>(other.Get("go")).get(), unbound->gameObject().get());
+  engine::Object::DestroyImmediate(plain.get());
+  auto gone = std::get<luakit::ScriptTableRef>(host->CreateInstance("X", nullptr).at(0));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(gone.Get("go")));
+  holder->table.Dispose();
+  auto disposed = std::get<luakit::ScriptTableRef>(host->CreateInstance("X", bound.get()).at(0));
+  EXPECT_TRUE(std::holds_alternative<engine::Ref<engine::Object>>(disposed.Get("go")));
+}
+
+TEST_F(HostFixture, SceneLoadsReachTheScripts) {
+  player->scenes().Register("Boot", [] {});
+  player->scenes().Register("Lobby", [] {});
+  engine::Object::DontDestroyOnLoad(host->gameObject().get());
+  engine::SceneManager::LoadScene("Lobby");
+  player->Step();
+  EXPECT_EQ(std::get<std::string>(Eval("table.concat(seen, ',')")), "Lobby:1:0");
+}
+
+TEST_F(HostFixture, DestroyDisposesTheStateAndItsReferences) {
+  auto f = host->GetState()->GetFunction("CreateInstance");
+  ASSERT_TRUE(f.IsAlive());
+  engine::Object::DestroyImmediate(host.get());
+  EXPECT_FALSE(f.IsAlive());
+  EXPECT_EQ(ScriptHost::Instance(), nullptr);
+}
