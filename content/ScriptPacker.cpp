@@ -27,30 +27,42 @@ bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+// A name in double quotes, control characters escaped, so that every error stays one line.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || c == 0x7f) out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    else out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+std::string QuotedPath(const fs::path& p) { return Quoted(std::string_view(p.native())); }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptPackError("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+  if (!in) throw ScriptPackError("cannot read " + QuotedPath(path) + ": " + std::strerror(errno));
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (in.bad()) throw ScriptPackError("cannot read " + Quoted(path));
+  if (in.bad()) throw ScriptPackError("cannot read " + QuotedPath(path));
   return std::move(bytes).str();
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ScriptPackError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
+  if (!out) throw ScriptPackError("cannot write " + QuotedPath(path) + ": " + std::strerror(errno));
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw ScriptPackError("cannot write " + Quoted(path));
+  if (!out) throw ScriptPackError("cannot write " + QuotedPath(path));
 }
 
 void MakeFolder(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
   if (ec || !fs::is_directory(path))
-    throw ScriptPackError("cannot create output folder " + Quoted(path) + ": " +
+    throw ScriptPackError("cannot create output folder " + QuotedPath(path) + ": " +
                           (ec ? ec.message() : std::string("not a folder")));
 }
 
@@ -81,7 +93,7 @@ ScriptPacker ScriptPacker::FromSettings(const core::HostSettings& settings) {
 
 ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out) const {
   std::error_code ec;
-  if (!fs::is_directory(source, ec)) throw ScriptPackError("source folder " + Quoted(source) + " does not exist");
+  if (!fs::is_directory(source, ec)) throw ScriptPackError("source folder " + QuotedPath(source) + " does not exist");
 
   // Read and check everything first: bad input writes nothing. Maps keep the output sorted
   // whatever order the folder lists in.
@@ -106,22 +118,22 @@ ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out)
     bool schema = EndsWith(rel, settings::kSchemaSuffix);
     if (!script && !schema) continue;
     if (rel.find_first_of("\t\n\r") != std::string::npos)
-      throw ScriptPackError("file name with a tab or line break: " + Quoted(path));
+      throw ScriptPackError("file name with a tab or line break: " + QuotedPath(path));
     if (schema) {
       schemas.emplace(rel, ReadFile(path));
       continue;
     }
     std::string name = rel.substr(0, rel.size() - core::settings::kScriptSuffix.size());
-    if (name.empty() || name.back() == '/') throw ScriptPackError("script file without a name: " + Quoted(path));
+    if (name.empty() || name.back() == '/') throw ScriptPackError("script file without a name: " + QuotedPath(path));
     auto where = core::ScriptFileResolver::NameBundle(name);
     auto [at, added] = bundles[where.bundle].try_emplace(where.asset, Script{rel, {}});
     if (!added)
-      throw ScriptPackError("\"" + at->second.source + "\" and \"" + rel + "\" both pack to bundle \"" +
-                            where.bundle + "\" as \"" + where.asset + "\"");
+      throw ScriptPackError(Quoted(at->second.source) + " and " + Quoted(rel) + " both pack to bundle " +
+                            Quoted(where.bundle) + " as " + Quoted(where.asset));
     at->second.bytes = ReadFile(path);
     ++scripts;
   }
-  if (ec) throw ScriptPackError("cannot list source folder " + Quoted(source) + ": " + ec.message());
+  if (ec) throw ScriptPackError("cannot list source folder " + QuotedPath(source) + ": " + ec.message());
 
   const fs::path bundleFolder = out / core::settings::kScriptBundlePrefix;
   MakeFolder(bundleFolder);
@@ -140,8 +152,8 @@ ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out)
     fs::path file = bundleFolder / (bundle + std::string(core::settings::kBundleExtension));
     try {
       engine::WriteAssetBundle(file.string(), entries);
-    } catch (const std::exception& e) {
-      throw ScriptPackError(e.what());
+    } catch (const std::exception&) {
+      throw ScriptPackError("cannot write bundle " + QuotedPath(file));
     }
   }
 
