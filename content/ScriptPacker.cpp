@@ -94,6 +94,9 @@ ScriptPacker ScriptPacker::FromSettings(const core::HostSettings& settings) {
 ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out) const {
   std::error_code ec;
   if (!fs::is_directory(source, ec)) throw ScriptPackError("source folder " + QuotedPath(source) + " does not exist");
+  if (fs::equivalent(source, out, ec))
+    throw ScriptPackError("the output folder " + QuotedPath(out) + " is the source folder");
+  ec.clear();
 
   // Read and check everything first: bad input writes nothing. Maps keep the output sorted
   // whatever order the folder lists in.
@@ -141,11 +144,13 @@ ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out)
     std::vector<engine::BundleAsset> entries;
     entries.reserve(assets.size());
     for (const auto& [asset, file] : assets) {
-      std::string bytes = file.bytes;
+      std::string bytes;
       if (key_) {
         auto plain = std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
         auto marked = reelhost::EncodeMarkedBuffer(plain, *key_);
         bytes.assign(marked.begin(), marked.end());
+      } else {
+        bytes = file.bytes;
       }
       entries.push_back({asset, std::string(engine::TextAsset::kTypeName), std::move(bytes)});
     }

@@ -223,6 +223,9 @@ TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
   EXPECT_EQ(second.scripts, first.scripts);
   EXPECT_EQ(second.schemas, 1u);
   EXPECT_FALSE(fs::exists(out / "proto/build"));
+  // Packing a folder into itself would pick its own output up on the next run.
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, src / "."), ScriptPackError);
+  EXPECT_FALSE(fs::exists(src / "lua"));
 }
 
 TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
