@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <span>
+#include <sstream>
+
+#include "content/ScriptPacker.h"
+#include "core/GameUtility.h"
+#include "core/HostSettings.h"
+#include "core/NativeScriptBridge.h"
+#include "core/ScriptFileResolver.h"
+#include "core/native/ProtoImporter.h"
+#include "core/native/SignedBufferDecoder.h"
+#include "engine/Player.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/TextAsset.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kKey = "0123456789abcdef";
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/reelhost-pack-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void Write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every file under dir (relative path -> bytes).
+std::map<std::string, std::string> Tree(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().lexically_relative(dir).generic_string()] = Read(e.path());
+  return files;
+}
+
+// script name -> source text, laid out as a game's script folder.
+const std::map<std::string, std::string> kScripts = {
+    {"Main", "return 'main'"},
+    {"UI/Shop/ShopView", "return 'shop view'"},
+    {"UI/Shop/ShopItem", "return 'shop item'"},
+    {"Games/SLOT7/ReelSet", "return 'reels of ' .. 7"},
+    {"Games/SLOT7/bonus/FreeSpins", "return 'free spins'"},
+    {"Empty", ""},
+};
+
+fs::path SourceTree(const fs::path& root) {
+  fs::path src = root / "src";
+  for (const auto& [name, text] : kScripts) Write(src / (name + ".lua"), text);
+  Write(src / "README.txt", "not a script");
+  Write(src / "UI/Shop/icon.png", "not a script either");
+  return src;
+}
+
+// A device-style player whose package root is the packer's output.
+struct Device {
+  engine::Player player;
+  explicit Device(const TempDir& dir, const fs::path& packageRoot) : player(Config(dir)) {
+    core::GameUtility::SetPackageRoot(packageRoot.string());
+  }
+  ~Device() {
+    core::GameUtility::SetPackageRoot(std::nullopt);
+    core::NativeScriptBridge::SetScriptKey(std::nullopt);
+  }
+  static engine::PlayerConfig Config(const TempDir& dir) {
+    engine::PlayerConfig c;
+    c.application.platform = engine::RuntimePlatform::IPhonePlayer;
+    c.application.dataPath = (dir.path / "app").string();
+    c.application.streamingAssetsPath = (dir.path / "app/Raw").string();
+    c.application.temporaryCachePath = (dir.path / "cache").string();
+    return c;
+  }
+};
+
+// What the chunk returns as a string, or the Lua error.
+std::string RunChunk(const std::string& bytes) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  std::string out;
+  if (luaL_loadbuffer(L, bytes.data(), bytes.size(), "packed") != 0 || lua_pcall(L, 0, 1, 0) != 0)
+    out = std::string("error: ") + lua_tostring(L, -1);
+  else if (lua_isstring(L, -1))
+    out = lua_tostring(L, -1);
+  lua_close(L);
+  return out;
+}
+
+// Asset name -> raw bytes of one packed bundle.
+std::map<std::string, std::string> BundleAssets(const fs::path& file) {
+  std::map<std::string, std::string> assets;
+  auto bundle = engine::AssetBundle::LoadFromFile(file.string());
+  if (!bundle) return assets;
+  for (const auto& name : bundle->GetAllAssetNames())
+    if (auto a = bundle->LoadAsset<engine::TextAsset>(name)) assets[name] = a->bytes();
+  bundle->Unload(true);
+  return assets;
+}
+
+bool Marked(const std::string& bytes) {
+  return reelhost::SignedBufferDecoder::IsMarked(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+TEST(ScriptPacker, MarkedTreeLoadsThroughTheBundleLoader) {
+  TempDir dir;
+  fs::path out = dir.path / "out";
+  auto result = ScriptPacker::Marked(kKey).Pack(SourceTree(dir.path), out);
+  EXPECT_EQ(result.scripts, kScripts.size());
+  EXPECT_EQ(result.bundles, 4u);
+  EXPECT_EQ(result.schemas, 0u);
+
+  // Folders lower-cased and joined into the bundle name; the file part keeps its case.
+  const std::map<std::string, std::vector<std::string>> layout = {
+      {"lua/lua.bundle", {"Empty.lua.bytes", "Main.lua.bytes"}},
+      {"lua/lua_ui_shop.bundle", {"ShopItem.lua.bytes", "ShopView.lua.bytes"}},
+      {"lua/lua_games_slot7.bundle", {"ReelSet.lua.bytes"}},
+      {"lua/lua_games_slot7_bonus.bundle", {"FreeSpins.lua.bytes"}},
+  };
+  auto files = Tree(out);
+  ASSERT_EQ(files.size(), layout.size());
+  for (const auto& [file, names] : layout) {
+    ASSERT_TRUE(files.count(file)) << file;
+    auto assets = BundleAssets(out / file);
+    std::vector<std::string> got;
+    for (const auto& [name, bytes] : assets) {
+      got.push_back(name);
+      // Marked, except the empty script: empty bytes cannot carry a payload and pass as plain.
+      EXPECT_EQ(Marked(bytes), !bytes.empty()) << name;
+      EXPECT_EQ(bytes.find("return"), std::string::npos) << name;
+    }
+    EXPECT_EQ(got, names) << file;
+  }
+
+  Device device(dir, out);
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  core::BundleScriptLoader loader;
+  for (const auto& [name, text] : kScripts) {
+    auto bytes = loader.LoadScriptBytes(name);
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_EQ(*bytes, text) << name;
+  }
+  EXPECT_EQ(RunChunk(*loader.LoadScriptBytes("Games/SLOT7/ReelSet")), "reels of 7");
+  EXPECT_FALSE(loader.LoadScriptBytes("README"));
+  EXPECT_FALSE(loader.LoadScriptBytes("UI/Shop/icon"));
+}
+
+TEST(ScriptPacker, PlainScriptsAreTheSourceBytes) {
+  TempDir dir;
+  fs::path out = dir.path / "out";
+  ScriptPacker packer = ScriptPacker::Plain();
+  EXPECT_FALSE(packer.marked());
+  packer.Pack(SourceTree(dir.path), out);
+  EXPECT_EQ(BundleAssets(out / "lua/lua_ui_shop.bundle"),
+            (std::map<std::string, std::string>{{"ShopItem.lua.bytes", "return 'shop item'"},
+                                                {"ShopView.lua.bytes", "return 'shop view'"}}));
+  Device device(dir, out);  // no script key: plain scripts need none
+  core::BundleScriptLoader loader;
+  EXPECT_EQ(RunChunk(*loader.LoadScriptBytes("Main")), "main");
+  EXPECT_EQ(loader.LoadScriptBytes("Games/SLOT7/bonus/FreeSpins"), "return 'free spins'");
+}
+
+TEST(ScriptPacker, SameInputSameBytesAndRepackingReplaces) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path);
+  ScriptPacker packer = ScriptPacker::Marked(kKey);
+  packer.Pack(src, dir.path / "a");
+  packer.Pack(src, dir.path / "b");
+  EXPECT_EQ(Tree(dir.path / "a"), Tree(dir.path / "b"));
+  // Nor does the time of packing show: no entry is stamped with the clock.
+  int code = 0;
+  zip_t* zip = zip_open((dir.path / "a/lua/lua.bundle").string().c_str(), ZIP_RDONLY, &code);
+  ASSERT_NE(zip, nullptr);
+  for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st), 0);
+    EXPECT_LT(st.mtime, std::time(nullptr) - 86400) << st.name;
+  }
+  zip_close(zip);
+
+  // A changed script replaces its bundle on the next run.
+  Write(src / "UI/Shop/ShopView.lua", "return 'new view'");
+  packer.Pack(src, dir.path / "a");
+  EXPECT_NE(Tree(dir.path / "a"), Tree(dir.path / "b"));
+  Device device(dir, dir.path / "a");
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  core::BundleScriptLoader loader;
+  EXPECT_EQ(loader.LoadScriptBytes("UI/Shop/ShopView"), "return 'new view'");
+}
+
+TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path);
+  Write(src / "proto/a.proto", "syntax = \"proto3\";\n");
+  fs::path out = src / "build";
+  auto first = ScriptPacker::Plain().Pack(src, out);
+  auto second = ScriptPacker::Plain().Pack(src, out);
+  EXPECT_EQ(second.scripts, first.scripts);
+  EXPECT_EQ(second.schemas, 1u);
+  EXPECT_FALSE(fs::exists(out / "proto/build"));
+  // Packing a folder into itself would pick its own output up on the next run.
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, src / "."), ScriptPackError);
+  EXPECT_FALSE(fs::exists(src / "lua"));
+}
+
+TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
+  TempDir dir;
+  fs::path src = dir.path / "src";
+  Write(src / "Main.lua", "return 1");
+  Write(src / "msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
+  Write(src / "msg/login.proto",
+        "syntax = \"proto3\";\npackage demo;\nimport \"msg/common.proto\";\n"
+        "message Login { string user = 1; Coin balance = 2; }\n");
+  fs::path out = dir.path / "out";
+  auto result = ScriptPacker::Marked(kKey).Pack(src, out);
+  EXPECT_EQ(result.schemas, 2u);
+  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "msg/login.proto"));
+  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "msg/common.proto"));
+
+  // On a device pb.load("msg/login.proto") imports "msg/login.proto.bytes" from PROTO_PATH; its
+  // import line finds the schema under its own name.
+  auto& importer = reelhost::core::ProtoImporter::Instance();
+  importer.MapPath("", (out / "proto").string());
+  EXPECT_TRUE(importer.Import("msg/login.proto.bytes"));
+  EXPECT_NE(importer.NewMessage("demo.Login"), nullptr);
+  importer.Clean();
+  importer.ClearMappings();
+}
+
+TEST(ScriptPacker, KeyComesFromTheScriptKeySetting) {
+  core::HostSettings settings;
+  EXPECT_THROW(ScriptPacker::FromSettings(settings), ScriptPackError);
+  settings.Set("scriptKey", kKey);
+  EXPECT_TRUE(ScriptPacker::FromSettings(settings).marked());
+  for (const char* bad : {"", "0123456789abcde", "0123456789abcdef0"}) {
+    settings.Set("scriptKey", bad);
+    EXPECT_THROW(ScriptPacker::FromSettings(settings), ScriptPackError) << bad;
+    EXPECT_THROW(ScriptPacker::Marked(bad), ScriptPackError) << bad;
+  }
+}
+
+TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& src)> setUp;
+    std::string message;  // part of the error text
+  };
+  const Case cases[] = {
+      {"missing source", [](const fs::path& src) { fs::remove_all(src); }, "does not exist"},
+      {"source is a file", [](const fs::path& src) { fs::remove_all(src); Write(src, "x"); }, "does not exist"},
+      {"names that differ only in folder case",
+       [](const fs::path& src) { Write(src / "ui/shop/ShopView.lua", "return 2"); },
+       "both pack to bundle \"lua_ui_shop\" as \"ShopView.lua.bytes\""},
+      {"a file named only by the suffix", [](const fs::path& src) { Write(src / "UI/.lua", ""); },
+       "script file without a name"},
+      {"a name with a line break", [](const fs::path& src) { Write(src / "UI/Two\nLines.lua", ""); },
+       "tab or line break"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::path src = SourceTree(dir.path);
+    c.setUp(src);
+    fs::path out = dir.path / "out";
+    try {
+      ScriptPacker::Marked(kKey).Pack(src, out);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const ScriptPackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+}
+
+TEST(ScriptPacker, UnwritableOutputIsAnError) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path);
+  Write(dir.path / "file", "in the way");
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "file"), ScriptPackError);
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "file/out"), ScriptPackError);
+  // The bundle file's place taken by a folder.
+  fs::create_directories(dir.path / "out/lua/lua.bundle/x");
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out"), ScriptPackError);
+  // A schema's place taken by a folder.
+  Write(src / "a.proto", "syntax = \"proto3\";\n");
+  fs::create_directories(dir.path / "out2/proto/a.proto");
+  EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out2"), ScriptPackError);
+}
+
+#ifdef REELPACK_PATH
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+RunResult RunReelpack(const std::string& args) {
+  RunResult r;
+  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(ReelpackCommand, PacksWithTheSettingsKeyAndSummarisesInOneLine) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path);
+  Write(src / "msg/a.proto", "syntax = \"proto3\";\n");
+  Write(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\", \"other\": 1}");
+  fs::path out = dir.path / "out";
+  auto r = RunReelpack("scripts --source " + src.string() + "/ --out " + out.string() + " --settings " +
+               (dir.path / "settings.json").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "reelpack: packed 6 scripts (marked) into 4 bundles in " + out.string() +
+                          "/lua, 1 schema in " + out.string() + "/proto\n");
+
+  Device device(dir, out);
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  core::BundleScriptLoader loader;
+  EXPECT_EQ(loader.LoadScriptBytes("UI/Shop/ShopView"), "return 'shop view'");
+
+  r = RunReelpack("scripts --plain --source " + src.string() + " --out " + (dir.path / "plain").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(BundleAssets(dir.path / "plain/lua/lua.bundle")["Main.lua.bytes"], "return 'main'");
+}
+
+TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path);
+  std::string s = src.string(), out = (dir.path / "out").string();
+  Write(dir.path / "nokey.json", "{\"signingSalt\": \"x\"}");
+  Write(dir.path / "bad.json", "[1, 2]");
+  Write(dir.path / "file", "in the way");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "no command given"},
+      {"pack", "unknown command 'pack'"},
+      {"scripts --source " + s + " --out " + out + " --fast", "unknown option '--fast'"},
+      {"scripts --source", "--source needs a value"},
+      {"scripts --out " + out + " --plain", "--source DIR is needed"},
+      {"scripts --source " + s + " --plain", "--out DIR is needed"},
+      {"scripts --source " + s + " --out " + out, "--settings FILE is needed"},
+      {"scripts --source " + s + "/none --out " + out + " --plain", "does not exist"},
+      {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "nokey.json").string(),
+       "setting \"scriptKey\" is missing"},
+      {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "bad.json").string(),
+       "not a JSON object"},
+      {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "none.json").string(),
+       "cannot read settings file"},
+      {"scripts --source " + s + " --out " + (dir.path / "file").string() + " --plain",
+       "cannot create output folder"},
+  };
+  for (const auto& [args, message] : cases) {
+    auto r = RunReelpack(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(r.output.rfind("reelpack: ", 0), 0u) << args << ": " << r.output;
+    EXPECT_NE(r.output.find(message), std::string::npos) << args << ": " << r.output;
+    EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << args << ": " << r.output;
+  }
+  EXPECT_FALSE(fs::exists(out));
+  auto help = RunReelpack("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: reelpack scripts"), std::string::npos);
+}
+#endif
+
+}  // namespace
+}  // namespace content
