@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <span>
 
 #include "core/BuildFlags.h"
@@ -54,7 +56,12 @@ void NativeScriptBridge::LoadProto(const std::string& name) {
     ImportProtoData(name, resource->bytes());
     engine::Resources::UnloadAsset(resource.get());
   } else {
-    ImportProtoFile(name + std::string(settings::kAssetSuffix));
+    // Packaged schemas carry the asset suffix; when the plain name is there too (schemas import
+    // each other by plain names), that one is used so a schema is never defined under two names.
+    const char* root = std::getenv("PROTO_PATH");
+    std::error_code ec;
+    bool plain = root && std::filesystem::is_regular_file(std::filesystem::path(root) / name, ec);
+    ImportProtoFile(plain ? name : name + std::string(settings::kAssetSuffix));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/ScriptHost.h"
 #include "core/ScriptTableOwner.h"
+#include "core/native/ProtoImporter.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"
 #include "tests/core/CaptureLog.h"
@@ -14,6 +15,15 @@ using core::ScriptHost;
 namespace fs = std::filesystem;
 
 namespace {
+// Points the process-wide schema importer (and PROTO_PATH) at a folder, forgetting earlier schemas.
+void UseProtoRoot(const fs::path& root) {
+  setenv("PROTO_PATH", root.c_str(), 1);
+  auto& importer = reelhost::core::ProtoImporter::Instance();
+  importer.ClearMappings();
+  importer.MapPath("", root.string());
+  importer.Clean();
+}
+
 // A component with a Lua table, as the bound components are.
 class TableHolder : public engine::Behaviour, public core::ScriptTableOwner {
  public:
@@ -61,7 +71,7 @@ TEST_F(HostFixture, OpensBothJsonModulesStructAndPb) {
 }
 
 TEST_F(HostFixture, ProtoLoaderImportsOnlyWithOneNameArgument) {
-  setenv("PROTO_PATH", (dir.path / "Lua").c_str(), 1);
+  UseProtoRoot(dir.path / "Lua");
   host->RunChunk("pb.load()");
   host->RunChunk("pb.load('a', 'b')");
   host->RunChunk("pb.load({})");
@@ -114,4 +124,28 @@ TEST_F(HostFixture, DestroyDisposesTheStateAndItsReferences) {
   engine::Object::DestroyImmediate(host.get());
   EXPECT_FALSE(f.IsAlive());
   EXPECT_EQ(ScriptHost::Instance(), nullptr);
+}
+
+TEST(NativeScriptBridgeProto, DevicePathImportsPackagedSchemasWithoutDefiningThemTwice) {
+  reelhost::test::TempDir dir;
+  fs::create_directories(dir.path / "proto/msg");
+  const std::string common = "syntax = \"proto3\"; package demo; message Coin { int32 n = 1; }";
+  const std::string login =
+      "syntax = \"proto3\"; package demo; import \"msg/common.proto\"; message Login { Coin coin = 1; }";
+  // As the packer writes them: each schema under its plain name and with the asset suffix.
+  for (auto [name, text] : {std::pair{"msg/common.proto", common}, std::pair{"msg/login.proto", login}}) {
+    std::ofstream(dir.path / "proto" / name) << text;
+    std::ofstream(dir.path / "proto" / (std::string(name) + ".bytes")) << text;
+  }
+  std::ofstream(dir.path / "proto/only.proto.bytes") << "syntax = \"proto3\"; package demo; message Only { int32 n = 1; }";
+  UseProtoRoot(dir.path / "proto");
+  engine::PlayerConfig c;
+  c.application.platform = engine::RuntimePlatform::IPhonePlayer;
+  c.application.temporaryCachePath = dir.path.string();
+  engine::Player player(c);
+  auto host = engine::GameObject::New("host")->AddComponent<ScriptHost>();
+  host->RunChunk("pb.load('msg/common.proto'); pb.load('msg/login.proto'); pb.load('only.proto')");
+  auto r = host->RunChunk("return type(pb.new('demo.Login')), type(pb.new('demo.Coin')), type(pb.new('demo.Only'))");
+  for (const auto& v : r) EXPECT_EQ(std::get<std::string>(v), "userdata");
+  unsetenv("PROTO_PATH");
 }
