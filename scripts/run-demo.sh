@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
-# Runs the host on the demo content: run-demo.sh BUILD_DIR [reelhost options...]
+# Packs the demo's scripts and runs the host on the demo: run-demo.sh BUILD_DIR [reelhost options...]
 set -euo pipefail
-build=$1; shift
-exec "$build/app/reelhost" "$@"
+build=$(cd "$1" && pwd); shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$build/tools/reelpack/reelpack" scripts --source "$root/demo/Lua" --out "$build/demo-content" \
+  --settings "$root/demo/settings.json"
+export PROTO_PATH="$root/demo/Lua/Proto"
+exec "$build/app/reelhost" --platform osx-editor --data-path "$root/demo" \
+  --settings "$root/demo/settings.json" --cache-path "$build/demo-cache" --frames 300 "$@"

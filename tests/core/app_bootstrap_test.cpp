@@ -138,6 +138,14 @@ TEST(ScriptErrors, ReportedOncePerRunAndOnlyWhenLongEnough) {
   ScriptHost::OnScriptError(luakit::ScriptError(std::string(200, 'x'), "stack"));
   EXPECT_FALSE(ScriptHost::errorReported());
   core::BuildFlags::ResourcesMode = false;
+  {
+    engine::PlayerConfig editorConfig = c;
+    editorConfig.application.platform = RuntimePlatform::OSXEditor;
+    engine::Player editor(editorConfig);
+    ScriptHost::ResetErrorReportedForTest();
+    ScriptHost::OnScriptError(luakit::ScriptError(std::string(200, 'x'), "stack"));
+    EXPECT_FALSE(ScriptHost::errorReported());
+  }
   core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));
   core::ErrorReporter::SetBaseUrl(std::nullopt);
   ScriptHost::ResetErrorReportedForTest();

@@ -1,0 +1,47 @@
+-- The demo game's main script: shows the host at work, then quits after a second of frames.
+local cjson = require("cjson")
+local Paytable = require("Demo.Paytable")
+
+local function Step(title, value)
+  print(string.format("demo | %-14s %s", title, tostring(value)))
+end
+
+function Main()
+  Step("host", "platform " .. Application.platform .. ", editor " .. tostring(BuildFlags.IsEditor))
+
+  local spin = { reels = { "Seven", "Seven", "Seven" }, bet = 10 }
+  local text = cjson.encode(spin)
+  Step("json", text .. " -> bet " .. cjson.decode(text).bet)
+
+  local packed = struct.pack("<I2i4", 7, -1000)
+  Step("struct", #packed .. " bytes -> " .. table.concat({ struct.unpack("<I2i4", packed) }, ", ", 1, 2))
+
+  pb.load("demo.proto")
+  local result = pb.new("demo.SpinResult")
+  result.spin_id = 42
+  result.win = Paytable.Pay(spin.reels[1], spin.reels[2], spin.reels[3])
+  for i, name in ipairs(spin.reels) do
+    local symbol = result.symbols:add()
+    symbol.reel = i
+    symbol.name = name
+  end
+  local wire = pb.serializeToString(result)
+  local back = pb.new("demo.SpinResult")
+  pb.parseFromString(back, wire)
+  Step("protobuf", #wire .. " bytes -> win " .. back.win .. ", " .. back.symbols:len() .. " symbols")
+
+  local rules = GameUtility.ReadText(Application.dataPath .. "/Lua/Demo/paytable.txt")
+  Step("file", rules:gsub("%s+$", ""))
+  Step("md5", GameUtility.StringMd5(rules))
+  Step("signature", RequestSigner.Sha1Hex("spin:" .. result.spin_id))
+
+  local frames = 0
+  UpdateBeat:Add(function()
+    frames = frames + 1
+    if frames == 30 then
+      Step("frames", frames .. " frames at " .. Application.targetFrameRate .. " fps; quitting")
+      PlayerPrefs.SetInt("demoFrames", frames)
+      Application.Quit()
+    end
+  end)
+end
