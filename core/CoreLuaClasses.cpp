@@ -19,6 +19,8 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterBuildFlags(L);
   RegisterGameUtility(L);
   RegisterScriptHost(L);
+  RegisterCoroutineHost(L);
+  RegisterErrorReporter(L);
   if (Extra()) Extra()(L);
 }
 

@@ -7,5 +7,7 @@ namespace core {
 void RegisterBuildFlags(lua_State* L);
 void RegisterGameUtility(lua_State* L);
 void RegisterScriptHost(lua_State* L);
+void RegisterCoroutineHost(lua_State* L);
+void RegisterErrorReporter(lua_State* L);
 
 }  // namespace core

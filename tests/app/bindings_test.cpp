@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "app/HostApp.h"
+#include "core/BuildFlags.h"
+#include "core/CoroutineHost.h"
+#include "core/HostSettings.h"
+#include "core/ScriptHost.h"
+#include "engine/Player.h"
+
+namespace {
+struct Scripts : ::testing::Test {
+  std::unique_ptr<engine::Player> player;
+  engine::Ref<core::ScriptHost> host;
+  void SetUp() override {
+    app::RegisterHostTypes();
+    engine::PlayerConfig c;
+    c.application.platform = engine::RuntimePlatform::IPhonePlayer;
+    c.application.temporaryCachePath = "/tmp";
+    player = std::make_unique<engine::Player>(c);
+    engine::Application::SetTargetFrameRate(10);
+    auto go = engine::GameObject::New("managers");
+    host = go->AddComponent<core::ScriptHost>();
+    go->AddComponent<core::CoroutineHost>();
+    host->Init();
+  }
+  void TearDown() override { player.reset(); }
+  luakit::ScriptValues Run(const std::string& chunk) { return host->RunChunk(chunk); }
+};
+}  // namespace
+
+TEST_F(Scripts, TickEntriesFromScriptsAreTicked) {
+  Run(R"(
+    counter = { n = 0 }
+    function counter:Tick() self.n = self.n + 1 end
+    entry = TickEntry.New()
+    entry.Target = counter
+    CoroutineHost.Instance:Add(entry)
+    CoroutineHost.Instance:Add(entry)
+  )");
+  for (int i = 0; i < 11; ++i) player->Step();  // ticks at once, then after 1.0 s
+  auto r = Run("return counter.n, entry.Count, CoroutineHost.Instance.Interval");
+  EXPECT_EQ(std::get<double>(r.at(0)), 2);
+  EXPECT_EQ(std::get<double>(r.at(1)), 2);
+  EXPECT_FLOAT_EQ(static_cast<float>(std::get<double>(r.at(2))), 1.0f);
+  Run("CoroutineHost.Instance:Stop(entry)");
+  for (int i = 0; i < 11; ++i) player->Step();
+  EXPECT_EQ(std::get<double>(Run("return entry.Count").at(0)), 2);
+  EXPECT_THROW(Run("CoroutineHost.Instance:StartTicking(0)"), luakit::ScriptError);
+}
+
+TEST_F(Scripts, HostClassesAreVisibleUnderTheirNames) {
+  core::HostSettings::Instance().Set("signingSalt", "test-salt");
+  auto r = Run(R"(
+    BuildFlags.ExtraText1 = 'free'
+    return RequestSigner.Sha1Hex(nil) == RequestSigner.Sha1Hex(''),
+           #RequestSigner.Sha1Hex('spin'), RequestSigner.AppendTag('x'),
+           GameUtility.StringMd5(''), BuildFlags.IsEditor, ScriptHost.Instance ~= nil,
+           type(ConnectionHub), type(ErrorReporter.Report)
+  )");
+  EXPECT_EQ(std::get<bool>(r.at(0)), true);
+  EXPECT_EQ(std::get<double>(r.at(1)), 40);
+  EXPECT_EQ(std::get<std::string>(r.at(2)), "x@REELHOST-IOS");
+  EXPECT_EQ(std::get<std::string>(r.at(3)), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(std::get<bool>(r.at(4)), false);
+  EXPECT_EQ(std::get<bool>(r.at(5)), true);
+  EXPECT_EQ(std::get<std::string>(r.at(6)), "table");
+  EXPECT_EQ(std::get<std::string>(r.at(7)), "function");
+  EXPECT_EQ(core::BuildFlags::ExtraText1, "free");
+  EXPECT_THROW(Run("ErrorReporter.SetCode(2^40)"), luakit::ScriptError);
+  EXPECT_THROW(Run("BuildFlags.ClientTag = 'x'"), luakit::ScriptError);
+  core::BuildFlags::ExtraText1.clear();
+  core::HostSettings::Instance().Remove("signingSalt");
+}
