@@ -40,8 +40,8 @@ BENCHMARK(BM_LoadPlain);
 
 void BM_DecodeAndLoadMarked(benchmark::State& state) {
   const auto plain = Script();
-  const auto marked = reelhost::EncodeMarkedBuffer(plain, kKey);
-  const reelhost::SignedBufferDecoder decoder(kKey, nullptr);
+  const auto marked = core::EncodeMarkedBuffer(plain, kKey);
+  const core::SignedBufferDecoder decoder(kKey, nullptr);
   lua_State* L = luaL_newstate();
   for (auto _ : state) Load(state, L, decoder.DecodeOrKeep(marked));
   lua_close(L);
@@ -50,8 +50,8 @@ void BM_DecodeAndLoadMarked(benchmark::State& state) {
 BENCHMARK(BM_DecodeAndLoadMarked);
 
 void BM_DecodeOnly(benchmark::State& state) {
-  const auto marked = reelhost::EncodeMarkedBuffer(Script(), kKey);
-  const reelhost::SignedBufferDecoder decoder(kKey, nullptr);
+  const auto marked = core::EncodeMarkedBuffer(Script(), kKey);
+  const core::SignedBufferDecoder decoder(kKey, nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(decoder.DecodeOrKeep(marked));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * marked.size()));
 }

@@ -16,7 +16,7 @@
 namespace {
 
 namespace gp = google::protobuf;
-using reelhost::core::ProtoImporter;
+using core::ProtoImporter;
 
 constexpr const char* kSchema = R"(
 syntax = "proto3";

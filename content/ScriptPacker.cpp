@@ -147,7 +147,7 @@ ScriptPackResult ScriptPacker::Pack(const fs::path& source, const fs::path& out)
       std::string bytes;
       if (key_) {
         auto plain = std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
-        auto marked = reelhost::EncodeMarkedBuffer(plain, *key_);
+        auto marked = core::EncodeMarkedBuffer(plain, *key_);
         bytes.assign(marked.begin(), marked.end());
       } else {
         bytes = file.bytes;

@@ -23,9 +23,9 @@ void NativeScriptBridge::SetScriptKey(std::optional<std::string> key) { scriptKe
 
 std::string NativeScriptBridge::Decode(std::string bytes) {
   std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (reelhost::SignedBufferDecoder::IsMarked(view) && !scriptKey_)
+  if (core::SignedBufferDecoder::IsMarked(view) && !scriptKey_)
     throw MissingScriptKeyError("a marked script needs the setting \"scriptKey\", which is missing");
-  reelhost::SignedBufferDecoder decoder(scriptKey_.value_or(""));
+  core::SignedBufferDecoder decoder(scriptKey_.value_or(""));
   auto out = decoder.DecodeOrKeep(view);
   return std::string(out.begin(), out.end());
 }

@@ -20,7 +20,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const reelhost::SignedBufferDecoder decoder(kFuzzKey, nullptr);
+  static const core::SignedBufferDecoder decoder(kFuzzKey, nullptr);
   const std::span<const std::uint8_t> bytes(data, size);
 
   const auto value = decoder.TryDecode(bytes);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               : (kept.size() == size && std::equal(kept.begin(), kept.end(), data)));
 
   if (size > 0) {
-    const auto marked = reelhost::EncodeMarkedBuffer(bytes, kFuzzKey);
+    const auto marked = core::EncodeMarkedBuffer(bytes, kFuzzKey);
     const auto back = decoder.TryDecode(marked);
     Check(back && back->size() == size && std::equal(back->begin(), back->end(), data));
   }

@@ -78,7 +78,7 @@ lua_State* L = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Protobuf logs every invalid UTF-8 string it parses; that is expected here and only slows the run.
     google::protobuf::SetLogHandler(nullptr);
-    reelhost::core::ProtoImporter::Instance().ImportByData("fuzz.proto", kSchema,
+    core::ProtoImporter::Instance().ImportByData("fuzz.proto", kSchema,
                                                            static_cast<int32_t>(std::string(kSchema).size()));
     L = luaL_newstate();
     luaL_openlibs(L);

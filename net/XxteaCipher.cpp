@@ -4,38 +4,38 @@
 
 #include "core/native/Xxtea.h"
 
-namespace reelhost {
+namespace net {
 
 std::vector<std::uint8_t> XxteaCipher::Encrypt(std::span<const std::uint8_t> data,
                                                std::span<const std::uint8_t> key) {
   if (data.empty()) return {};
-  return xxtea::EncryptWithLength(data, xxtea::KeyFromBytes(key));
+  return core::xxtea::EncryptWithLength(data, core::xxtea::KeyFromBytes(key));
 }
 
 std::vector<std::uint8_t> XxteaCipher::Decrypt(std::span<const std::uint8_t> data,
                                                std::span<const std::uint8_t> key) {
   if (data.empty()) return {};
   std::vector<std::uint32_t> words = ToWords(data, false);
-  xxtea::DecryptWords(words, xxtea::KeyFromBytes(key));
+  core::xxtea::DecryptWords(words, core::xxtea::KeyFromBytes(key));
   return ToBytes(words, true);
 }
 
 void XxteaCipher::EncryptWords(std::span<std::uint32_t> words, std::span<const std::uint32_t> key) {
-  xxtea::EncryptWords(words, xxtea::KeyFromWords(key));
+  core::xxtea::EncryptWords(words, core::xxtea::KeyFromWords(key));
 }
 
 void XxteaCipher::DecryptWords(std::span<std::uint32_t> words, std::span<const std::uint32_t> key) {
-  xxtea::DecryptWords(words, xxtea::KeyFromWords(key));
+  core::xxtea::DecryptWords(words, core::xxtea::KeyFromWords(key));
 }
 
 std::vector<std::uint32_t> XxteaCipher::ToWords(std::span<const std::uint8_t> data,
                                                 bool includeLength) {
-  return xxtea::ToWords(data, includeLength);
+  return core::xxtea::ToWords(data, includeLength);
 }
 
 std::vector<std::uint8_t> XxteaCipher::ToBytes(std::span<const std::uint32_t> words,
                                                bool includeLength) {
-  if (!includeLength) return xxtea::ToBytes(words, words.size() * 4);
+  if (!includeLength) return core::xxtea::ToBytes(words, words.size() * 4);
   if (words.empty()) throw XxteaFormatError("xxtea: no length word");
   // Read signed, as the length word always was; only bytes of the data words may be returned.
   const auto length = static_cast<std::int32_t>(words.back());
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> XxteaCipher::ToBytes(std::span<const std::uint32_t> wo
     throw XxteaFormatError("xxtea: length word " + std::to_string(length) + " does not fit " +
                            std::to_string(available) + " data bytes");
   }
-  return xxtea::ToBytes(words.first(words.size() - 1), static_cast<std::size_t>(length));
+  return core::xxtea::ToBytes(words.first(words.size() - 1), static_cast<std::size_t>(length));
 }
 
-}  // namespace reelhost
+}  // namespace net

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace reelhost {
+namespace net {
 
 // Cipher text whose deciphered length word does not fit the data.
 class XxteaFormatError : public std::runtime_error {
@@ -35,4 +35,4 @@ class XxteaCipher {
                                            bool includeLength);
 };
 
-}  // namespace reelhost
+}  // namespace net

@@ -7,7 +7,7 @@
 // Lua numbers are doubles; these turn them into protobuf's field types without the undefined
 // behaviour of a plain cast. In range they truncate toward zero as the Lua API does; NaN reads as
 // 0 and values beyond a type's range saturate before any cut to 32 bits.
-namespace reelhost::core::pbconvert {
+namespace core::pbconvert {
 
 inline int64_t ToInt64(double value) {
     if (std::isnan(value)) return 0;
@@ -34,4 +34,4 @@ inline float ToFloat(double value) {
     return static_cast<float>(value);
 }
 
-} // namespace reelhost::core::pbconvert
+} // namespace core::pbconvert

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-namespace reelhost::core {
+namespace core {
 
 namespace gp = google::protobuf;
 
@@ -118,4 +118,4 @@ PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& 
     return owner;
 }
 
-} // namespace reelhost::core
+} // namespace core

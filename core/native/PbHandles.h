@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace reelhost::core {
+namespace core {
 
 inline constexpr const char* kPbMessageMeta = "pb_meta";
 inline constexpr const char* kPbRepeatedMeta = "pb_repeated_meta";
@@ -76,4 +76,4 @@ PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index);
 // The message handle a repeated-field handle belongs to, when its message may still be used.
 PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle);
 
-} // namespace reelhost::core
+} // namespace core

@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-namespace reelhost::core {
+namespace core {
 namespace {
 
 namespace gp = google::protobuf;
@@ -378,10 +378,10 @@ int GetDescription(lua_State* L) {
 }
 
 } // namespace
-} // namespace reelhost::core
+} // namespace core
 
 extern "C" int luaopen_pb(lua_State* L) {
-    using namespace reelhost::core;
+    using namespace core;
     static const luaL_Reg repeatedMethods[] = {
         {"add", Guarded<RepeatedAdd>},
         {"len", Guarded<RepeatedLen>},
@@ -423,9 +423,9 @@ extern "C" int luaopen_pb(lua_State* L) {
 }
 
 extern "C" void pb_import_file(const char* fileName) {
-    reelhost::core::ProtoImporter::Instance().Import(fileName != nullptr ? fileName : "");
+    core::ProtoImporter::Instance().Import(fileName != nullptr ? fileName : "");
 }
 
 extern "C" void pb_import_data(const char* name, const void* data, int32_t length) {
-    reelhost::core::ProtoImporter::Instance().ImportByData(name != nullptr ? name : "", data, length);
+    core::ProtoImporter::Instance().ImportByData(name != nullptr ? name : "", data, length);
 }

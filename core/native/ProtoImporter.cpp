@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace reelhost::core {
+namespace core {
 
 namespace gp = google::protobuf;
 
@@ -69,4 +69,4 @@ bool ProtoImporter::IsCurrent(const gp::Message& message) const {
     return message.GetDescriptor()->file()->pool() == &schemas_->Pool();
 }
 
-} // namespace reelhost::core
+} // namespace core

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace reelhost::core {
+namespace core {
 
 // Writes every parse and build error as "file:line:column:message" to the standard error stream
 // (zero-based line and column; line -1 for an error about the whole file). Warnings are dropped.
@@ -60,4 +60,4 @@ private:
     std::shared_ptr<ProtoSchemas> schemas_;
 };
 
-} // namespace reelhost::core
+} // namespace core

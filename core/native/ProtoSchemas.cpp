@@ -1,6 +1,6 @@
 #include "core/native/ProtoSchemas.h"
 
-namespace reelhost::core {
+namespace core {
 
 namespace gp = google::protobuf;
 
@@ -42,4 +42,4 @@ std::unique_ptr<gp::Message> ProtoSchemas::NewMessage(const std::string& typeNam
     return std::unique_ptr<gp::Message>(prototype->New());
 }
 
-} // namespace reelhost::core
+} // namespace core

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace reelhost::core {
+namespace core {
 
 // One generation of imported schemas: the source database, the descriptor pool built from it and
 // the message factory over that pool. Forgetting every schema means replacing the whole set, so
@@ -43,4 +43,4 @@ private:
     google::protobuf::DynamicMessageFactory factory_;
 };
 
-} // namespace reelhost::core
+} // namespace core

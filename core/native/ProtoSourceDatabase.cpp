@@ -6,7 +6,7 @@
 #include <climits>
 #include <memory>
 
-namespace reelhost::core {
+namespace core {
 namespace {
 
 namespace gp = google::protobuf;
@@ -114,4 +114,4 @@ void ProtoSourceDatabase::ValidationErrorCollector::AddWarning(const std::string
     owner_.errorCollector_->AddWarning(filename, line, column, message);
 }
 
-} // namespace reelhost::core
+} // namespace core

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace reelhost::core {
+namespace core {
 
 // Turns `.proto` source into file descriptor protos for a descriptor pool, like protobuf's
 // SourceTreeDescriptorDatabase, and can also parse one file's text from a buffer in memory.
@@ -79,4 +79,4 @@ private:
     std::optional<BufferedFile> buffered_;
 };
 
-} // namespace reelhost::core
+} // namespace core

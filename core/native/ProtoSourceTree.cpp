@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace reelhost::core {
+namespace core {
 namespace {
 
 // Drops "." parts and repeated slashes, keeping a leading and a trailing slash.
@@ -121,4 +121,4 @@ google::protobuf::io::ZeroCopyInputStream* ProtoSourceTree::OpenDiskFile(const s
     return nullptr;
 }
 
-} // namespace reelhost::core
+} // namespace core

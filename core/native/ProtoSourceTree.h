@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace reelhost::core {
+namespace core {
 
 // The importer's view of `.proto` files on disk: virtual path prefixes mapped to disk folders,
 // searched in the order they were added. Behaves like protobuf's DiskSourceTree, and adds what
@@ -38,4 +38,4 @@ private:
     std::string lastError_;
 };
 
-} // namespace reelhost::core
+} // namespace core

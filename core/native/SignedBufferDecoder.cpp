@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-namespace reelhost {
+namespace core {
 namespace {
 
 constexpr std::size_t kMarkSize = SignedBufferDecoder::kMark.size();
@@ -122,4 +122,4 @@ std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain
   return out;
 }
 
-}  // namespace reelhost
+}  // namespace core

@@ -12,7 +12,7 @@
 
 #include "core/native/Xxtea.h"
 
-namespace reelhost {
+namespace core {
 
 class SignedBufferDecoder {
  public:
@@ -52,4 +52,4 @@ class SignedBufferDecoder {
 std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain,
                                              std::string_view key);
 
-}  // namespace reelhost
+}  // namespace core

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace reelhost::xxtea {
+namespace core::xxtea {
 namespace {
 
 constexpr std::uint32_t Mix(std::uint32_t y, std::uint32_t z, std::uint32_t sum, std::size_t p,
@@ -98,4 +98,4 @@ std::vector<std::uint8_t> EncryptWithLength(std::span<const std::uint8_t> plain,
   return ToBytes(words, words.size() * 4);
 }
 
-}  // namespace reelhost::xxtea
+}  // namespace core::xxtea

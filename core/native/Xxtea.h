@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace reelhost::xxtea {
+namespace core::xxtea {
 
 inline constexpr std::uint32_t kDelta = 0x9E3779B9u;
 
@@ -35,4 +35,4 @@ void CopyBytes(std::span<const std::uint32_t> words, std::span<std::uint8_t> out
 // Plain bytes with their length word appended, enciphered: 4 * (ceil(L / 4) + 1) bytes.
 std::vector<std::uint8_t> EncryptWithLength(std::span<const std::uint8_t> plain, const Key& key);
 
-}  // namespace reelhost::xxtea
+}  // namespace core::xxtea

@@ -123,7 +123,7 @@ std::map<std::string, std::string> BundleAssets(const fs::path& file) {
 }
 
 bool Marked(const std::string& bytes) {
-  return reelhost::SignedBufferDecoder::IsMarked(
+  return core::SignedBufferDecoder::IsMarked(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
@@ -244,7 +244,7 @@ TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
 
   // On a device pb.load("msg/login.proto") imports "msg/login.proto.bytes" from PROTO_PATH; its
   // import line finds the schema under its own name.
-  auto& importer = reelhost::core::ProtoImporter::Instance();
+  auto& importer = core::ProtoImporter::Instance();
   importer.MapPath("", (out / "proto").string());
   EXPECT_TRUE(importer.Import("msg/login.proto.bytes"));
   EXPECT_NE(importer.NewMessage("demo.Login"), nullptr);

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-namespace reelhost::core::testing {
+namespace core::testing {
 
 inline std::string FixtureDir() { return std::string(REELHOST_SOURCE_DIR) + "/tests/core/fixtures/pb"; }
 
@@ -70,4 +70,4 @@ protected:
     lua_State* L = nullptr;
 };
 
-} // namespace reelhost::core::testing
+} // namespace core::testing

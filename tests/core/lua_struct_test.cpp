@@ -8,15 +8,15 @@
 #include "core/native/LuaStruct.h"
 #include "tests/core/HexBytes.h"
 
-namespace reelhost {
+namespace core {
 namespace {
 
 using ::testing::HasSubstr;
 
-std::string HexOf(const std::string& bytes) { return test::ToHex({bytes.begin(), bytes.end()}); }
+std::string HexOf(const std::string& bytes) { return reelhost::test::ToHex({bytes.begin(), bytes.end()}); }
 
 std::string BytesOf(std::string_view hex) {
-  const auto bytes = test::FromHex(hex);
+  const auto bytes = reelhost::test::FromHex(hex);
   return {bytes.begin(), bytes.end()};
 }
 
@@ -244,4 +244,4 @@ TEST_F(LuaStruct, BadFormatsAndDataAreErrors) {
 }
 
 }  // namespace
-}  // namespace reelhost
+}  // namespace core

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace reelhost::core::testing {
+namespace core::testing {
 namespace {
 
 using ::testing::HasSubstr;
@@ -451,4 +451,4 @@ TEST_F(PbLuaTest, OutOfRangeNumbersConvertWithoutUndefinedBehaviour) {
 }
 
 } // namespace
-} // namespace reelhost::core::testing
+} // namespace core::testing

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace reelhost::core {
+namespace core {
 namespace {
 
 using Path = std::vector<const google::protobuf::Message*>;
@@ -56,4 +56,4 @@ TEST_F(PbTreeTest, ReplacingTheRootForgetsOlderRecords) {
 }
 
 } // namespace
-} // namespace reelhost::core
+} // namespace core

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace reelhost::core::testing {
+namespace core::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -254,4 +254,4 @@ TEST_F(PbLuaTest, EntryPointsImportIntoTheModulesImporter) {
 }
 
 } // namespace
-} // namespace reelhost::core::testing
+} // namespace core::testing

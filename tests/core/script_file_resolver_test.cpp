@@ -30,7 +30,7 @@ struct TempDir {
 };
 
 std::string Marked(const std::string& plain) {
-  auto v = reelhost::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), kKey);
+  auto v = core::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), kKey);
   return std::string(v.begin(), v.end());
 }
 

@@ -18,7 +18,7 @@ namespace {
 // Points the process-wide schema importer (and PROTO_PATH) at a folder, forgetting earlier schemas.
 void UseProtoRoot(const fs::path& root) {
   setenv("PROTO_PATH", root.c_str(), 1);
-  auto& importer = reelhost::core::ProtoImporter::Instance();
+  auto& importer = core::ProtoImporter::Instance();
   importer.ClearMappings();
   importer.MapPath("", root.string());
   importer.Clean();

@@ -6,10 +6,10 @@
 #include "core/native/SignedBufferDecoder.h"
 #include "tests/core/HexBytes.h"
 
-namespace reelhost {
+namespace core {
 namespace {
 
-using test::FromText;
+using reelhost::test::FromText;
 
 constexpr std::string_view kKey = "0123456789ABCDEF";
 
@@ -201,4 +201,4 @@ TEST(SignedBufferDecoder, KeyIsCutOrPaddedToSixteenBytes) {
 }
 
 }  // namespace
-}  // namespace reelhost
+}  // namespace core

@@ -6,12 +6,12 @@
 
 #include "tests/core/HexBytes.h"
 
-namespace reelhost {
+namespace core {
 namespace {
 
-using test::FromHex;
-using test::FromText;
-using test::ToHex;
+using reelhost::test::FromHex;
+using reelhost::test::FromText;
+using reelhost::test::ToHex;
 
 // The published corrected Block TEA routine as printed by its authors (n > 0 enciphers,
 // n < 0 deciphers), kept literal so that the library's restructured loops are checked against it.
@@ -171,4 +171,4 @@ TEST(Xxtea, EncryptWithLengthMatchesPublishedByteVector) {
 }
 
 }  // namespace
-}  // namespace reelhost
+}  // namespace core

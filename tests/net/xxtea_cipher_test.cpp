@@ -4,7 +4,7 @@
 
 #include "net/XxteaCipher.h"
 
-namespace reelhost {
+namespace net {
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -79,4 +79,4 @@ TEST(XxteaCipher, MalformedCipherTextIsRejected) {
 }
 
 }  // namespace
-}  // namespace reelhost
+}  // namespace net
