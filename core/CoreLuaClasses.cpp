@@ -19,6 +19,9 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterBuildFlags(L);
   RegisterGameUtility(L);
   RegisterScriptHost(L);
+  RegisterLuaComponent(L);
+  RegisterLuaObjectBinder(L);
+  RegisterLuaEventForwarders(L);
   if (Extra()) Extra()(L);
 }
 

@@ -7,5 +7,8 @@ namespace core {
 void RegisterBuildFlags(lua_State* L);
 void RegisterGameUtility(lua_State* L);
 void RegisterScriptHost(lua_State* L);
+void RegisterLuaComponent(lua_State* L);
+void RegisterLuaObjectBinder(lua_State* L);
+void RegisterLuaEventForwarders(lua_State* L);
 
 }  // namespace core
