@@ -31,7 +31,10 @@ luakit::ScriptFunctionRef LuaEventForwarder::FindFunction(std::string_view name)
 }
 
 void LuaEventForwarder::Forward(std::string_view name, engine::PointerEventData& eventData) {
-  CallLuaArgs(name, {luakit::ScriptValue::FromObject(eventData.shared_from_this())});
+  // The event system hands out shared data; a caller's own object goes to the script as a copy.
+  auto shared = eventData.weak_from_this().lock();
+  if (!shared) shared = std::make_shared<engine::PointerEventData>(eventData);
+  CallLuaArgs(name, {luakit::ScriptValue::FromObject(std::move(shared))});
 }
 
 // --- application ---------------------------------------------------------------------------

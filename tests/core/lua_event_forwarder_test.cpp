@@ -73,6 +73,13 @@ TEST(LuaPointerHandler, ClickReachesOnPointerClickWithSelfAndTheEventData) {
   EXPECT_TRUE(EventSystem::Execute(go, PointerEventType::PointerExit, data));
   EXPECT_FALSE(EventSystem::Execute(go, PointerEventType::Drop, data));  // not a drop handler
   EXPECT_EQ(f.Calls(), "OnPointerEnter:1:false,OnPointerExit:1:false");
+  // Data the caller owns alone reaches the script as a copy.
+  f.ClearCalls();
+  PointerEventData own;
+  own.clickCount = 3;
+  handler->OnPointerClick(own);
+  EXPECT_EQ(f.Calls(), "OnPointerClick:3:false");
+  EXPECT_FALSE(own.used());
   EXPECT_TRUE(f.capture.log->Exceptions().empty());
 }
 
