@@ -21,6 +21,9 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterScriptHost(L);
   RegisterCoroutineHost(L);
   RegisterErrorReporter(L);
+  RegisterLuaComponent(L);
+  RegisterLuaObjectBinder(L);
+  RegisterLuaEventForwarders(L);
   if (Extra()) Extra()(L);
 }
 

@@ -9,5 +9,8 @@ void RegisterGameUtility(lua_State* L);
 void RegisterScriptHost(lua_State* L);
 void RegisterCoroutineHost(lua_State* L);
 void RegisterErrorReporter(lua_State* L);
+void RegisterLuaComponent(lua_State* L);
+void RegisterLuaObjectBinder(lua_State* L);
+void RegisterLuaEventForwarders(lua_State* L);
 
 }  // namespace core

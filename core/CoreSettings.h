@@ -111,3 +111,34 @@ inline constexpr std::string_view kNetLogWarningsFile = "net-warnings.log";
 inline constexpr std::string_view kNetLogFormatErrorSource = "core";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Lua-bound components: the Lua functions the host calls on a bound table, by the engine message
+// that calls them, and the error lines.
+inline constexpr std::string_view kLuaAwake = "Awake";
+inline constexpr std::string_view kLuaOnEnable = "OnEnable";
+inline constexpr std::string_view kLuaStart = "Start";
+inline constexpr std::string_view kLuaLateStart = "LateStart";
+inline constexpr std::string_view kLuaOnDisable = "OnDisable";
+inline constexpr std::string_view kLuaOnDestroy = "OnDestroy";
+inline constexpr std::string_view kLuaDispose = "Dispose";
+inline constexpr char kLuaMessageSeparator = ';';
+// The engine message by name that carries a SendLuaMessage text.
+inline constexpr std::string_view kSendLuaMessage = "SendLuaMessage";
+inline constexpr std::string_view kLuaAlreadyBound = "LuaComponent: already bound; the second Bind is refused on ";
+inline constexpr std::string_view kLuaNoClassName = "LuaComponent: no Lua class name is set on ";
+inline constexpr std::string_view kLuaCreateFailed = "LuaComponent: CreateInstance gave no table for the Lua class ";
+inline constexpr std::string_view kBinderComponentMissing = " is not a component of the LuaObjectBinder target";
+inline constexpr std::string_view kLuaComponentMissing = "no LuaComponent on the game object ";
+
+// Lua event forwarders.
+inline constexpr std::string_view kLuaOnApplicationPause = "OnApplicationPause";
+inline constexpr std::string_view kLuaOnApplicationFocus = "OnApplicationFocus";
+inline constexpr std::string_view kLuaOnApplicationQuit = "OnApplicationQuit";
+inline constexpr std::string_view kLuaUpdate = "Update";
+inline constexpr std::string_view kLuaLateUpdate = "LateUpdate";
+inline constexpr std::string_view kLuaOnBackKey = "OnBackKey";
+inline constexpr std::string_view kLuaOnMenuKey = "OnMenuKey";
+
+}  // namespace core::settings

@@ -1,7 +1,11 @@
 #include "core/CoreTypes.h"
 
 #include "core/AppBootstrap.h"
+#include "core/BackKeyHandler.h"
 #include "core/CoroutineHost.h"
+#include "core/LuaComponent.h"
+#include "core/LuaEventForwarder.h"
+#include "core/LuaObjectBinder.h"
 #include "core/MainThreadQueue.h"
 #include "core/NativeMessageReceiver.h"
 #include "core/ScriptHost.h"
@@ -17,6 +21,15 @@ void RegisterCoreComponentTypes() {
   r.Register<CoroutineHost>("CoroutineHost");
   r.Register<MainThreadQueue>("MainThreadQueue");
   r.Register<NativeMessageReceiver>("NativeMessageReceiver");
+  r.Register<LuaComponent>("LuaComponent");
+  r.Register<LuaObjectBinder>("LuaObjectBinder");
+  r.RegisterAbstract("LuaEventForwarder", "Behaviour");
+  r.Register<LuaApplicationHandler>("LuaApplicationHandler", "LuaEventForwarder");
+  r.Register<LuaDragHandler>("LuaDragHandler", "LuaEventForwarder");
+  r.Register<LuaDropHandler>("LuaDropHandler", "LuaEventForwarder");
+  r.Register<LuaPointerHandler>("LuaPointerHandler", "LuaEventForwarder");
+  r.Register<LuaUpdateHandler>("LuaUpdateHandler", "LuaEventForwarder");
+  r.Register<BackKeyHandler>("BackKeyHandler");
 }
 
 }  // namespace core

@@ -119,9 +119,9 @@ std::optional<luakit::ScriptValues> ScriptHost::CallGlobal(std::string_view name
 }
 
 luakit::ScriptValues ScriptHost::CreateInstance(std::string_view className, engine::GameObject* gameObject) {
-  // Scripts usually define the function after Init (the main or start script does), so a
-  // function missing at Init is looked up again here.
-  if (!createInstance_.IsAlive() && state_) createInstance_ = state_->GetFunction(kCreateInstanceFunction);
+  // The main script usually defines the function after Init has looked for it.
+  if (!createInstance_.IsAlive() && state_ && !state_->disposed())
+    createInstance_ = state_->GetFunction(kCreateInstanceFunction, false);
   if (!createInstance_.IsAlive()) return {};
   luakit::ScriptValue go = engine::Ref<engine::Object>::FromRaw(gameObject);
   return createInstance_.Call({std::string(className), go});

@@ -14,6 +14,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterDebug(state);
   RegisterInput(state);
   RegisterSceneManager(state);
+  RegisterEventSystem(state);
 }
 
 }  // namespace luakit::bind

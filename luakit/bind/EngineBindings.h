@@ -22,5 +22,6 @@ void RegisterPlayerPrefs(ScriptState& state);
 void RegisterDebug(ScriptState& state);
 void RegisterInput(ScriptState& state);
 void RegisterSceneManager(ScriptState& state);
+void RegisterEventSystem(ScriptState& state);
 
 }  // namespace luakit::bind
