@@ -7,10 +7,14 @@
 namespace engine {
 
 namespace {
-std::mutex g_handlerMutex;
+// Never destroyed: threads (error reports, downloads) may still log while the process exits.
+std::mutex& HandlerMutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 std::shared_ptr<ILogHandler>& HandlerSlot() {
-  static std::shared_ptr<ILogHandler> handler = std::make_shared<StderrLogHandler>();
-  return handler;
+  static auto* handler = new std::shared_ptr<ILogHandler>(std::make_shared<StderrLogHandler>());
+  return *handler;
 }
 }  // namespace
 
@@ -35,12 +39,12 @@ void StderrLogHandler::LogException(const std::exception& error, const Object* c
 }
 
 std::shared_ptr<ILogHandler> Debug::GetLogHandler() {
-  std::lock_guard lock(g_handlerMutex);
+  std::lock_guard lock(HandlerMutex());
   return HandlerSlot();
 }
 
 void Debug::SetLogHandler(std::shared_ptr<ILogHandler> handler) {
-  std::lock_guard lock(g_handlerMutex);
+  std::lock_guard lock(HandlerMutex());
   HandlerSlot() = handler ? std::move(handler) : std::make_shared<StderrLogHandler>();
 }
 

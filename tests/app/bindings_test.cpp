@@ -3,6 +3,7 @@
 #include "app/HostApp.h"
 #include "core/BuildFlags.h"
 #include "core/CoroutineHost.h"
+#include "core/ErrorReporter.h"
 #include "core/HostSettings.h"
 #include "core/ScriptHost.h"
 #include "engine/Player.h"
@@ -70,4 +71,5 @@ TEST_F(Scripts, HostClassesAreVisibleUnderTheirNames) {
   EXPECT_THROW(Run("BuildFlags.ClientTag = 'x'"), luakit::ScriptError);
   core::BuildFlags::ExtraText1.clear();
   core::HostSettings::Instance().Remove("signingSalt");
+  core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));  // the long errors above were reported
 }
