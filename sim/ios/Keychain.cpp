@@ -85,31 +85,41 @@ void Keychain::Load() {
   std::stringstream buffer;
   buffer << in.rdbuf();
   if (!in) throw KeychainStoreError("cannot read the keychain " + file_.string());
-  std::string text = buffer.str();
-  std::string_view view = text;
-  if (view.substr(0, kHeader.size()) != kHeader) throw KeychainStoreError("not a keychain file: " + file_.string());
-  size_t pos = kHeader.size();
-  while (pos < view.size()) {
-    Item item;
-    std::string* fields[kFieldsPerItem] = {&item.itemClass, &item.service, &item.account, &item.accessible, &item.data};
-    for (std::string* f : fields) {
-      if (!GetField(view, pos, *f)) throw KeychainStoreError("damaged keychain file: " + file_.string());
-    }
-    items_.push_back(std::move(item));
-  }
+  auto items = ParseItems(buffer.str());
+  if (!items) throw KeychainStoreError("damaged keychain file: " + file_.string());
+  items_ = std::move(*items);
 }
 
-bool Keychain::Store(const std::vector<Item>& items) {
+std::optional<std::vector<KeychainItem>> Keychain::ParseItems(std::string_view text) {
+  if (text.substr(0, kHeader.size()) != kHeader) return std::nullopt;
+  std::vector<KeychainItem> items;
+  size_t pos = kHeader.size();
+  while (pos < text.size()) {
+    KeychainItem item;
+    std::string* fields[kFieldsPerItem] = {&item.itemClass, &item.service, &item.account, &item.accessible, &item.data};
+    for (std::string* f : fields) {
+      if (!GetField(text, pos, *f)) return std::nullopt;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::string Keychain::FormatItems(const std::vector<KeychainItem>& items) {
   std::string out(kHeader);
-  for (const Item& i : items) {
+  for (const KeychainItem& i : items) {
     for (std::string_view f : {std::string_view(i.itemClass), std::string_view(i.service), std::string_view(i.account),
                                std::string_view(i.accessible), std::string_view(i.data)}) {
       PutField(out, f);
     }
   }
+  return out;
+}
+
+bool Keychain::Store(const std::vector<Item>& items) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  return WriteAtomically(file_, out);
+  return WriteAtomically(file_, FormatItems(items));
 }
 
 bool Keychain::Matches(const Item& item, const KeychainQuery& q) {

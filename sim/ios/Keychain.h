@@ -47,6 +47,12 @@ class KeychainStoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One stored item.
+struct KeychainItem {
+  std::string itemClass, service, account, accessible, data;
+  bool operator==(const KeychainItem&) const = default;
+};
+
 class Keychain {
  public:
   static constexpr std::string_view kFileName = "keychain.db";
@@ -68,10 +74,12 @@ class Keychain {
   const std::filesystem::path& file() const { return file_; }
   size_t size() const;
 
+  // The file's text for these items, and the items of a text (none when it is not well formed).
+  static std::string FormatItems(const std::vector<KeychainItem>& items);
+  static std::optional<std::vector<KeychainItem>> ParseItems(std::string_view text);
+
  private:
-  struct Item {
-    std::string itemClass, service, account, accessible, data;
-  };
+  using Item = KeychainItem;
   static bool Matches(const Item& item, const KeychainQuery& q);
   void Load();
   // False when the file could not be written; the items are then left as they were.
