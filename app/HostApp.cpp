@@ -1,6 +1,7 @@
 #include "app/HostApp.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
@@ -13,6 +14,9 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/NetLuaClasses.h"
+#include "platform/PlatformLuaClasses.h"
+#include "sim/ios/Keychain.h"
+#include "sim/ios/MainBundle.h"
 #include "ui/UiTypes.h"
 
 namespace app {
@@ -24,6 +28,7 @@ void RegisterHostTypes() {
   core::SetSubsystemClassRegistration([](lua_State* L) {
     net::RegisterNetClasses(L);
     content::RegisterContentClasses(L);
+    platform::RegisterPlatformClasses(L);
   });
 }
 
@@ -45,6 +50,14 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   }
   RegisterHostTypes();
   core::BuildFlags::ResourcesMode = options.resourcesMode;
+  // The phone's stand-ins: keychain items under the persistent folder, Info.plist in the data folder.
+  try {
+    sim::Keychain::Install(std::make_shared<sim::Keychain>(std::filesystem::path(options.persistentPath) / "Keychain"));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "reelhost: %s\n", e.what());
+    return 2;
+  }
+  sim::MainBundle::Shared().SetResourcePath(options.dataPath);
 
   engine::PlayerConfig config;
   config.manualClock = options.fast;

@@ -24,7 +24,10 @@ struct Scripts : ::testing::Test {
     go->AddComponent<core::CoroutineHost>();
     host->Init();
   }
-  void TearDown() override { player.reset(); }
+  void TearDown() override {
+    player.reset();
+    core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));  // long script errors start reports
+  }
   luakit::ScriptValues Run(const std::string& chunk) { return host->RunChunk(chunk); }
 };
 }  // namespace
