@@ -13,6 +13,7 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/NetLuaClasses.h"
+#include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 
 namespace app {
@@ -24,6 +25,7 @@ void RegisterHostTypes() {
   core::SetSubsystemClassRegistration([](lua_State* L) {
     net::RegisterNetClasses(L);
     content::RegisterContentClasses(L);
+    ui::RegisterUiClasses(L);
   });
 }
 
