@@ -1,5 +1,6 @@
-// The Arabic shaper on any bytes as text: every entry point returns valid UTF-8 without a NUL
-// it was not given, never crashes; each shaped line keeps at most its own length in code units.
+// The Arabic shaper on any bytes as text: it never crashes; what it shapes comes back as valid
+// UTF-8 without a NUL it was not given (the mixed shaper keeps cased words byte for byte, so only
+// its NULs are checked); a shaped line has at most its own length in code units.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool a = data[0] & 1, b = data[0] & 2, c = data[0] & 4;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const bool hadNul = text.find('\0') != std::string_view::npos;
+  const std::string mixed = ui::ArabicTextShaper::ShapeMixed(text, a);
+  if (!hadNul && mixed.find('\0') != std::string::npos) std::abort();
   const std::string outs[] = {
       ui::ArabicTextShaper::Shape(text),
-      ui::ArabicTextShaper::ShapeMixed(text, a),
       ui::ArabicTextShaper::ShapeWithOptions(text, a, b),
       ui::ArabicTextShaper::ShapeWithAllOptions(text, a, b, c),
   };
