@@ -11,12 +11,15 @@
 #include "core/HostSettings.h"
 #include "core/NativeScriptBridge.h"
 #include "core/ScriptHost.h"
+#include "core/TextLocalizer.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/NetLuaClasses.h"
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
+#include "ui/ArabicTextShaper.h"
+#include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 
 namespace app {
@@ -25,10 +28,13 @@ void RegisterHostTypes() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
   ui::RegisterUiComponentTypes();
+  // The core's localizer shapes default-language texts through the presentation code.
+  core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
   core::SetSubsystemClassRegistration([](lua_State* L) {
     net::RegisterNetClasses(L);
     content::RegisterContentClasses(L);
     platform::RegisterPlatformClasses(L);
+    ui::RegisterUiClasses(L);
   });
 }
 

@@ -24,6 +24,7 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterLuaComponent(L);
   RegisterLuaObjectBinder(L);
   RegisterLuaEventForwarders(L);
+  RegisterTextLocalizer(L);
   if (Extra()) Extra()(L);
 }
 

@@ -12,5 +12,6 @@ void RegisterErrorReporter(lua_State* L);
 void RegisterLuaComponent(lua_State* L);
 void RegisterLuaObjectBinder(lua_State* L);
 void RegisterLuaEventForwarders(lua_State* L);
+void RegisterTextLocalizer(lua_State* L);
 
 }  // namespace core

@@ -142,3 +142,16 @@ inline constexpr std::string_view kLuaOnBackKey = "OnBackKey";
 inline constexpr std::string_view kLuaOnMenuKey = "OnMenuKey";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Text localizer: the default language (the one whose texts are shaped for display), the
+// scripts' global text table and the error lines.
+inline constexpr std::string_view kDefaultLanguage = "ar";
+inline constexpr std::string_view kTextTableName = "LocalizedTexts";
+inline constexpr std::string_view kTextTableMissing = "TextLocalizer: the global text table LocalizedTexts is missing";
+inline constexpr std::string_view kTextMissingSuffix = ": no text in the current language";
+inline constexpr std::string_view kNoScriptState = "TextLocalizer: the script host has no Lua state";
+inline constexpr std::string_view kNoTextTable = "TextLocalizer: there is no text table";
+
+}  // namespace core::settings

@@ -9,6 +9,7 @@
 #include "core/MainThreadQueue.h"
 #include "core/NativeMessageReceiver.h"
 #include "core/ScriptHost.h"
+#include "core/TextLocalizer.h"
 #include "engine/TypeRegistry.h"
 
 namespace core {
@@ -30,6 +31,7 @@ void RegisterCoreComponentTypes() {
   r.Register<LuaPointerHandler>("LuaPointerHandler", "LuaEventForwarder");
   r.Register<LuaUpdateHandler>("LuaUpdateHandler", "LuaEventForwarder");
   r.Register<BackKeyHandler>("BackKeyHandler");
+  r.Register<TextLocalizer>("TextLocalizer");
 }
 
 }  // namespace core

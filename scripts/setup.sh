@@ -10,6 +10,7 @@ PACKAGES=(
   libprotobuf-dev libprotoc-dev protobuf-compiler
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
+  libicu-dev
 )
 
 missing=()

@@ -2,6 +2,11 @@
 local cjson = require("cjson")
 local Paytable = require("Demo.Paytable")
 
+-- The game's texts: key -> language code -> text. The localizer shapes the Arabic ones.
+LocalizedTexts = {
+  welcome = { ar = "مرحبا بكم", en = "Welcome" },
+}
+
 local function Step(title, value)
   print(string.format("demo | %-14s %s", title, tostring(value)))
 end
@@ -38,6 +43,9 @@ function Main()
   local frames = 0
   UpdateBeat:Add(function()
     frames = frames + 1
+    if frames == 1 and TextLocalizer.Instance then
+      Step("text", TextLocalizer.Instance:GetText("welcome") .. " (" .. TextLocalizer.Instance.Language .. ")")
+    end
     if frames == 30 then
       Step("frames", frames .. " frames at " .. Application.targetFrameRate .. " fps; quitting")
       PlayerPrefs.SetInt("demoFrames", frames)

@@ -76,3 +76,18 @@ TEST_F(Scripts, HostClassesAreVisibleUnderTheirNames) {
   core::HostSettings::Instance().Remove("signingSalt");
   core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));  // the long errors above were reported
 }
+
+TEST_F(Scripts, LocalizerShapesArabicThroughTheHostsShaper) {
+  Run(R"(LocalizedTexts = { hello = { ar = "لا ب", en = "Hi" } })");
+  auto loc = engine::GameObject::New("loc")->AddComponent(std::string_view("TextLocalizer"));
+  ASSERT_TRUE(loc);
+  auto r = Run(R"(
+    local loc = TextLocalizer.Instance
+    local ar = loc:GetText("hello")
+    loc.Language = "en"
+    return ar, loc:GetText("hello"), ArabicTextShaper.Shape("لا")
+  )");
+  EXPECT_EQ(std::get<std::string>(r.at(0)), "\u0628 \uFEFB");
+  EXPECT_EQ(std::get<std::string>(r.at(1)), "Hi");
+  EXPECT_EQ(std::get<std::string>(r.at(2)), "\uFEFB");
+}

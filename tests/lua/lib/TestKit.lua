@@ -5,6 +5,9 @@
 -- every check held; "LUA CHECK FAILED: ..." error lines otherwise.
 local T = {}
 
+-- The host's localizer looks this table up once the main script has run.
+LocalizedTexts = LocalizedTexts or {}
+
 local failures = 0
 
 function T.check(condition, what)

@@ -1,0 +1,50 @@
+// Shaping one line of mixed Arabic and Latin text: our shaper (forms, ligatures, visual order)
+// against ICU's Arabic shaping followed by its bidi reordering, the usual library pick.
+#include <benchmark/benchmark.h>
+#include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+
+#include <string>
+
+#include "ui/ArabicShapingCore.h"
+#include "ui/ArabicTextShaper.h"
+
+namespace {
+
+const std::string kLine = "مرحبا بكم في اللعبة 2024 - Spin to win! لا تنسى المكافأة اليومية";
+
+void BM_ArabicTextShaper(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ui::ArabicTextShaper::Shape(kLine));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLine.size()));
+}
+BENCHMARK(BM_ArabicTextShaper);
+
+void BM_ShapeLineUtf16(benchmark::State& state) {
+  const std::u16string line = ui::ArabicTextShaper::ToUtf16(kLine);
+  ui::ArabicShapingCore::ShowDiacritics = false;
+  for (auto _ : state) benchmark::DoNotOptimize(ui::ArabicShapingCore::ShapeLine(line));
+}
+BENCHMARK(BM_ShapeLineUtf16);
+
+void BM_IcuShapeAndReorder(benchmark::State& state) {
+  const std::u16string line = ui::ArabicTextShaper::ToUtf16(kLine);
+  const auto* src = reinterpret_cast<const UChar*>(line.data());
+  const int32_t n = static_cast<int32_t>(line.size());
+  std::u16string shaped(line.size(), u'\0'), visual(line.size(), u'\0');
+  UBiDi* bidi = ubidi_openSized(n, 0, nullptr);
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t len = u_shapeArabic(src, n, reinterpret_cast<UChar*>(shaped.data()), n,
+                                U_SHAPE_LETTERS_SHAPE | U_SHAPE_LAMALEF_NEAR, &status);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(shaped.data()), len, UBIDI_RTL, nullptr, &status);
+    len = ubidi_writeReordered(bidi, reinterpret_cast<UChar*>(visual.data()), n, UBIDI_DO_MIRRORING, &status);
+    benchmark::DoNotOptimize(len);
+    benchmark::DoNotOptimize(visual.data());
+  }
+  ubidi_close(bidi);
+}
+BENCHMARK(BM_IcuShapeAndReorder);
+
+}  // namespace
+
+BENCHMARK_MAIN();

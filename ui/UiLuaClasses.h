@@ -1,0 +1,11 @@
+#pragma once
+// The presentation subsystem's classes for scripts.
+struct lua_State;
+
+namespace ui {
+
+void RegisterUiClasses(lua_State* L);
+
+void RegisterArabicTextShaper(lua_State* L);
+
+}  // namespace ui
