@@ -15,6 +15,7 @@
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
+#include "tests/core/LoopbackHttpServer.h"
 
 using namespace engine;
 using namespace content;
@@ -178,6 +179,26 @@ TEST_F(LoadRequests, OpensFilesAndUrlsAndReportsEveryFailureOnce) {
       if (!held) held = got;
     }  // memory bundles have no file to hold
   }
+}
+
+TEST_F(LoadRequests, AUrlThatAnswersWithAnErrorStatusGivesNull) {
+  reelhost::test::LoopbackHttpServer server(reelhost::test::LoopbackHttpServer::Mode::Answer, 404);
+  auto request = std::make_shared<BundleLoadRequest>();
+  request->Path = server.Url("/bundles/ui.bundle");
+  bool called = false;
+  std::shared_ptr<AssetBundle> got = AssetBundle::LoadFromFile(bundlePath);
+  request->Loaded = [&](std::shared_ptr<AssetBundle> b) {
+    called = true;
+    got = b;
+  };
+  bool ended = false;
+  host->StartCoroutine(AwaitTask(request, &ended));
+  RunUntil([&] { return ended; });
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(called);
+  EXPECT_FALSE(got);
+  EXPECT_EQ(server.RequestLines().size(), 1u);
+  EXPECT_EQ(log->Count(LogType::Error, std::string(BundleLoadRequest::kOpenFailedText) + request->Path), 1u);
 }
 
 TEST_F(LoadRequests, ThrowingCallbacksAreLoggedAndFinishedStillRuns) {
