@@ -20,6 +20,10 @@ std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
   return loaded;
 }
 
+// Archives are opened one at a time: libzip converts entry times through the C library's
+// time-zone state, whose internal lock the thread sanitizer cannot see.
+std::mutex g_openMutex;
+
 std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::weakly_canonical(path, ec);
@@ -47,6 +51,7 @@ bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
 }  // namespace
 
 struct AssetBundle::Archive {
+  std::string bytes;  // the data of a bundle held in memory; libzip reads it in place
   zip_t* zip = nullptr;
   ~Archive() {
     if (zip) zip_discard(zip);
@@ -65,11 +70,36 @@ AssetBundle::~AssetBundle() = default;
 std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string& error) {
   int code = 0;
   auto archive = std::make_unique<Archive>();
+  std::lock_guard lock(g_openMutex);
   archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive->zip) {
     error = "Unable to open archive file: " + path;
     return nullptr;
   }
+  return ReadIndex(path, std::move(archive), error);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::OpenMemory(std::string bytes, const std::string& label, std::string& error) {
+  auto archive = std::make_unique<Archive>();
+  archive->bytes = std::move(bytes);
+  std::lock_guard lock(g_openMutex);
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &zerr);
+  if (source) {
+    archive->zip = zip_open_from_source(source, ZIP_RDONLY, &zerr);
+    if (!archive->zip) zip_source_free(source);
+  }
+  zip_error_fini(&zerr);
+  if (!archive->zip) {
+    error = "Unable to read the AssetBundle data: " + label;
+    return nullptr;
+  }
+  return ReadIndex(label, std::move(archive), error);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::ReadIndex(std::string path, std::unique_ptr<Archive> archive,
+                                                    std::string& error) {
   std::string indexText;
   if (!ReadEntry(archive->zip, std::string(kIndexEntry), indexText)) {
     error = "Failed to read data for the AssetBundle '" + path + "'";
@@ -139,6 +169,32 @@ std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromFileAsync(const
     }
     if (!bundle) Debug::LogError(error);
     request->assetBundle = bundle;
+    request->Complete();
+    return true;
+  });
+  return request;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, std::string label) {
+  std::string error;
+  auto bundle = OpenMemory(std::move(bytes), label, error);
+  if (!bundle) Debug::LogError(error);
+  return bundle;
+}
+
+std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromMemoryAsync(std::string bytes, std::string label) {
+  auto request = std::make_shared<CreateRequest>();
+  auto work = std::make_shared<std::future<std::pair<std::shared_ptr<AssetBundle>, std::string>>>(
+      std::async(std::launch::async, [data = std::move(bytes), label]() mutable {
+        std::string error;
+        auto b = OpenMemory(std::move(data), label, error);
+        return std::make_pair(b, error);
+      }));
+  Player::Current().AddFramePoller([request, work] {
+    if (work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    auto result = work->get();
+    if (!result.first) Debug::LogError(result.second);
+    request->assetBundle = result.first;
     request->Complete();
     return true;
   });

@@ -24,6 +24,11 @@ class AssetBundle : public Object {
   class CreateRequest;
   // Reads the file on a worker thread; the request is done at a later frame.
   static std::shared_ptr<CreateRequest> LoadFromFileAsync(const std::string& path);
+  // A bundle held in memory (a downloaded file, for example); null (and an error line) when the
+  // bytes are not a bundle. `label` names it in errors and as its path.
+  static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, std::string label = "<memory>");
+  // Reads the bytes on a worker thread; the request is done at a later frame.
+  static std::shared_ptr<CreateRequest> LoadFromMemoryAsync(std::string bytes, std::string label = "<memory>");
   // Bundles currently loaded (not unloaded), for the engine's duplicate check.
   static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
 
@@ -51,6 +56,9 @@ class AssetBundle : public Object {
   struct Archive;
   AssetBundle(std::string path, std::unique_ptr<Archive> archive, std::map<std::string, Entry, std::less<>> index);
   static std::shared_ptr<AssetBundle> Open(const std::string& path, std::string& error);
+  static std::shared_ptr<AssetBundle> OpenMemory(std::string bytes, const std::string& label, std::string& error);
+  static std::shared_ptr<AssetBundle> ReadIndex(std::string path, std::unique_ptr<Archive> archive,
+                                                std::string& error);
   const std::pair<const std::string, Entry>* FindEntry(std::string_view name) const;
   void DestroyNow() override;
 

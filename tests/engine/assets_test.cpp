@@ -151,3 +151,60 @@ TEST(AssetBundle, AsyncLoadAndLocalFileRequestFromACoroutine) {
   for (int i = 0; i < 200 && !op->isDone(); ++i) player.Step();
   EXPECT_FALSE(missing->error().empty());
 }
+
+namespace {
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
+  TempDir dir;
+  auto path = (dir.path / "mem.bundle").string();
+  WriteAssetBundle(path, {{"a.txt", "TextAsset", "alpha"}, {"b.txt", "TextAsset", "beta"}});
+  Player player;
+  std::string bytes = ReadAll(path);
+  auto bundle = AssetBundle::LoadFromMemory(bytes, "web/mem.bundle");
+  bytes.assign(bytes.size(), '\0');  // the bundle keeps its own copy
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->path(), "web/mem.bundle");
+  auto b = bundle->LoadAsset<TextAsset>("b.txt");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->text(), "beta");
+  // The same bytes twice are fine: memory bundles have no file to clash over.
+  EXPECT_TRUE(AssetBundle::LoadFromMemory(ReadAll(path)));
+  std::string full = ReadAll(path);
+  for (std::string bad : {std::string(), std::string("not a zip"), full.substr(0, full.size() / 2)})
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(bad)) << bad.size();
+  // A zip without the index entry is not a bundle.
+  std::string noIndex = ReadAll(path);
+  auto pos = noIndex.find(AssetBundle::kIndexEntry);
+  ASSERT_NE(pos, std::string::npos);
+  // Renaming the entry in both the local and central headers keeps the zip valid.
+  for (size_t at = pos; at != std::string::npos; at = noIndex.find(AssetBundle::kIndexEntry, at + 1))
+    noIndex[at + 2] = 'X';
+  EXPECT_FALSE(AssetBundle::LoadFromMemory(noIndex));
+  Ref<TextAsset> handle(b);
+  bundle->Unload(true);
+  EXPECT_FALSE(handle);
+}
+
+TEST(AssetBundle, LoadFromMemoryAsyncCompletesAtALaterFrame) {
+  TempDir dir;
+  auto path = (dir.path / "mem.bundle").string();
+  WriteAssetBundle(path, {{"a.txt", "TextAsset", "alpha"}});
+  Player player;
+  auto good = AssetBundle::LoadFromMemoryAsync(ReadAll(path), "good");
+  auto bad = AssetBundle::LoadFromMemoryAsync("junk", "bad");
+  EXPECT_FALSE(good->isDone());
+  for (int i = 0; i < 2000 && !(good->isDone() && bad->isDone()); ++i) {
+    player.Step();
+    usleep(1000);
+  }
+  ASSERT_TRUE(good->isDone());
+  ASSERT_TRUE(bad->isDone());
+  ASSERT_TRUE(good->assetBundle);
+  EXPECT_TRUE(good->assetBundle->Contains("a.txt"));
+  EXPECT_FALSE(bad->assetBundle);
+}
