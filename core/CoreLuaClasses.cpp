@@ -18,6 +18,7 @@ void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClass
 void RegisterCoreClasses(lua_State* L) {
   RegisterBuildFlags(L);
   RegisterGameUtility(L);
+  RegisterGameUtilityValues(L);
   RegisterScriptHost(L);
   RegisterCoroutineHost(L);
   RegisterErrorReporter(L);

@@ -6,6 +6,7 @@ namespace core {
 
 void RegisterBuildFlags(lua_State* L);
 void RegisterGameUtility(lua_State* L);
+void RegisterGameUtilityValues(lua_State* L);
 void RegisterScriptHost(lua_State* L);
 void RegisterCoroutineHost(lua_State* L);
 void RegisterErrorReporter(lua_State* L);

@@ -22,6 +22,13 @@ void Object::Destroy(Object* obj) {
   }
 }
 
+void Object::Destroy(Object* obj, double delay) {
+  if (!(delay > 0)) return Destroy(obj);
+  if (!obj || obj->destroyed_ || obj->pendingDestroy_) return;
+  if (auto* p = Player::TryCurrent()) p->QueueDestroy(obj->shared_from_this(), delay);
+  else DestroyImmediate(obj);
+}
+
 void Object::DestroyImmediate(Object* obj) {
   if (!obj || obj->destroyed_) return;
   auto keep = obj->shared_from_this();  // freed when the caller's last use ends, not here

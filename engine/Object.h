@@ -32,6 +32,8 @@ class Object : public std::enable_shared_from_this<Object> {
   // Destroy at the end of the frame; DestroyImmediate at once (the object is freed only when
   // no running message still uses it).
   static void Destroy(Object* obj);
+  // Destroy once `delay` seconds of game time have passed (at the end of that frame).
+  static void Destroy(Object* obj, double delay);
   static void DestroyImmediate(Object* obj);
   static void DontDestroyOnLoad(Object* obj);
 

@@ -91,6 +91,10 @@ void Player::DetachGameObject(const GameObject* go) {
 
 void Player::QueueDestroy(std::shared_ptr<Object> obj) { destroyQueue_.push_back(std::move(obj)); }
 
+void Player::QueueDestroy(std::shared_ptr<Object> obj, double delay) {
+  timedDestroys_.push_back({obj, time_.time + delay});
+}
+
 void Object::DontDestroyOnLoad(Object* obj) {
   if (!obj) return;
   GameObject* go = dynamic_cast<GameObject*>(obj);
@@ -264,6 +268,7 @@ void Player::Shutdown() {
     for (auto& go : roots) Object::DestroyImmediate(go.get());
   }
   destroyQueue_.clear();
+  timedDestroys_.clear();
   pollers_.clear();
   try {
     prefs_.Save();
@@ -317,6 +322,14 @@ void Player::RunPollers() {
 }
 
 void Player::ProcessDestroys() {
+  // Due delayed destroys join this frame's queue (due as a wait for seconds would resume).
+  std::erase_if(timedDestroys_, [&](const TimedDestroy& d) {
+    auto obj = d.obj.lock();
+    if (!obj || obj->destroyed_) return true;
+    if (time_.time + 1e-9 < d.at) return false;
+    Object::Destroy(obj.get());
+    return true;
+  });
   for (int round = 0; round < 100 && !destroyQueue_.empty(); ++round) {
     auto batch = std::exchange(destroyQueue_, {});
     for (auto& obj : batch) {

@@ -74,6 +74,8 @@ class Player {
   Ref<GameObject> FindGameObject(std::string_view name) const;
   size_t objectCount() const { return objects_.size(); }
   void QueueDestroy(std::shared_ptr<Object> obj);
+  // Queued for the end of the frame in which `delay` more seconds of game time have passed.
+  void QueueDestroy(std::shared_ptr<Object> obj, double delay);
 
   // Coroutines and invokes of a behaviour.
   CoroutineHandle StartCoroutine(Behaviour& owner, Coroutine routine);
@@ -141,6 +143,11 @@ class Player {
   std::vector<std::weak_ptr<Behaviour>> behaviours_;
   std::vector<std::weak_ptr<Behaviour>> pendingStarts_;
   std::vector<std::shared_ptr<Object>> destroyQueue_;
+  struct TimedDestroy {
+    std::weak_ptr<Object> obj;  // a delay does not keep the object alive
+    double at;
+  };
+  std::vector<TimedDestroy> timedDestroys_;
   std::vector<std::unique_ptr<Routine>> routines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<std::function<bool()>> pollers_;

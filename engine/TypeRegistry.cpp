@@ -1,6 +1,11 @@
 #include "engine/TypeRegistry.h"
 
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -15,6 +20,10 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("Behaviour", "Component");
   RegisterAbstract("MonoBehaviour", "Behaviour");
   Register<Image>("Image", "Behaviour");
+  Register<Canvas>("Canvas", "Behaviour");
+  Register<Dropdown>("Dropdown", "Behaviour");
+  Register<EventSystemBehaviour>("EventSystem", "Behaviour");
+  Register<RectTransform>("RectTransform", "Component");
 }
 
 void TypeRegistry::Add(ComponentType type) {

@@ -15,6 +15,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterInput(state);
   RegisterSceneManager(state);
   RegisterEventSystem(state);
+  RegisterUi(state);
 }
 
 }  // namespace luakit::bind

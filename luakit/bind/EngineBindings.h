@@ -23,5 +23,6 @@ void RegisterDebug(ScriptState& state);
 void RegisterInput(ScriptState& state);
 void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
+void RegisterUi(ScriptState& state);
 
 }  // namespace luakit::bind
