@@ -13,7 +13,9 @@ void InstallPhoneStore(const std::filesystem::path& dataPath, const std::filesys
   sim::MainRunLoop::Shared().Clear();
   auto catalogue = sim::StoreCatalogue::FromFile(dataPath / sim::StoreCatalogue::kFileName);
   auto queue = std::make_shared<sim::PaymentQueue>(persistentPath / "StoreKit");
-  sim::AppStore::Install(std::make_shared<sim::AppStore>(std::move(catalogue)));
+  auto store = std::make_shared<sim::AppStore>(std::move(catalogue));
+  store->SetReceiptPath(persistentPath / "StoreKit" / "receipt");
+  sim::AppStore::Install(std::move(store));
   sim::PaymentQueue::InstallDefault(std::move(queue));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the executable installs of the phone at start: the store (the data folder's catalogue,
-// the payment queue's file under the persistent folder) for a process that starts afresh, and
-// the main run loop's turn at the start of every frame, so that the store's and the other
-// frameworks' callbacks arrive on the main thread where the real ones do.
+// the payment queue's file and the receipt under the persistent folder) for a process that
+// starts afresh, and the main run loop's turn at the start of every frame, so that the store's
+// and the other frameworks' callbacks arrive on the main thread where the real ones do.
 #include <filesystem>
 
 namespace engine {

@@ -215,7 +215,21 @@ void AppStore::SetWritesReceipt(bool on) {
   writesReceipt_ = on;
 }
 
-std::filesystem::path AppStoreReceiptPath() { return MainBundle::Shared().resourcePath() / "StoreKit" / "receipt"; }
+std::optional<std::filesystem::path> AppStore::receiptPath() const {
+  std::lock_guard lock(mutex_);
+  return receiptPath_;
+}
+
+void AppStore::SetReceiptPath(std::optional<std::filesystem::path> path) {
+  std::lock_guard lock(mutex_);
+  receiptPath_ = std::move(path);
+}
+
+std::filesystem::path AppStoreReceiptPath() {
+  if (auto store = AppStore::Current())
+    if (auto path = store->receiptPath()) return *path;
+  return MainBundle::Shared().resourcePath() / "StoreKit" / "receipt";
+}
 
 // ---- products requests ----
 

@@ -124,6 +124,10 @@ class AppStore {
   // Whether a purchase rewrites the receipt file (tests turn it off to have no receipt).
   bool writesReceipt() const;
   void SetWritesReceipt(bool on);
+  // Where the receipt file lives when not in the bundle folder (the host keeps it beside the
+  // payment queue's file, out of the content folders).
+  std::optional<std::filesystem::path> receiptPath() const;
+  void SetReceiptPath(std::optional<std::filesystem::path> path);
 
  private:
   mutable std::mutex mutex_;
@@ -132,9 +136,10 @@ class AppStore {
   bool writesReceipt_ = true;
   std::map<std::string, std::deque<StoreOutcome>, std::less<>> scripted_;
   std::deque<long> requestFailures_;
+  std::optional<std::filesystem::path> receiptPath_;
 };
 
-// The App Store receipt of the main bundle: <bundle folder>/StoreKit/receipt.
+// The App Store receipt: <bundle folder>/StoreKit/receipt, or where the installed store says.
 std::filesystem::path AppStoreReceiptPath();
 
 // ---- products requests ----
