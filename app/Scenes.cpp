@@ -18,12 +18,13 @@ void BuildBootScene() {
   core::MainThreadQueue::EnsureInstance();
   auto receiver = engine::GameObject::New(std::string(core::NativeMessageReceiver::kTypeName));
   receiver->AddComponent<core::NativeMessageReceiver>();
-  engine::GameObject::New("AppBootstrap")->AddComponent<core::AppBootstrap>();
-  // The purchase bridge (its receiver registers with the store) and the share results' receiver.
+  // The purchase bridge (its receiver registers with the store) and the share results' receiver,
+  // there before the bootstrap runs the main script.
   auto purchases = engine::GameObject::New(std::string(platform::IAPBridge::kTypeName));
   engine::Object::DontDestroyOnLoad(purchases.get());
   purchases->AddComponent<platform::IAPBridge>();
   platform::ShareResultReceiver::EnsureInstance();
+  engine::GameObject::New("AppBootstrap")->AddComponent<core::AppBootstrap>();
 }
 
 // Scene 1: the start-up screen with its splash image child.
