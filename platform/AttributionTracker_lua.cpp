@@ -10,8 +10,7 @@ void BindAttributionTracker(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
   luakit::Class<AttributionTracker>(state, "AttributionTracker")
       .Base<engine::Behaviour>()
-      .ReadOnly("TokenSent", &AttributionTracker::tokenSent)
-      .ToString([](const AttributionTracker&) { return std::string("AttributionTracker"); });
+      .ReadOnly("TokenSent", &AttributionTracker::tokenSent);
 }
 
 }  // namespace platform

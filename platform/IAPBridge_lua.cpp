@@ -1,6 +1,6 @@
 // IAPBridge for scripts: IAPBridge.Instance, and on it CanMakePayment(), SetCallback(fn) (fn gets
 // each result document's JSON text), Buy(productId, orderId), Finish(productId, orderId) and
-// CheckTransactions().
+// CheckTransactions(); equality and text conversion are the engine object's.
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 #include "platform/IAPBridge.h"
@@ -17,8 +17,7 @@ void BindIAPBridge(lua_State* L) {
       .Method("SetCallback", &IAPBridge::SetCallback)
       .Method("Buy", &IAPBridge::Buy)
       .Method("Finish", &IAPBridge::Finish)
-      .Method("CheckTransactions", &IAPBridge::CheckTransactions)
-      .ToString([](const IAPBridge&) { return std::string("IAPBridge"); });
+      .Method("CheckTransactions", &IAPBridge::CheckTransactions);
 }
 
 }  // namespace platform
