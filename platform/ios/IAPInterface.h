@@ -6,7 +6,8 @@
 //
 //   "response" "0" purchased: "receipt", "transactionId", "productId", "orderId"
 //              "1" a products request is still pending, "2" an unfinished transaction exists,
-//              "3" the product is not available: "productId", "orderId"
+//              "3" the product is not available: "productId", "orderId" (and "error", the
+//                  request's error code, when the store could not be reached)
 //              "4" the payment failed: "error", "transactionId", "productId", "orderId"
 //              "5" the system is too old for purchases
 //
