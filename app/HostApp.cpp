@@ -15,6 +15,7 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/NetLuaClasses.h"
+#include "platform/PhoneServices.h"
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
@@ -28,6 +29,7 @@ void RegisterHostTypes() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
   ui::RegisterUiComponentTypes();
+  platform::RegisterPlatformComponentTypes();
   // The core's localizer shapes default-language texts through the presentation code.
   core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
   core::SetSubsystemClassRegistration([](lua_State* L) {
@@ -59,6 +61,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   // The phone's stand-ins: keychain items under the persistent folder, Info.plist in the data folder.
   try {
     sim::Keychain::Install(std::make_shared<sim::Keychain>(std::filesystem::path(options.persistentPath) / "Keychain"));
+    platform::InstallPhoneStore(options.dataPath, options.persistentPath);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "reelhost: %s\n", e.what());
     return 2;
@@ -77,6 +80,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   {
     engine::Player player(config);
     RegisterScenes(player.scenes());
+    platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);
     engine::Player::Limits limits;
     limits.frames = options.frames;
