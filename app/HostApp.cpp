@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
+#include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
 #include "core/ErrorReporter.h"
@@ -57,6 +58,8 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     return 2;
   }
   RegisterHostTypes();
+  core::AppBootstrap::ResetStartupFailure();
+  core::ScriptHost::ResetScriptErrorCount();
   core::BuildFlags::ResourcesMode = options.resourcesMode;
   // The phone's stand-ins: keychain items under the persistent folder, Info.plist in the data folder.
   try {
@@ -85,13 +88,24 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     engine::Player::Limits limits;
     limits.frames = options.frames;
     limits.seconds = options.seconds;
-    limits.stop = [&] { return stopRequested.load(); };
+    // A failed start-up ends the run: nothing would ever go on from there.
+    limits.stop = [&] { return stopRequested.load() || !core::AppBootstrap::StartupFailure().empty(); };
     player.Run(limits);
     player.Shutdown();
   }
   core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(6));  // let a last report go out
   engine::Debug::SetLogHandler(nullptr);
-  return 0;
+  return ExitStatus();
+}
+
+int ExitStatus() {
+  if (const std::string& cause = core::AppBootstrap::StartupFailure(); !cause.empty()) {
+    std::fprintf(stderr, "reelhost: start-up failed: %s\n", cause.c_str());
+    return 1;
+  }
+  const int errors = core::ScriptHost::ScriptErrorCount();
+  std::fprintf(stderr, "reelhost: %d script error%s\n", errors, errors == 1 ? "" : "s");
+  return errors > 0 ? 1 : 0;
 }
 
 }  // namespace app
