@@ -5,6 +5,7 @@ struct lua_State;
 namespace content {
 
 void RegisterRequestSigner(lua_State* L);
+void RegisterContentLoader(lua_State* L);
 void RegisterContentClasses(lua_State* L);
 
 }  // namespace content

@@ -18,3 +18,17 @@ inline constexpr std::string_view kSchemaSuffix = ".proto";
 inline constexpr std::string_view kSchemaFolder = "proto";
 
 }  // namespace content::settings
+
+namespace content::settings {
+
+// Content loader: its web-image lines. The cache folder is core's kImageFolderSuffix (the start-up
+// reads its cached loading image from there) and the local-file prefix is core's too.
+inline constexpr std::string_view kImageDownloadFailed = "ContentLoader: image download failed: ";
+inline constexpr std::string_view kImageNotAnImage = "ContentLoader: the reply is not a PNG or JPEG image; nothing is cached: ";
+inline constexpr std::string_view kImageCachedUnusable = "ContentLoader: the cached image is not usable: ";
+inline constexpr std::string_view kImageCacheWriteFailed = "ContentLoader: cannot write the cached image ";
+inline constexpr std::string_view kImageCallbackFailed = "ContentLoader: an image callback failed for ";
+inline constexpr std::string_view kImageNoCoroutineHost = "ContentLoader: no CoroutineHost runs; the image is not loaded: ";
+inline constexpr std::string_view kImageSettingTooSmall = "ContentLoader: the value must be at least 1: ";
+
+}  // namespace content::settings
