@@ -205,14 +205,39 @@ namespace content {
 // ---------------------------------------------------------------- path loads
 
 namespace {
-// "icon.png" -> "icon": the last 4 characters go when they are a dot and three letters.
-std::string_view WithoutExtension(std::string_view path) {
-  if (path.size() < 4 || path[path.size() - 4] != '.') return path;
-  for (size_t i = path.size() - 3; i < path.size(); ++i)
-    if (!std::isalpha(static_cast<unsigned char>(path[i]))) return path;
-  return path.substr(0, path.size() - 4);
+// Shared with the prefab loader's bundle names.
+constexpr std::string_view kPathSeparator = "/";
+constexpr std::string_view kSeparatorReplacement = "_";
+constexpr std::string_view kBundleSuffix = ".bundle";
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+// A path with an extension loses its last 4 characters, meant as a dot and three letters: so
+// "icon.png" is "icon" and "icon.jpeg" is "icon." (the asset name keeps the dot).
+std::string_view ContentLoader::WithoutExtension(std::string_view path) {
+  size_t segment = path.rfind('/');
+  segment = segment == std::string_view::npos ? 0 : segment + 1;
+  size_t dot = path.rfind('.');
+  bool hasExtension = dot != std::string_view::npos && dot >= segment && dot + 1 < path.size();
+  if (!hasExtension) return path;
+  return path.substr(0, path.size() - std::min<size_t>(4, path.size()));
+}
+
+namespace {
 template <class T>
 std::shared_ptr<T> LoadSync(std::string_view path) {
   if (core::BuildFlags::IsEditor()) return nullptr;
@@ -227,6 +252,18 @@ void LoadAsync(std::string_view path, const std::function<void(std::shared_ptr<T
   if (callback) callback(std::move(result));
 }
 }  // namespace
+
+std::optional<ContentAssetLocation> ContentLoader::MapPath(std::string_view path) {
+  std::string lower = AsciiLower(path);
+  size_t at = lower.rfind(kPathSeparator);
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  std::string folder = lower.substr(0, at);
+  std::string asset = lower.substr(at + kPathSeparator.size());
+  if (folder.starts_with(settings::kContentPrefix)) folder = ReplaceAll(std::move(folder), settings::kContentPrefix, "");
+  return ContentAssetLocation{std::string(settings::kContentPrefix) + ReplaceAll(std::move(folder), kPathSeparator, kSeparatorReplacement) +
+                                  std::string(kBundleSuffix),
+                              std::move(asset)};
+}
 
 std::shared_ptr<engine::Sprite> ContentLoader::LoadAsset(std::string_view path) {
   return LoadSync<engine::Sprite>(WithoutExtension(path));

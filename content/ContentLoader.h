@@ -33,6 +33,13 @@ class ContentLoaderSettingError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// Where a resource path's asset lies in bundle mode.
+struct ContentAssetLocation {
+  std::string bundle;
+  std::string asset;
+  bool operator==(const ContentAssetLocation&) const = default;
+};
+
 class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
  public:
   using SpriteCallback = std::function<void(std::shared_ptr<engine::Sprite>)>;
@@ -67,6 +74,11 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   std::string CacheFile(std::string_view url) const;
 
   // ---- path loads ----
+  // Bundle mode: the path lower-cased (ASCII), split at its last separator; nothing for a path
+  // without a folder. A folder that begins with the content prefix loses every occurrence of it.
+  static std::optional<ContentAssetLocation> MapPath(std::string_view path);
+  // What LoadAsset looks for: a path with an extension loses its last 4 characters.
+  static std::string_view WithoutExtension(std::string_view path);
   // A sprite by path; a path ending in a dot and three letters loses its last 4 characters.
   std::shared_ptr<engine::Sprite> LoadAsset(std::string_view path);
   void LoadAssetAsync(std::string path, SpriteCallback callback);

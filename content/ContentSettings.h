@@ -30,5 +30,9 @@ inline constexpr std::string_view kImageCacheWriteFailed = "ContentLoader: canno
 inline constexpr std::string_view kImageCallbackFailed = "ContentLoader: an image callback failed for ";
 inline constexpr std::string_view kImageNoCoroutineHost = "ContentLoader: no CoroutineHost runs; the image is not loaded: ";
 inline constexpr std::string_view kImageSettingTooSmall = "ContentLoader: the value must be at least 1: ";
+// Path loads: the content prefix (the first part of every sprite and texture bundle name) and the
+// line for a path without a folder.
+inline constexpr std::string_view kContentPrefix = "assets/";
+inline constexpr std::string_view kContentPathWithoutFolder = "ContentLoader: the path has no folder: ";
 
 }  // namespace content::settings
