@@ -214,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TimeOut", LoopbackHttpServer::Mode::Never, 200, "", content::settings::kImageDownloadFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ContentLoaderImages, ANewTimeoutAppliesToDownloadsStartedAfterwardsOnly) {
+  LoopbackHttpServer server(LoopbackHttpServer::Mode::Never);
+  loader->SetTimeout(1);
+  Load(server.Url("/slow"));
+  loader->SetTimeout(60);  // the running download keeps its one second
+  EXPECT_TRUE(RunUntil([&] { return Idle(); }));
+  EXPECT_EQ(Warnings(content::settings::kImageDownloadFailed), 1u);
+}
+
 TEST_F(ContentLoaderImages, TenUrlsInOneFrameStartEightTransfersAndTheRestAfterASlotFrees) {
   LoopbackHttpServer server(LoopbackHttpServer::Mode::Hold);
   for (int i = 0; i < 10; ++i) server.Route("/p" + std::to_string(i), 200, Png(2, 1));
