@@ -9,7 +9,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Player.h"
-#include "engine/assets/Resources.h"
+#include "engine/assets/AssetTypes.h"
 
 namespace engine {
 
@@ -232,7 +232,7 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name) {
   if (!entry) return nullptr;
   std::string bytes;
   if (!ReadEntry(archive_->zip, entry->second.zipPath, bytes)) return nullptr;
-  auto asset = MakeAsset(entry->first, std::move(bytes));
+  auto asset = MakeTypedAsset(entry->second.type, entry->first, std::move(bytes));
   if (!asset) return nullptr;
   asset->SetName(std::filesystem::path(entry->first).stem().string());
   std::erase_if(loaded_, [](const auto& w) { return w.expired(); });

@@ -1,0 +1,13 @@
+#include "content/ContentTypes.h"
+
+#include "content/BundleManager.h"
+#include "engine/TypeRegistry.h"
+
+namespace content {
+
+void RegisterContentComponentTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.Register<BundleManager>(std::string(BundleManager::kTypeName));
+}
+
+}  // namespace content
