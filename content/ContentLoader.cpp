@@ -4,15 +4,21 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
+#include <type_traits>
+#include <vector>
 
+#include "content/BundleManager.h"
+#include "content/BundleRecord.h"
 #include "content/ContentSettings.h"
 #include "core/BuildFlags.h"
+#include "core/CompositeFormat.h"
 #include "core/CoreSettings.h"
 #include "core/CoroutineHost.h"
 #include "core/GameLog.h"
 #include "core/GameUtility.h"
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
+#include "engine/Application.h"
 #include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/web/WebRequest.h"
@@ -205,11 +211,6 @@ namespace content {
 // ---------------------------------------------------------------- path loads
 
 namespace {
-// Shared with the prefab loader's bundle names.
-constexpr std::string_view kPathSeparator = "/";
-constexpr std::string_view kSeparatorReplacement = "_";
-constexpr std::string_view kBundleSuffix = ".bundle";
-
 std::string AsciiLower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -224,7 +225,82 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
   return text;
 }
 
+// The asset as the type asked for. A picture stored as a texture is also its own whole sprite,
+// the way the engine imports a single-sprite texture.
+template <class T>
+std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset) {
+  if constexpr (std::is_same_v<T, engine::Sprite>) {
+    if (auto texture = std::dynamic_pointer_cast<engine::Texture2D>(asset)) return ContentLoader::WholeSprite(texture);
+  }
+  return std::dynamic_pointer_cast<T>(asset);
+}
+
+// Sprites load untyped so that a texture entry can serve as its sprite.
+template <class T>
+using LoadedAs = std::conditional_t<std::is_same_v<T, engine::Sprite>, engine::Object, T>;
+
+engine::Ref<BundleManager> Manager(std::string_view path) {
+  auto manager = BundleManager::Instance();
+  if (!manager) Debug::LogError(std::string(settings::kContentNoBundleManager) + std::string(path));
+  return manager;
+}
+
+template <class T>
+std::shared_ptr<T> LoadSync(std::string_view path) {
+  if (core::BuildFlags::IsEditor()) return nullptr;
+  if (core::BuildFlags::ResourcesMode) return As<T>(engine::Resources::Load(path));
+  auto location = ContentLoader::MapPath(path);
+  if (!location) {
+    Debug::LogWarning(std::string(settings::kContentPathWithoutFolder) + std::string(path));
+    return nullptr;
+  }
+  auto manager = Manager(path);
+  if (!manager) return nullptr;
+  auto record = manager->LoadBundleSync(location->bundle);
+  if (!record || !record->Bundle) return nullptr;
+  return As<T>(record->Bundle->LoadAsset(location->asset));
+}
+
+template <class T>
+void LoadAsync(const std::string& path, std::function<void(std::shared_ptr<T>)> callback) {
+  auto deliver = [&callback](std::shared_ptr<T> asset) {
+    if (callback) callback(std::move(asset));
+  };
+  if (core::BuildFlags::IsEditor()) return deliver(nullptr);
+  if (core::BuildFlags::ResourcesMode) return deliver(As<T>(engine::Resources::Load(path)));
+  auto location = ContentLoader::MapPath(path);
+  if (!location) {
+    Debug::LogWarning(std::string(settings::kContentPathWithoutFolder) + AsciiLower(path));
+    return deliver(nullptr);
+  }
+  auto manager = Manager(path);
+  if (!manager) return deliver(nullptr);
+  manager->LoadBundle(location->bundle, [asset = location->asset, callback](std::shared_ptr<BundleRecord> record) {
+    if (!record) {
+      if (callback) callback(nullptr);
+      return;
+    }
+    using L = LoadedAs<T>;
+    record->LoadAssetsAsync<L>({asset}, [callback](const std::vector<std::shared_ptr<L>>& assets) {
+      if (callback) callback(assets.empty() ? nullptr : As<T>(assets.front()));
+    });
+  });
+}
 }  // namespace
+
+std::optional<ContentAssetLocation> ContentLoader::MapPath(std::string_view path) {
+  using settings::kBundleSuffix;
+  using settings::kContentPrefix;
+  using settings::kPathSeparator;
+  std::string lower = AsciiLower(path);
+  size_t at = lower.rfind(kPathSeparator);
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  std::string folder = lower.substr(0, at);
+  std::string asset = lower.substr(at + kPathSeparator.size());
+  if (folder.starts_with(kContentPrefix)) folder = ReplaceAll(std::move(folder), kContentPrefix, "");
+  folder = ReplaceAll(std::move(folder), kPathSeparator, settings::kPathSeparatorReplacement);
+  return ContentAssetLocation{std::string(kContentPrefix) + folder + std::string(kBundleSuffix), std::move(asset)};
+}
 
 // A path with an extension loses its last 4 characters, meant as a dot and three letters: so
 // "icon.png" is "icon" and "icon.jpeg" is "icon." (the asset name keeps the dot).
@@ -237,40 +313,12 @@ std::string_view ContentLoader::WithoutExtension(std::string_view path) {
   return path.substr(0, path.size() - std::min<size_t>(4, path.size()));
 }
 
-namespace {
-template <class T>
-std::shared_ptr<T> LoadSync(std::string_view path) {
-  if (core::BuildFlags::IsEditor()) return nullptr;
-  if (core::BuildFlags::ResourcesMode) return engine::Resources::Load<T>(path);
-  return nullptr;
-}
-
-template <class T>
-void LoadAsync(std::string_view path, const std::function<void(std::shared_ptr<T>)>& callback) {
-  std::shared_ptr<T> result;
-  if (!core::BuildFlags::IsEditor() && core::BuildFlags::ResourcesMode) result = engine::Resources::Load<T>(path);
-  if (callback) callback(std::move(result));
-}
-}  // namespace
-
-std::optional<ContentAssetLocation> ContentLoader::MapPath(std::string_view path) {
-  std::string lower = AsciiLower(path);
-  size_t at = lower.rfind(kPathSeparator);
-  if (at == std::string::npos || at == 0) return std::nullopt;
-  std::string folder = lower.substr(0, at);
-  std::string asset = lower.substr(at + kPathSeparator.size());
-  if (folder.starts_with(settings::kContentPrefix)) folder = ReplaceAll(std::move(folder), settings::kContentPrefix, "");
-  return ContentAssetLocation{std::string(settings::kContentPrefix) + ReplaceAll(std::move(folder), kPathSeparator, kSeparatorReplacement) +
-                                  std::string(kBundleSuffix),
-                              std::move(asset)};
-}
-
 std::shared_ptr<engine::Sprite> ContentLoader::LoadAsset(std::string_view path) {
   return LoadSync<engine::Sprite>(WithoutExtension(path));
 }
 
 void ContentLoader::LoadAssetAsync(std::string path, SpriteCallback callback) {
-  LoadAsync<engine::Sprite>(path, callback);
+  LoadAsync<engine::Sprite>(path, std::move(callback));
 }
 
 std::shared_ptr<engine::Texture2D> ContentLoader::LoadTexture(std::string_view path) {
@@ -278,9 +326,38 @@ std::shared_ptr<engine::Texture2D> ContentLoader::LoadTexture(std::string_view p
 }
 
 void ContentLoader::LoadTextureAsync(std::string path, TextureCallback callback) {
-  LoadAsync<engine::Texture2D>(path, callback);
+  LoadAsync<engine::Texture2D>(path, std::move(callback));
 }
 
-std::string ContentLoader::FindEditorFile(std::string_view) { return {}; }
+// ---------------------------------------------------------------- editor
+
+std::string ContentLoader::FindEditorFile(std::string_view name) {
+  using settings::kEditorAssetRoot;
+  const std::string dataPath = engine::Application::dataPath();
+  auto existing = [](const std::string& candidate) { return GameUtility::FileExists(candidate); };
+  for (std::string_view extension : settings::kEditorImageExtensions) {
+    core::FormatArg args[] = {dataPath, name, extension};
+    if (existing(core::CompositeFormat(settings::kEditorImageFormat, args))) {
+      core::FormatArg root[] = {kEditorAssetRoot, name, extension};
+      return core::CompositeFormat(settings::kEditorImageFormat, root);
+    }
+  }
+  std::string packages = dataPath + std::string(settings::kEditorPackagesFolder);
+  auto folders = GameUtility::ListSubdirectories(packages);
+  if (!folders) return {};
+  for (const std::string& folderPath : *folders) {
+    std::string folder = fs::path(folderPath).filename().string();
+    if (!folder.starts_with(settings::kPackageFolderPrefix)) continue;
+    for (std::string_view extension : settings::kEditorImageExtensions) {
+      core::FormatArg args[] = {dataPath, settings::kPackageMarker, folder, name};
+      std::string candidate = core::CompositeFormat(settings::kEditorPackageImageFormat, args) + std::string(extension);
+      if (existing(candidate)) {
+        core::FormatArg root[] = {kEditorAssetRoot, settings::kPackageMarker, folder, name};
+        return core::CompositeFormat(settings::kEditorPackageImageFormat, root) + std::string(extension);
+      }
+    }
+  }
+  return {};
+}
 
 }  // namespace content

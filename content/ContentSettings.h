@@ -61,5 +61,15 @@ inline constexpr std::string_view kImageSettingTooSmall = "ContentLoader: the va
 // line for a path without a folder.
 inline constexpr std::string_view kContentPrefix = "assets/";
 inline constexpr std::string_view kContentPathWithoutFolder = "ContentLoader: the path has no folder: ";
+inline constexpr std::string_view kContentNoBundleManager = "ContentLoader: no BundleManager runs; nothing is loaded for ";
+// FindEditorFile: pictures under the data path as "{root}/Art/{name}{extension}", then in each
+// package folder under "<data path>/Packages" as "{root}/Packages/{folder}/Art/{name}" plus the
+// extension; the answer names the editor's asset root instead of the data path. The package
+// marker is argument 1 of the package format, which does not use it.
+inline constexpr std::string_view kEditorImageFormat = "{0}/Art/{1}{2}";
+inline constexpr std::string_view kEditorPackageImageFormat = "{0}/Packages/{2}/Art/{3}";
+inline constexpr std::string_view kEditorPackagesFolder = "/Packages";
+inline constexpr std::string_view kEditorAssetRoot = "Assets";
+inline constexpr std::string_view kEditorImageExtensions[] = {".png", ".jpg"};
 
 }  // namespace content::settings
