@@ -68,7 +68,12 @@ void ContentLoader::SetTimeout(int32_t seconds) {
 std::string ContentLoader::CacheFile(std::string_view url) const { return cacheFolder_ + GameUtility::StringMd5(url); }
 
 void ContentLoader::KeepAlive(const std::shared_ptr<engine::Object>& asset) {
-  std::erase_if(kept_, [](const auto& entry) { return entry.second->IsDestroyed(); });
+  // A sprite goes with its texture (a bundle that closes destroys the textures it gave).
+  std::erase_if(kept_, [](const auto& entry) {
+    if (entry.second->IsDestroyed()) return true;
+    auto* sprite = dynamic_cast<const engine::Sprite*>(entry.second.get());
+    return sprite && (!sprite->texture() || sprite->texture()->IsDestroyed());
+  });
   if (asset && !asset->IsDestroyed()) kept_.emplace(asset.get(), asset);
 }
 

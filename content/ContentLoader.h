@@ -105,6 +105,7 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
 
   // Keeps an asset handed to scripts alive until it is destroyed (scripts hold handles only).
   void KeepAlive(const std::shared_ptr<engine::Object>& asset);
+  size_t KeptCount() const { return kept_.size(); }
 
   ContentLoader(const ContentLoader&) = delete;
   ContentLoader& operator=(const ContentLoader&) = delete;

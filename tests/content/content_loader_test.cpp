@@ -280,6 +280,22 @@ TEST_F(ContentLoaderImages, AnImageComponentShowsThePictureAndAGoneOneIsLeftAlon
   EXPECT_EQ(shown->sprite->rect(), (engine::Rect{0, 0, 4, 2}));
 }
 
+TEST_F(ContentLoaderImages, KeptAssetsGoOnceTheyOrTheirTexturesAreDestroyed) {
+  auto texture = std::make_shared<Texture2D>(2, 2);
+  auto sprite = ContentLoader::WholeSprite(texture);
+  auto other = std::make_shared<Texture2D>(1, 1);
+  loader->KeepAlive(sprite);
+  loader->KeepAlive(sprite);
+  loader->KeepAlive(other);
+  EXPECT_EQ(loader->KeptCount(), 2u);
+  engine::Object::DestroyImmediate(texture.get());
+  loader->KeepAlive(nullptr);
+  EXPECT_EQ(loader->KeptCount(), 1u);
+  engine::Object::DestroyImmediate(other.get());
+  loader->KeepAlive(nullptr);
+  EXPECT_EQ(loader->KeptCount(), 0u);
+}
+
 TEST_F(ContentLoaderImages, SettingsBelowOneAreRefused) {
   EXPECT_THROW(loader->SetMaxConcurrent(0), content::ContentLoaderSettingError);
   EXPECT_THROW(loader->SetTimeout(0), content::ContentLoaderSettingError);
