@@ -96,8 +96,11 @@ void ContentLoader::LoadImage(engine::Ref<engine::Image> image, std::string url)
 }
 
 void ContentLoader::LoadImage(std::string url, ImageCallback callback) {
-  RequestDownloadOrRead(url, [url, callback = std::move(callback)](const std::shared_ptr<engine::Texture2D>& texture) {
-    if (callback) callback(url, WholeSprite(texture));
+  std::weak_ptr<ContentLoader> weak = weak_from_this();
+  RequestDownloadOrRead(url, [weak, url, callback = std::move(callback)](const std::shared_ptr<engine::Texture2D>& texture) {
+    auto sprite = WholeSprite(texture);
+    if (auto self = weak.lock()) self->KeepAlive(sprite);  // nobody else holds the new sprite
+    if (callback) callback(url, sprite);
   });
 }
 
@@ -231,13 +234,25 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 }
 
 // The asset as the type asked for. A picture stored as a texture is also its own whole sprite,
-// the way the engine imports a single-sprite texture.
+// the way the engine imports a single-sprite texture; the loader keeps such a new sprite.
 template <class T>
-std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset) {
+std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset, const std::weak_ptr<ContentLoader>& keeper) {
   if constexpr (std::is_same_v<T, engine::Sprite>) {
-    if (auto texture = std::dynamic_pointer_cast<engine::Texture2D>(asset)) return ContentLoader::WholeSprite(texture);
+    if (auto texture = std::dynamic_pointer_cast<engine::Texture2D>(asset)) {
+      auto sprite = ContentLoader::WholeSprite(texture);
+      if (auto loader = keeper.lock()) loader->KeepAlive(sprite);
+      return sprite;
+    }
   }
   return std::dynamic_pointer_cast<T>(asset);
+}
+
+// The engine's resources make a new object on every load, held by nobody: the loader keeps it.
+template <class T>
+std::shared_ptr<T> FromResources(std::string_view path, const std::weak_ptr<ContentLoader>& keeper) {
+  auto asset = As<T>(engine::Resources::Load(path), keeper);
+  if (auto loader = keeper.lock()) loader->KeepAlive(asset);
+  return asset;
 }
 
 // Sprites load untyped so that a texture entry can serve as its sprite.
@@ -251,9 +266,9 @@ engine::Ref<BundleManager> Manager(std::string_view path) {
 }
 
 template <class T>
-std::shared_ptr<T> LoadSync(std::string_view path) {
+std::shared_ptr<T> LoadSync(std::string_view path, const std::weak_ptr<ContentLoader>& keeper) {
   if (core::BuildFlags::IsEditor()) return nullptr;
-  if (core::BuildFlags::ResourcesMode) return As<T>(engine::Resources::Load(path));
+  if (core::BuildFlags::ResourcesMode) return FromResources<T>(path, keeper);
   auto location = ContentLoader::MapPath(path);
   if (!location) {
     Debug::LogWarning(std::string(settings::kContentPathWithoutFolder) + std::string(path));
@@ -263,16 +278,17 @@ std::shared_ptr<T> LoadSync(std::string_view path) {
   if (!manager) return nullptr;
   auto record = manager->LoadBundleSync(location->bundle);
   if (!record || !record->Bundle) return nullptr;
-  return As<T>(record->Bundle->LoadAsset(location->asset));
+  return As<T>(record->Bundle->LoadAsset(location->asset), keeper);
 }
 
 template <class T>
-void LoadAsync(const std::string& path, std::function<void(std::shared_ptr<T>)> callback) {
+void LoadAsync(const std::string& path, std::function<void(std::shared_ptr<T>)> callback,
+               const std::weak_ptr<ContentLoader>& keeper) {
   auto deliver = [&callback](std::shared_ptr<T> asset) {
     if (callback) callback(std::move(asset));
   };
   if (core::BuildFlags::IsEditor()) return deliver(nullptr);
-  if (core::BuildFlags::ResourcesMode) return deliver(As<T>(engine::Resources::Load(path)));
+  if (core::BuildFlags::ResourcesMode) return deliver(FromResources<T>(path, keeper));
   auto location = ContentLoader::MapPath(path);
   if (!location) {
     Debug::LogWarning(std::string(settings::kContentPathWithoutFolder) + AsciiLower(path));
@@ -280,14 +296,14 @@ void LoadAsync(const std::string& path, std::function<void(std::shared_ptr<T>)> 
   }
   auto manager = Manager(path);
   if (!manager) return deliver(nullptr);
-  manager->LoadBundle(location->bundle, [asset = location->asset, callback](std::shared_ptr<BundleRecord> record) {
+  manager->LoadBundle(location->bundle, [asset = location->asset, callback, keeper](std::shared_ptr<BundleRecord> record) {
     if (!record) {
       if (callback) callback(nullptr);
       return;
     }
     using L = LoadedAs<T>;
-    record->LoadAssetsAsync<L>({asset}, [callback](const std::vector<std::shared_ptr<L>>& assets) {
-      if (callback) callback(assets.empty() ? nullptr : As<T>(assets.front()));
+    record->LoadAssetsAsync<L>({asset}, [callback, keeper](const std::vector<std::shared_ptr<L>>& assets) {
+      if (callback) callback(assets.empty() ? nullptr : As<T>(assets.front(), keeper));
     });
   });
 }
@@ -319,19 +335,19 @@ std::string_view ContentLoader::WithoutExtension(std::string_view path) {
 }
 
 std::shared_ptr<engine::Sprite> ContentLoader::LoadAsset(std::string_view path) {
-  return LoadSync<engine::Sprite>(WithoutExtension(path));
+  return LoadSync<engine::Sprite>(WithoutExtension(path), weak_from_this());
 }
 
 void ContentLoader::LoadAssetAsync(std::string path, SpriteCallback callback) {
-  LoadAsync<engine::Sprite>(path, std::move(callback));
+  LoadAsync<engine::Sprite>(path, std::move(callback), weak_from_this());
 }
 
 std::shared_ptr<engine::Texture2D> ContentLoader::LoadTexture(std::string_view path) {
-  return LoadSync<engine::Texture2D>(path);
+  return LoadSync<engine::Texture2D>(path, weak_from_this());
 }
 
 void ContentLoader::LoadTextureAsync(std::string path, TextureCallback callback) {
-  LoadAsync<engine::Texture2D>(path, std::move(callback));
+  LoadAsync<engine::Texture2D>(path, std::move(callback), weak_from_this());
 }
 
 // ---------------------------------------------------------------- editor

@@ -103,7 +103,9 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   // An asset path under the editor's asset root, or the empty text.
   static std::string FindEditorFile(std::string_view name);
 
-  // Keeps an asset handed to scripts alive until it is destroyed (scripts hold handles only).
+  // Keeps an object the loader made (a web picture's sprite, a sprite of a texture, a resources
+  // load) alive until it is destroyed: nothing else owns it, and scripts hold handles only.
+  // Assets from bundles are not kept here: they live as long as their bundle holds them.
   void KeepAlive(const std::shared_ptr<engine::Object>& asset);
   size_t KeptCount() const { return kept_.size(); }
 

@@ -75,7 +75,9 @@ class ContentPathLoads : public reelhost::test::BundleFixture {
  public:
   ContentPathLoads() {
     WriteBundle(PackageRoot() + "/assets/ui_icons.bundle",
-                {{"star.png", "Texture2D", Png(3, 2)}, {"note.txt", "TextAsset", "not a picture"}});
+                {{"star.png", "Texture2D", Png(3, 2)},
+                 {"gem.png", "Sprite", Png(1, 1)},
+                 {"note.txt", "TextAsset", "not a picture"}});
     WriteManifest(PackageRoot() + "/manifest.bundle", {{"assets/ui_icons.bundle", {}}});
     loader = ContentLoader::Create();
   }
@@ -109,6 +111,11 @@ TEST_F(ContentPathLoads, SynchronousLoadsOpenTheMappedBundleAndCutAThreeLetterEx
   ASSERT_TRUE(texture);
   EXPECT_EQ(texture->width(), 3);
   EXPECT_EQ(manager->Loaded().size(), 1u);
+  EXPECT_EQ(loader->KeptCount(), 1u);  // the sprite made of the texture; the texture is the bundle's
+  auto gem = loader->LoadAsset("ui/icons/gem");
+  ASSERT_TRUE(gem);
+  EXPECT_EQ(gem, loader->LoadAsset("ui/icons/gem"));  // the bundle's own sprite, not a copy
+  EXPECT_EQ(loader->KeptCount(), 1u);
   EXPECT_FALSE(loader->LoadAsset("ui/icons/missing"));
   EXPECT_FALSE(loader->LoadTexture("ui/icons/note"));  // not a texture
   EXPECT_FALSE(loader->LoadAsset("ui/other/star"));    // no such bundle
