@@ -72,6 +72,7 @@ TEST_F(ContentLoaderLua, ScriptsLoadAWebImageIntoACallbackAndIntoAnImage) {
   EXPECT_EQ(lua.Eval("image.sprite.texture.width"), "6");
   EXPECT_EQ(lua.Eval("kept.pivot.x"), "0.5");
   EXPECT_EQ(lua.Calls(), "8/8,3/5,true");
+  EXPECT_EQ(lua.Eval("ContentLoader.Instance == ContentLoader.Instance"), "true");
   EXPECT_EQ(server.RequestsFor("/banner.png"), 1u);
   EXPECT_EQ(lua.Eval("ContentLoader.Instance:CacheFile(URL) == ContentLoader.Instance.CacheFolder .. GameUtility.StringMd5(URL)"),
             "true");
