@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "content/ContentSettings.h"
+#include "content/PrefabLoader.h"
 #include "core/BuildFlags.h"
 #include "core/CompositeFormat.h"
 #include "core/GameUtility.h"
@@ -66,7 +67,7 @@ bool FileExists(const std::string& path) {
 }
 
 // The prefab loader's busy flag; the unloading loop does not wait without a loader.
-bool PrefabLoaderBusy() { return false; }
+bool PrefabLoaderBusy() { return PrefabLoader::IsBusy(); }
 }  // namespace
 
 // One call of LoadAsync: its name, its dependency array and its hold list, shared by the

@@ -1,6 +1,7 @@
 #include "content/ContentTypes.h"
 
 #include "content/BundleManager.h"
+#include "content/PrefabLoader.h"
 #include "engine/TypeRegistry.h"
 
 namespace content {
@@ -8,6 +9,7 @@ namespace content {
 void RegisterContentComponentTypes() {
   auto& r = engine::TypeRegistry::Global();
   r.Register<BundleManager>(std::string(BundleManager::kTypeName));
+  r.Register<PrefabLoader>(std::string(PrefabLoader::kTypeName));
 }
 
 }  // namespace content

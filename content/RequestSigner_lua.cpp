@@ -21,6 +21,8 @@ void RegisterRequestSigner(lua_State* L) {
 
 void RegisterContentClasses(lua_State* L) {
   RegisterRequestSigner(L);
+  RegisterBundleManager(L);
+  RegisterPrefabLoader(L);
   RegisterContentLoader(L);
 }
 
