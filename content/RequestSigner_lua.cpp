@@ -19,6 +19,9 @@ void RegisterRequestSigner(lua_State* L) {
       });
 }
 
-void RegisterContentClasses(lua_State* L) { RegisterRequestSigner(L); }
+void RegisterContentClasses(lua_State* L) {
+  RegisterRequestSigner(L);
+  RegisterZipExtractor(L);
+}
 
 }  // namespace content
