@@ -34,6 +34,7 @@ inline constexpr std::string_view kInstallerFailed = "PackageInstaller: installa
 inline constexpr std::string_view kInstallerFinishedBad = "PackageInstaller: the content was not installed";
 inline constexpr std::string_view kInstallerProgress = "PackageInstaller: progress";
 inline constexpr std::string_view kInstallerProgressLine = "PackageInstaller: extracted {0}%";
+inline constexpr std::string_view kInstallerDone = "PackageInstaller: installed {0} entries";
 inline constexpr std::string_view kInstallerNoImage = "PackageInstaller: no cached loading image";
 inline constexpr std::string_view kInstallerProgressLabel = "{0}%";
 

@@ -240,6 +240,7 @@ engine::Coroutine PackageInstaller::ExtractEntries(ZipReader& reader, int32_t to
     Fail(std::string("cannot write the version file ") + versionFile_ + ": " + e.what());
     co_return;
   }
+  Debug::Log(Formatted(kInstallerDone, count));
   if (Finished.size() > 0) Finished.Raise(true);
 }
 
