@@ -6,12 +6,18 @@ namespace content {
 
 namespace fs = std::filesystem;
 
+namespace {
+// A drive path ("C:x", "C:/x") is rooted on the platforms that read it.
+bool IsDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+}  // namespace
+
 std::optional<SafeEntryName> CheckEntryName(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos || name.find('\\') != std::string_view::npos)
     return std::nullopt;
   if (name.front() == '/') return std::nullopt;
-  // A drive path ("C:x", "C:/x") is rooted on the platforms that read it.
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  if (IsDrive(name)) return std::nullopt;
   SafeEntryName out;
   out.folder = name.back() == '/';
   size_t start = 0;
@@ -27,6 +33,7 @@ std::optional<SafeEntryName> CheckEntryName(std::string_view name) {
     start = end + 1;
   }
   if (out.relative.empty() && !out.folder) return std::nullopt;  // "." or "./." name no file
+  if (IsDrive(out.relative)) return std::nullopt;                   // "./C:x" is "C:x"
   return out;
 }
 

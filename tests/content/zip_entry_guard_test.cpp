@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{"absolute", "/abs", false, "", false},
                       GuardCase{"drive", "C:x", false, "", false},
                       GuardCase{"drive with slash", "c:/x", false, "", false},
+                      GuardCase{"drive after a dot segment", "./C:.a/", false, "", false},
                       GuardCase{"backslashes", "a\\..\\x", false, "", false},
                       GuardCase{"a backslash alone", "a\\b", false, "", false},
                       GuardCase{"sibling folder", "../Content2/x", false, "", false},
