@@ -1,6 +1,6 @@
 // Extracting the content package: a 50 MB archive of 2,000 entries (deflated, half of them
 // barely compressible) through the package installer and through the script extractor, beside the
-// same extraction written directly against libzip with a 64 KiB buffer. Log lines go to a handler
+// same extraction written directly against libzip (64 KiB buffer, and the installer's 2 KiB). Log lines go to a handler
 // that drops them, so the terminal does not take part. Each run checks that every file arrived.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -131,11 +131,11 @@ void BM_ZipExtractor(benchmark::State& state) {
 }
 
 // What a developer would write against libzip alone: every entry into its file, 64 KiB at a time.
-bool ExtractWithLibzip(const fs::path& package, const fs::path& target) {
+bool ExtractWithLibzip(const fs::path& package, const fs::path& target, size_t bufferSize) {
   int code = 0;
   zip_t* zip = zip_open(package.c_str(), ZIP_RDONLY, &code);
   if (!zip) return false;
-  std::vector<char> buffer(64 * 1024);
+  std::vector<char> buffer(bufferSize);
   bool ok = true;
   zip_int64_t n = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; ok && i < n; ++i) {
@@ -154,13 +154,14 @@ bool ExtractWithLibzip(const fs::path& package, const fs::path& target) {
 }
 
 void BM_LibzipDirect(benchmark::State& state) {
+  const auto bufferSize = static_cast<size_t>(state.range(0));
   auto& f = Fixture::Get();
   fs::path target = f.root / "direct";
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(target);
     state.ResumeTiming();
-    bool ok = ExtractWithLibzip(f.package, target);
+    bool ok = ExtractWithLibzip(f.package, target, bufferSize);
     state.PauseTiming();
     if (!ok || CountFiles(target) != kEntries) state.SkipWithError("extraction failed");
     state.ResumeTiming();
@@ -168,7 +169,8 @@ void BM_LibzipDirect(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kEntries * kEntrySize);
 }
 
-BENCHMARK(BM_LibzipDirect)->Unit(benchmark::kMillisecond);
+// 64 KiB: what a developer would pick; 2 KiB: the installer's buffer, for what the size alone costs.
+BENCHMARK(BM_LibzipDirect)->Arg(64 * 1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageInstaller)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZipExtractor)->Unit(benchmark::kMillisecond);
 

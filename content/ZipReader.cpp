@@ -93,6 +93,8 @@ fs::path ZipReader::ExtractTo(size_t index, const fs::path& folder) {
                                  zip_strerror(zip_));
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(full.c_str(), "wb"));
   if (!out) throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(errno));
+  // The entry comes through the 2 KiB buffer; the file takes it in 64 KiB writes, not 4 KiB ones.
+  std::setvbuf(out.get(), nullptr, _IOFBF, kFileBufferSize);
   std::array<char, kCopyBufferSize> buffer;
   for (;;) {
     zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());

@@ -35,6 +35,7 @@ class ZipWriteError : public std::runtime_error {
 class ZipReader {
  public:
   static constexpr size_t kCopyBufferSize = 2048;
+  static constexpr size_t kFileBufferSize = 64 * 1024;
 
   // Opens the archive and checks every entry name. Throws ZipReadError or UnsafeEntryError.
   explicit ZipReader(const std::string& path);
