@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, packs the demo content and runs the host on it.
+# Installs what is missing, builds the host and the packer, and runs a game:
+#   ./run.sh [reelhost options...]              the demo (packs its content first)
+#   ./run.sh path/to/game [reelhost options...] a game folder with Lua/Main.lua, in the editor path
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}"
+cmake --build build -j "${JOBS:-$(nproc)}" --target reelhost reelpack
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  exec ./scripts/run-game.sh build "$@"
+fi
 exec ./scripts/run-demo.sh build "$@"

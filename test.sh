@@ -4,6 +4,7 @@
 #   build-asan/   AddressSanitizer + UndefinedBehaviorSanitizer: the same tests again
 #   build-tsan/   ThreadSanitizer: the thread-heavy test programs
 #   build-fuzz/   clang + libFuzzer: each fuzz target for a bounded time
+# ./test.sh TREE... runs only the trees named (e.g. ./test.sh build build-asan).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -13,11 +14,23 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+TREES=("$@")
+[ ${#TREES[@]} -gt 0 ] || TREES=(build build-asan build-tsan build-fuzz)
+for t in "${TREES[@]}"; do
+  case $t in build|build-asan|build-tsan|build-fuzz) ;; *) echo "test.sh: unknown tree '$t'" >&2; exit 2 ;; esac
+done
+wanted() { [[ " ${TREES[*]} " == *" $1 "* ]]; }
+
+# ccache, when the machine has it, makes rebuilds of the four trees cheap; nothing depends on it.
+LAUNCHER=()
+command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 configure() { # dir, extra cmake args...
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -Wno-dev "${LAUNCHER[@]}" "$@" >/dev/null
 }
 
+if wanted build; then
 echo "== build (RelWithDebInfo)"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELHOST_WERROR=ON
 cmake --build build -j "$JOBS"
@@ -28,19 +41,25 @@ for b in build/bench/bench_*; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 >/dev/null
 done
+fi
 
+if wanted build-asan; then
 echo "== build-asan (AddressSanitizer, UndefinedBehaviorSanitizer)"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DREELHOST_SANITIZE=address,undefined
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
+fi
 
+if wanted build-tsan; then
 echo "== build-tsan (ThreadSanitizer, thread-heavy tests)"
 configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DREELHOST_SANITIZE=thread -DREELHOST_ONLY_THREAD_TESTS=ON
 cmake --build build-tsan -j "$JOBS"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -L threads --no-tests=ignore
+fi
 
+if wanted build-fuzz; then
 echo "== build-fuzz (libFuzzer, ${FUZZ_SECONDS}s each)"
 configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DREELHOST_FUZZ=ON
@@ -56,5 +75,6 @@ for f in build-fuzz/fuzz/fuzz_*; do
     "$work" >"$work.log" 2>&1 || { tail -50 "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done
+fi
 
-echo "all trees passed"
+echo "all trees passed: ${TREES[*]}"

@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace app {
 
 namespace fs = std::filesystem;
@@ -23,7 +25,21 @@ const char* UsageText() {
          "  --frames N              stop after N frames\n"
          "  --seconds S             stop after S seconds of game time\n"
          "  --fast                  manual clock: frames as fast as they compute\n"
-         "  --help                  this text\n";
+         "  --version               the host's version and the versions of the libraries it runs on\n"
+         "  --help                  this text\n"
+         "\n"
+         "Default folders are per user: the cache folder is $XDG_CACHE_HOME/reelhost (~/.cache/reelhost),\n"
+         "the persistent folder $XDG_DATA_HOME/reelhost (~/.local/share/reelhost), or CACHE/persistent\n"
+         "when --cache-path is given.\n"
+         "\n"
+         "Where scripts come from: an editor platform reads plain DATA/Lua/*.lua through search paths;\n"
+         "--resources-mode reads DATA/Resources/Lua/<name>.lua.bytes (what `reelpack resources` writes)\n"
+         "and is meant for the device platforms; a device platform without it installs the content\n"
+         "package from STREAMING and reads script bundles.\n"
+         "\n"
+         "Exit status: 0 after a clean run; 1 when start-up failed (one line on stderr names the cause)\n"
+         "or when scripts raised errors during the run (the last line gives their number); 2 for a bad\n"
+         "command line, folder or settings file.\n";
 }
 
 namespace {
@@ -36,25 +52,38 @@ const std::map<std::string, RuntimePlatform, std::less<>>& Platforms() {
 }
 }  // namespace
 
+fs::path UserFolder(const char* xdgVariable, const char* homeRelative) {
+  // The XDG rule: an absolute value of the variable, else the folder under $HOME, else the temp folder.
+  if (const char* v = std::getenv(xdgVariable); v && v[0] == '/') return fs::path(v) / "reelhost";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return fs::path(home) / homeRelative / "reelhost";
+  std::error_code ec;
+  return fs::temp_directory_path(ec) / ("reelhost-" + std::to_string(::getuid())) / homeRelative;
+}
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   HostOptions o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return false;
+    // The option's value; an empty or missing one, or the next option, is not a value.
+    auto value = [&](std::string& out) -> std::string {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return "reelhost: " + a + " needs a value";
+      if (args[i + 1].starts_with("--"))
+        return "reelhost: " + a + " needs a value, not the option '" + args[i + 1] + "'";
       out = args[++i];
-      return true;
+      return "";
     };
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--fast") {
       o.fast = true;
     } else if (a == "--resources-mode") {
       o.resourcesMode = true;
     } else if (a == "--data-path" || a == "--streaming-path" || a == "--cache-path" || a == "--persistent-path" ||
                a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds") {
-      if (!value(v)) return {std::nullopt, "reelhost: " + a + " needs a value"};
+      if (std::string error = value(v); !error.empty()) return {std::nullopt, error};
       if (a == "--data-path") {
         o.dataPath = v;
       } else if (a == "--streaming-path") {
@@ -98,8 +127,12 @@ std::string ResolvePaths(HostOptions& o) {
   } else if (!fs::is_directory(o.streamingPath, ec)) {
     return "reelhost: streaming folder '" + o.streamingPath + "' does not exist";
   }
-  if (o.cachePath.empty()) o.cachePath = (fs::temp_directory_path(ec) / "reelhost" / "cache").string();
-  if (o.persistentPath.empty()) o.persistentPath = (fs::path(o.cachePath) / "persistent").string();
+  if (o.persistentPath.empty()) {
+    // An explicit cache folder keeps the whole run in one place (tests, CI); otherwise per user.
+    o.persistentPath = o.cachePath.empty() ? UserFolder("XDG_DATA_HOME", ".local/share").string()
+                                           : (fs::path(o.cachePath) / "persistent").string();
+  }
+  if (o.cachePath.empty()) o.cachePath = UserFolder("XDG_CACHE_HOME", ".cache").string();
   for (const std::string* dir : {&o.cachePath, &o.persistentPath}) {
     fs::create_directories(*dir, ec);
     if (!fs::is_directory(*dir, ec)) return "reelhost: cannot make folder '" + *dir + "'";

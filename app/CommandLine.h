@@ -1,5 +1,6 @@
 #pragma once
 // The reelhost command line.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,8 @@ namespace app {
 struct HostOptions {
   std::string dataPath = ".";
   std::string streamingPath;   // default: <data path>/StreamingAssets
-  std::string cachePath;       // default: <temp>/reelhost/cache
-  std::string persistentPath;  // default: <cache path>/persistent
+  std::string cachePath;       // default: $XDG_CACHE_HOME/reelhost
+  std::string persistentPath;  // default: <cache path>/persistent when given, else $XDG_DATA_HOME/reelhost
   std::string settingsFile;    // default: <streaming path>/settings.json, when it exists
   bool settingsGiven = false;
   engine::RuntimePlatform platform = engine::RuntimePlatform::IPhonePlayer;
@@ -21,6 +22,7 @@ struct HostOptions {
   double seconds = -1;
   bool fast = false;
   bool help = false;
+  bool version = false;
 };
 
 // What parsing gave: options, or a one-line error for exit status 2.
@@ -33,5 +35,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args);
 // Checks the folders the options name and fills in the defaults; returns an error line or "".
 std::string ResolvePaths(HostOptions& options);
 const char* UsageText();
+// The per-user folder: $<xdgVariable>/reelhost, else $HOME/<homeRelative>/reelhost.
+std::filesystem::path UserFolder(const char* xdgVariable, const char* homeRelative);
+// `--version`: the host's version and the versions of LuaJIT, protobuf, OpenSSL and curl.
+std::string VersionText();
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
+#include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
 #include "core/ErrorReporter.h"
@@ -15,6 +16,7 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/NetLuaClasses.h"
+#include "platform/PhoneServices.h"
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
@@ -29,6 +31,7 @@ void RegisterHostTypes() {
   net::RegisterNetComponentTypes();
   ui::RegisterUiComponentTypes();
   content::RegisterContentComponentTypes();
+  platform::RegisterPlatformComponentTypes();
   // The core's localizer shapes default-language texts through the presentation code.
   core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
   core::SetSubsystemClassRegistration([](lua_State* L) {
@@ -56,10 +59,13 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     return 2;
   }
   RegisterHostTypes();
+  core::AppBootstrap::ResetStartupFailure();
+  core::ScriptHost::ResetScriptErrorCount();
   core::BuildFlags::ResourcesMode = options.resourcesMode;
   // The phone's stand-ins: keychain items under the persistent folder, Info.plist in the data folder.
   try {
     sim::Keychain::Install(std::make_shared<sim::Keychain>(std::filesystem::path(options.persistentPath) / "Keychain"));
+    platform::InstallPhoneStore(options.dataPath, options.persistentPath);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "reelhost: %s\n", e.what());
     return 2;
@@ -78,17 +84,29 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   {
     engine::Player player(config);
     RegisterScenes(player.scenes());
+    platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);
     engine::Player::Limits limits;
     limits.frames = options.frames;
     limits.seconds = options.seconds;
-    limits.stop = [&] { return stopRequested.load(); };
+    // A failed start-up ends the run: nothing would ever go on from there.
+    limits.stop = [&] { return stopRequested.load() || !core::AppBootstrap::StartupFailure().empty(); };
     player.Run(limits);
     player.Shutdown();
   }
   core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(6));  // let a last report go out
   engine::Debug::SetLogHandler(nullptr);
-  return 0;
+  return ExitStatus();
+}
+
+int ExitStatus() {
+  if (const std::string& cause = core::AppBootstrap::StartupFailure(); !cause.empty()) {
+    std::fprintf(stderr, "reelhost: start-up failed: %s\n", cause.c_str());
+    return 1;
+  }
+  const int errors = core::ScriptHost::ScriptErrorCount();
+  std::fprintf(stderr, "reelhost: %d script error%s\n", errors, errors == 1 ? "" : "s");
+  return errors > 0 ? 1 : 0;
 }
 
 }  // namespace app

@@ -11,7 +11,10 @@ namespace app {
 void RegisterHostTypes();
 // Loads the settings file the options name; returns an error line or "".
 std::string LoadSettings(const HostOptions& options);
-// Returns the process exit status.
+// Returns the process exit status (see ExitStatus).
 int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested);
+// After a run: 1 with a line naming the cause when start-up failed; else one line with the number
+// of script errors, and 1 when there were any; 0 for a clean run.
+int ExitStatus();
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include "core/NativeMessageReceiver.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "platform/IAPBridge.h"
+#include "platform/ShareResultReceiver.h"
 #include "ui/StartupScreen.h"
 
 namespace app {
@@ -38,11 +40,18 @@ engine::Ref<content::PackageInstaller> BuildInstaller() {
 }
 
 // Scene 0: the bootstrap object referring to the scene's package installer, the native message
-// receiver and the main-thread queue; all but the installer are kept across scene loads.
+// receiver, the main-thread queue, the purchase bridge and the share results' receiver; all but
+// the installer are kept across scene loads.
 void BuildBootScene() {
   core::MainThreadQueue::EnsureInstance();
   auto receiver = engine::GameObject::New(std::string(core::NativeMessageReceiver::kTypeName));
   receiver->AddComponent<core::NativeMessageReceiver>();
+  // The purchase bridge (its receiver registers with the store) and the share results' receiver,
+  // there before the bootstrap runs the main script.
+  auto purchases = engine::GameObject::New(std::string(platform::IAPBridge::kTypeName));
+  engine::Object::DontDestroyOnLoad(purchases.get());
+  purchases->AddComponent<platform::IAPBridge>();
+  platform::ShareResultReceiver::EnsureInstance();
   auto installer = BuildInstaller();
   auto bootstrap = engine::GameObject::New("AppBootstrap");
   bootstrap->SetActive(false);  // the installer reference is set before Awake, as a scene does

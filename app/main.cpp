@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(app::VersionText().c_str(), stdout);
+    return 0;
+  }
   if (std::string error = app::ResolvePaths(options); !error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;

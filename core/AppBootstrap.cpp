@@ -5,6 +5,7 @@
 #include "core/CoreSettings.h"
 #include "core/GameLog.h"
 #include "core/GameUtility.h"
+#include "core/LogFileStore.h"
 #include "core/ScriptHost.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
@@ -20,6 +21,7 @@ using engine::Debug;
 using namespace settings;
 
 engine::Ref<AppBootstrap> AppBootstrap::instance_;
+std::string AppBootstrap::startupFailure_;
 engine::Ref<IdleManager> IdleManager::instance_;
 
 namespace {
@@ -44,6 +46,10 @@ void AddManager(engine::GameObject& go, std::string_view type) {
 
 void AppBootstrap::Awake() {
   GameLog::Install(GameLog::Instance());
+  // Runs appended to one log file stay apart; the path tells a person where to look.
+  Debug::Log(std::string(kRunStartedLine) + GameUtility::NowString());
+  if (std::string path = LogFileStore::Instance()->CurrentPath(); !path.empty())
+    Debug::Log(std::string(kLogFileLine) + path);
   Debug::Log("AppBootstrap.Awake");
   if (instance_) {
     Debug::LogError("AppBootstrap: a second bootstrap woke; the first stays");
@@ -85,7 +91,10 @@ void AppBootstrap::Start() {
     return;
   }
   auto* installer = dynamic_cast<ContentInstaller*>(Installer.get());
-  if (!installer) throw MissingInstallerError("AppBootstrap: the scene has no package installer");
+  if (!installer) {
+    RecordStartupFailure("the scene has no package installer");
+    throw MissingInstallerError("AppBootstrap: the scene has no package installer");
+  }
   auto self = engine::Ref<AppBootstrap>::FromRaw(this);
   installer->StartInstall([self](bool ok) {
     if (auto b = self.lock()) b->OnUpdateChecked(ok);
@@ -95,6 +104,7 @@ void AppBootstrap::Start() {
 void AppBootstrap::OnUpdateChecked(bool ok) {
   if (!ok) {
     Debug::LogError("AppBootstrap: the content could not be installed; start-up stops");
+    RecordStartupFailure("the content could not be installed");
     return;
   }
   Debug::Log("AppBootstrap: content is ready");
@@ -132,13 +142,25 @@ void AppBootstrap::RestartScripts() {
 
 void AppBootstrap::RunMainScript() {
   auto* host = ScriptHost::Instance();
+  // Only the first run is start-up; a failed restart is a script error like any other.
+  const bool startingUp = !mainScriptRan_;
+  mainScriptRan_ = true;
+  auto fail = [&](std::string cause) {
+    if (startingUp) RecordStartupFailure(std::move(cause));
+  };
   try {
     host->RunFile(kMainScript);
-    host->CallGlobal(kMainFunction);
-  } catch (const luakit::ScriptError&) {
+    if (!host->CallGlobal(kMainFunction))
+      fail("the main script defines no function " + std::string(kMainFunction));
+  } catch (const luakit::ScriptError& e) {
     // logged (and perhaps reported) by the script host; the localizer is still added
+    fail("the main script failed: " + e.message());
   }
   AddManager(*gameObject(), "TextLocalizer");
+}
+
+void AppBootstrap::RecordStartupFailure(std::string cause) {
+  if (startupFailure_.empty()) startupFailure_ = cause.empty() ? "start-up failed" : std::move(cause);
 }
 
 }  // namespace core

@@ -39,10 +39,18 @@ class AppBootstrap : public engine::Behaviour {
   void KeepAlive() {}  // the empty operation scripts may call
   const std::string& imageFolder() const { return imageFolder_; }
 
+  // Why start-up stopped (empty while it has not): the executable ends the run on it with exit
+  // status 1. The first cause recorded is kept; Reset is for tests that start again.
+  static const std::string& StartupFailure() { return startupFailure_; }
+  static void RecordStartupFailure(std::string cause);
+  static void ResetStartupFailure() { startupFailure_.clear(); }
+
  private:
   void RunMainScript();
   static engine::Ref<AppBootstrap> instance_;
+  static std::string startupFailure_;
   std::string imageFolder_;
+  bool mainScriptRan_ = false;
 };
 
 class IdleManager : public engine::Behaviour {

@@ -56,6 +56,9 @@ inline constexpr std::string_view kLogFolder = "Logs";
 inline constexpr std::string_view kLogFilePrefix = "game_";
 inline constexpr std::string_view kLogFileTimeFormat = "%Y%m%d_%H%M%S";  // then "_" and milliseconds
 inline constexpr std::string_view kLogFileExtension = ".log";
+// The first lines of every run: the start line (then the local date and time) and the file's path.
+inline constexpr std::string_view kRunStartedLine = "==== reelhost run started ";
+inline constexpr std::string_view kLogFileLine = "GameLog: writing to ";
 
 // Coroutine host.
 inline constexpr std::string_view kTickMessage = "Tick";

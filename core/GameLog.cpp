@@ -30,7 +30,7 @@ GameLog::GameLog(std::shared_ptr<engine::ILogHandler> previous, std::shared_ptr<
     : FileSink(std::move(store)), previous_(std::move(previous)) {
   // Passing lines on to another game log would write them twice (or forever, to itself).
   if (auto* other = dynamic_cast<GameLog*>(previous_.get())) previous_ = other->previous_;
-  if (!previous_) previous_ = std::make_shared<engine::StderrLogHandler>();
+  if (!previous_) previous_ = std::make_shared<engine::ConsoleLogHandler>();
 }
 
 void GameLog::Log(int32_t level, std::string_view message) {

@@ -28,6 +28,7 @@ using namespace settings;
 
 engine::Ref<ScriptHost> ScriptHost::instance_;
 bool ScriptHost::errorReported_ = false;
+int ScriptHost::errorCount_ = 0;
 
 namespace {
 // The kit reads scripts through the current resolver.
@@ -169,6 +170,7 @@ luakit::ScriptTableRef ScriptHost::TableOf(engine::GameObject& go) {
 }
 
 void ScriptHost::OnScriptError(const luakit::ScriptError& error) {
+  ++errorCount_;
   std::string message = error.what();
   GameLog::Instance()->Error(message + std::string(kScriptErrorStackSeparator) + error.stack());
   if (errorReported_ || BuildFlags::IsEditor() || BuildFlags::ResourcesMode) return;

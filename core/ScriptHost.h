@@ -44,11 +44,15 @@ class ScriptHost : public engine::Behaviour {
   // resources mode, and only messages of at least 81 characters).
   static void OnScriptError(const luakit::ScriptError& error);
   static bool errorReported() { return errorReported_; }
+  // Script errors logged since start (or the last reset): the executable's exit status counts them.
+  static int ScriptErrorCount() { return errorCount_; }
+  static void ResetScriptErrorCount() { errorCount_ = 0; }
   static void ResetErrorReportedForTest() { errorReported_ = false; }
 
  private:
   static engine::Ref<ScriptHost> instance_;
   static bool errorReported_;
+  static int errorCount_;
   std::unique_ptr<BundleScriptLoader> loader_;
   std::unique_ptr<luakit::ScriptState> state_;
   engine::Ref<luakit::ScriptLooper> looper_;

@@ -13,7 +13,7 @@ std::mutex& HandlerMutex() {
   return *mutex;
 }
 std::shared_ptr<ILogHandler>& HandlerSlot() {
-  static auto* handler = new std::shared_ptr<ILogHandler>(std::make_shared<StderrLogHandler>());
+  static auto* handler = new std::shared_ptr<ILogHandler>(std::make_shared<ConsoleLogHandler>());
   return *handler;
 }
 }  // namespace
@@ -29,12 +29,14 @@ const char* LogTypeName(LogType type) {
   return "Log";
 }
 
-void StderrLogHandler::LogMessage(LogType type, std::string_view message, const Object*) {
+void ConsoleLogHandler::LogMessage(LogType type, std::string_view message, const Object*) {
   std::string line = std::string(LogTypeName(type)) + ": " + std::string(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  // Standard output, as `lua` and LÖVE print; flushed so lines interleave with native ones in order.
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
 }
 
-void StderrLogHandler::LogException(const std::exception& error, const Object* context) {
+void ConsoleLogHandler::LogException(const std::exception& error, const Object* context) {
   LogMessage(LogType::Exception, error.what(), context);
 }
 
@@ -45,7 +47,7 @@ std::shared_ptr<ILogHandler> Debug::GetLogHandler() {
 
 void Debug::SetLogHandler(std::shared_ptr<ILogHandler> handler) {
   std::lock_guard lock(HandlerMutex());
-  HandlerSlot() = handler ? std::move(handler) : std::make_shared<StderrLogHandler>();
+  HandlerSlot() = handler ? std::move(handler) : std::make_shared<ConsoleLogHandler>();
 }
 
 void Debug::LogMessage(LogType type, std::string_view message, const Object* context) {

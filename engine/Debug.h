@@ -18,8 +18,8 @@ class ILogHandler {
   virtual void LogException(const std::exception& error, const Object* context) = 0;
 };
 
-// Writes "Type: message" lines to standard error.
-class StderrLogHandler : public ILogHandler {
+// Writes "Type: message" lines to standard output.
+class ConsoleLogHandler : public ILogHandler {
  public:
   void LogMessage(LogType type, std::string_view message, const Object* context) override;
   void LogException(const std::exception& error, const Object* context) override;

@@ -1,7 +1,26 @@
 #include "platform/PlatformLuaClasses.h"
 
+#include "engine/TypeRegistry.h"
+#include "platform/AttributionTracker.h"
+#include "platform/IAPBridge.h"
+#include "platform/ShareResultReceiver.h"
+
 namespace platform {
 
-void RegisterPlatformClasses(lua_State* L) { BindClipboardBridge(L); }
+void RegisterPlatformComponentTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.Register<IAPBridge>(std::string(IAPBridge::kTypeName));
+  r.Register<IAPCallbackReceiver>(std::string(IAPCallbackReceiver::kTypeName));
+  r.Register<AttributionTracker>(std::string(AttributionTracker::kTypeName));
+  r.Register<ShareResultReceiver>(std::string(ShareResultReceiver::kTypeName));
+}
+
+void RegisterPlatformClasses(lua_State* L) {
+  BindClipboardBridge(L);
+  BindIAPBridge(L);
+  BindAttributionTracker(L);
+  BindAppleSignInBridge(L);
+  BindShareResultReceiver(L);
+}
 
 }  // namespace platform

@@ -11,7 +11,15 @@ namespace ui {
 
 void StartupScreen::Setup() {
   imageFolder_ = core::GameUtility::DataRoot() + std::string(core::settings::kImageFolderSuffix);
-  RunStartScript();
+  try {
+    RunStartScript();
+  } catch (const luakit::ScriptError& e) {
+    core::AppBootstrap::RecordStartupFailure("the start script failed: " + e.message());
+    throw;
+  } catch (const std::exception& e) {
+    core::AppBootstrap::RecordStartupFailure(e.what());
+    throw;
+  }
   ApplySplashImage();
 }
 

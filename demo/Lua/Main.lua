@@ -40,6 +40,20 @@ function Main()
   Step("md5", GameUtility.StringMd5(rules))
   Step("signature", RequestSigner.Sha1Hex("spin:" .. result.spin_id))
 
+  -- A purchase from the demo catalogue: the result document is logged (the receipt by its size),
+  -- and a purchase is finished once it is delivered.
+  local shop = IAPBridge.Instance
+  if shop then
+    shop:SetCallback(function(json)
+      local doc = cjson.decode(json)
+      local shown = json:gsub('"receipt" : "[^"]*"', '"receipt" : "<' .. #(doc.receipt or "") .. ' base64 characters>"')
+      Step("purchase", (shown:gsub("%s+", " ")))
+      PlayerPrefs.SetString("demoPurchase", doc.response)
+      if doc.response == "0" then shop:Finish(doc.productId, doc.orderId) end
+    end)
+    shop:Buy("demo.coins.1000", "demo-order-" .. os.time())
+  end
+
   local frames = 0
   UpdateBeat:Add(function()
     frames = frames + 1

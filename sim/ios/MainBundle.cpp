@@ -83,6 +83,11 @@ void MainBundle::SetResourcePath(std::filesystem::path folder) {
   folder_ = std::move(folder);
 }
 
+std::filesystem::path MainBundle::resourcePath() const {
+  std::lock_guard lock(mutex_);
+  return folder_;
+}
+
 std::optional<std::filesystem::path> MainBundle::PathForResource(std::string_view name, std::string_view type) const {
   std::lock_guard lock(mutex_);
   ++lookups_;

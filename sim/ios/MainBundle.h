@@ -31,6 +31,8 @@ class MainBundle {
   static MainBundle& Shared();
 
   void SetResourcePath(std::filesystem::path folder);
+  // The resource folder itself (empty before one is set).
+  std::filesystem::path resourcePath() const;
   // resource folder / name.type, when that file exists.
   std::optional<std::filesystem::path> PathForResource(std::string_view name, std::string_view type) const;
   // How many times a resource path was looked up (tests check when files are read).

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
+#include "tests/core/TempDir.h"
 
 using app::ParseCommandLine;
 using engine::RuntimePlatform;
@@ -60,10 +62,42 @@ TEST(CommandLine, FoldersAreCheckedOrMade) {
   std::filesystem::remove_all(base);
 }
 
-TEST(HostApp, RunsTheFrameLimitAndExitsCleanly) {
+TEST(CommandLine, DefaultFoldersArePerUser) {
+  reelhost::test::TempDir temp;
+  ::setenv("XDG_CACHE_HOME", (temp / "xc").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (temp / "xd").c_str(), 1);
+  EXPECT_EQ(app::UserFolder("XDG_CACHE_HOME", ".cache"), temp.path / "xc" / "reelhost");
+  ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
+  ::setenv("HOME", (temp / "home").c_str(), 1);
+  EXPECT_EQ(app::UserFolder("XDG_CACHE_HOME", ".cache"), temp.path / "home" / ".cache" / "reelhost");
+
   app::HostOptions o;
+  o.dataPath = temp.path.string();
+  ASSERT_EQ(app::ResolvePaths(o), "");
+  EXPECT_EQ(o.cachePath, (temp.path / "home" / ".cache" / "reelhost").string());
+  EXPECT_EQ(o.persistentPath, (temp.path / "xd" / "reelhost").string());
+  ::unsetenv("XDG_CACHE_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CommandLine, AnOptionThatNeedsAValueRefusesTheNextOption) {
+  auto r = ParseCommandLine({"--cache-path", "--fast"});
+  EXPECT_FALSE(r.options);
+  EXPECT_EQ(r.error, "reelhost: --cache-path needs a value, not the option '--fast'");
+  EXPECT_TRUE(ParseCommandLine({"--version"}).options->version);
+}
+
+TEST(HostApp, RunsTheFrameLimitAndExitsCleanly) {
+  reelhost::test::TempDir temp;
+  std::filesystem::create_directories(temp.path / "Lua");
+  std::ofstream(temp.path / "Lua" / "Main.lua") << "function Main() end";
+  app::HostOptions o;
+  o.platform = RuntimePlatform::OSXEditor;
+  o.dataPath = temp.path.string();
+  o.cachePath = temp / "cache";
   o.fast = true;
   o.frames = 30;
+  ASSERT_EQ(app::ResolvePaths(o), "");
   std::atomic<bool> stop{false};
   EXPECT_EQ(app::RunHost(o, stop), 0);
 }

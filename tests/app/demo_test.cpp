@@ -13,7 +13,8 @@
 
 namespace fs = std::filesystem;
 
-// The demo game runs end to end in the editor path and quits by itself after 30 frames.
+// The demo game runs end to end in the editor path, buys its product, and quits by itself after
+// 30 frames.
 TEST(Demo, RunsItsMainScriptAndQuits) {
   char tmpl[] = "/tmp/reelhost-demo-XXXXXX";
   fs::path cache = mkdtemp(tmpl);
@@ -29,6 +30,7 @@ TEST(Demo, RunsItsMainScriptAndQuits) {
   EXPECT_EQ(app::RunHost(options, stop), 0);
   engine::PrefsStore prefs(fs::path(options.persistentPath) / "PlayerPrefs.txt");
   EXPECT_EQ(prefs.GetInt("demoFrames"), 30);
+  EXPECT_EQ(prefs.GetString("demoPurchase"), "0") << "the demo bought its product";
   fs::remove_all(cache);
 }
 

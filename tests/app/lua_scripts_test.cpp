@@ -2,7 +2,7 @@
 //   reelhost --platform osx-editor --data-path tests/lua/<case> --fast --frames N
 // and reads the verdict from the engine log: the case logs "LUA TEST PASSED: <case>", and every
 // error or exception line is one that the case's expected-errors.txt lists (as many times as it
-// is listed).
+// is listed). The run's exit status is 1 exactly when scripts raised errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
 #include "core/GameLog.h"
+#include "core/ScriptHost.h"
 #include "engine/Debug.h"
 #include "tests/core/TempDir.h"
 
@@ -74,7 +75,7 @@ class VerdictLog : public engine::ILogHandler {
 
  private:
   mutable std::mutex mutex_;
-  engine::StderrLogHandler stderr_;
+  engine::ConsoleLogHandler stderr_;
   std::vector<std::string> errors_, passed_;
 };
 
@@ -120,8 +121,10 @@ TEST_P(LuaScripts, PassInTheEditorHost) {
   log->Clear();
   engine::Debug::SetLogHandler(log);
   std::atomic<bool> stop{false};
-  EXPECT_EQ(app::RunHost(options, stop), 0);
+  const int status = app::RunHost(options, stop);
   engine::Debug::SetLogHandler(nullptr);
+  // A run whose scripts raised errors ends with status 1, a clean one with 0.
+  EXPECT_EQ(status, core::ScriptHost::ScriptErrorCount() > 0 ? 1 : 0);
 
   EXPECT_EQ(log->Passed(), std::vector<std::string>{name}) << "the case did not report that it passed";
   // Every error line is an expected one, each expected line as often as it is listed.

@@ -1,0 +1,481 @@
+#include "sim/ios/StoreKit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sim/ios/MainBundle.h"
+#include "sim/ios/RunLoop.h"
+
+namespace sim {
+
+namespace {
+using Json = nlohmann::json;
+constexpr std::string_view kStoreErrorDomain = "SKErrorDomain";
+constexpr std::string_view kUrlErrorDomain = "NSURLErrorDomain";
+constexpr std::string_view kReceiptHeader = "reelhost-receipt 1\n";
+
+// ---- files ----
+
+// Temporary file, flushed, then renamed over the old one: a crash leaves one whole file.
+bool WriteAtomically(const std::filesystem::path& path, std::string_view data) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t off = 0;
+  bool ok = true;
+  while (ok && off < data.size()) {
+    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else off += static_cast<size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return buffer.str();
+}
+
+// ---- outcomes as text (catalogue and queue file) ----
+
+constexpr std::pair<std::string_view, StoreOutcome::Kind> kOutcomeNames[] = {
+    {"approve", StoreOutcome::Kind::Approve}, {"fail", StoreOutcome::Kind::Fail},
+    {"defer", StoreOutcome::Kind::DeferThenApprove}, {"cancel", StoreOutcome::Kind::Cancel},
+    {"hold", StoreOutcome::Kind::Hold},
+};
+
+std::optional<StoreOutcome::Kind> OutcomeKind(std::string_view name) {
+  for (const auto& [n, k] : kOutcomeNames)
+    if (n == name) return k;
+  return std::nullopt;
+}
+
+std::string_view OutcomeName(StoreOutcome::Kind kind) {
+  for (const auto& [n, k] : kOutcomeNames)
+    if (k == kind) return n;
+  return "approve";
+}
+
+std::mutex& InstallMutex() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<AppStore>& InstalledStore() {
+  static std::shared_ptr<AppStore> store;
+  return store;
+}
+std::shared_ptr<PaymentQueue>& InstalledQueue() {
+  static std::shared_ptr<PaymentQueue> queue;
+  return queue;
+}
+}  // namespace
+
+// ---- catalogue ----
+
+StoreCatalogue StoreCatalogue::FromText(std::string_view json, std::string_view origin) {
+  auto fail = [&](const std::string& why) { return StoreCatalogueError(std::string(origin) + ": " + why); };
+  Json doc = Json::parse(json.begin(), json.end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw fail("not a JSON object");
+  auto products = doc.find("products");
+  if (products == doc.end() || !products->is_array()) throw fail("no \"products\" list");
+  StoreCatalogue catalogue;
+  size_t index = 0;
+  for (const Json& p : *products) {
+    std::string where = "product " + std::to_string(index++);
+    if (!p.is_object()) throw fail(where + " is not an object");
+    auto text = [&](const char* key, bool required) -> std::string {
+      auto it = p.find(key);
+      if (it == p.end()) {
+        if (required) throw fail(where + " has no \"" + key + "\"");
+        return "";
+      }
+      if (it->is_string()) return it->get<std::string>();
+      if (it->is_number() && std::string_view(key) == "price") return it->dump();
+      throw fail(where + ": \"" + key + "\" is not a text");
+    };
+    StoreProduct product{text("id", true), text("title", false), text("price", false)};
+    if (product.productIdentifier.empty()) throw fail(where + " has an empty id");
+    if (catalogue.Find(product.productIdentifier)) throw fail(where + " repeats the id " + product.productIdentifier);
+    StoreOutcome outcome;
+    if (std::string name = text("outcome", false); !name.empty()) {
+      auto kind = OutcomeKind(name);
+      if (!kind) throw fail(where + ": unknown outcome \"" + name + "\"");
+      outcome.kind = *kind;
+      if (*kind == StoreOutcome::Kind::Cancel) outcome.errorCode = SKErrorPaymentCancelled;
+    }
+    if (auto code = p.find("errorCode"); code != p.end()) {
+      if (!code->is_number_integer()) throw fail(where + ": \"errorCode\" is not a whole number");
+      outcome.errorCode = code->get<long>();
+    }
+    catalogue.Add(std::move(product), outcome);
+  }
+  return catalogue;
+}
+
+StoreCatalogue StoreCatalogue::FromFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {};
+  auto text = ReadFile(path);
+  if (!text) throw StoreCatalogueError("cannot read the store catalogue " + path.string());
+  return FromText(*text, path.string());
+}
+
+void StoreCatalogue::Add(StoreProduct product, StoreOutcome outcome) {
+  entries_.push_back({std::move(product), outcome});
+}
+
+const StoreProduct* StoreCatalogue::Find(std::string_view productId) const {
+  for (const Entry& e : entries_)
+    if (e.product.productIdentifier == productId) return &e.product;
+  return nullptr;
+}
+
+StoreOutcome StoreCatalogue::OutcomeFor(std::string_view productId) const {
+  for (const Entry& e : entries_)
+    if (e.product.productIdentifier == productId) return e.outcome;
+  return {};
+}
+
+// ---- the store's side ----
+
+AppStore::AppStore(StoreCatalogue catalogue) : catalogue_(std::move(catalogue)) {}
+
+std::shared_ptr<AppStore> AppStore::Current() {
+  std::lock_guard lock(InstallMutex());
+  return InstalledStore();
+}
+
+void AppStore::Install(std::shared_ptr<AppStore> store) {
+  std::lock_guard lock(InstallMutex());
+  InstalledStore() = std::move(store);
+}
+
+bool AppStore::paymentsAllowed() const {
+  std::lock_guard lock(mutex_);
+  return paymentsAllowed_;
+}
+
+void AppStore::SetPaymentsAllowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  paymentsAllowed_ = allowed;
+}
+
+void AppStore::ScriptOutcome(std::string productId, StoreOutcome outcome) {
+  std::lock_guard lock(mutex_);
+  scripted_[std::move(productId)].push_back(outcome);
+}
+
+StoreOutcome AppStore::TakeOutcome(std::string_view productId) {
+  std::lock_guard lock(mutex_);
+  auto it = scripted_.find(productId);
+  if (it == scripted_.end() || it->second.empty()) return catalogue_.OutcomeFor(productId);
+  StoreOutcome o = it->second.front();
+  it->second.pop_front();
+  return o;
+}
+
+void AppStore::FailProductsRequests(int count, long code) {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < count; ++i) requestFailures_.push_back(code);
+}
+
+std::optional<long> AppStore::TakeProductsRequestFailure() {
+  std::lock_guard lock(mutex_);
+  if (requestFailures_.empty()) return std::nullopt;
+  long code = requestFailures_.front();
+  requestFailures_.pop_front();
+  return code;
+}
+
+bool AppStore::writesReceipt() const {
+  std::lock_guard lock(mutex_);
+  return writesReceipt_;
+}
+
+void AppStore::SetWritesReceipt(bool on) {
+  std::lock_guard lock(mutex_);
+  writesReceipt_ = on;
+}
+
+std::optional<std::filesystem::path> AppStore::receiptPath() const {
+  std::lock_guard lock(mutex_);
+  return receiptPath_;
+}
+
+void AppStore::SetReceiptPath(std::optional<std::filesystem::path> path) {
+  std::lock_guard lock(mutex_);
+  receiptPath_ = std::move(path);
+}
+
+std::filesystem::path AppStoreReceiptPath() {
+  if (auto store = AppStore::Current())
+    if (auto path = store->receiptPath()) return *path;
+  return MainBundle::Shared().resourcePath() / "StoreKit" / "receipt";
+}
+
+// ---- products requests ----
+
+std::shared_ptr<ProductsRequest> ProductsRequest::Make(std::set<std::string> productIds) {
+  return std::shared_ptr<ProductsRequest>(new ProductsRequest(std::move(productIds)));
+}
+
+void ProductsRequest::Start() {
+  MainRunLoop::Shared().Post([self = shared_from_this()] { self->Answer(); });
+}
+
+void ProductsRequest::Answer() {
+  if (cancelled_) return;
+  auto delegate = delegate_.lock();
+  auto store = AppStore::Current();
+  std::optional<long> failure = store ? store->TakeProductsRequestFailure() : NSURLErrorNotConnectedToInternet;
+  if (!delegate) return;
+  if (failure) {
+    delegate->requestDidFailWithError(*this, StoreError{*failure, std::string(kUrlErrorDomain)});
+    return;
+  }
+  ProductsResponse response;
+  for (const std::string& id : ids_) {
+    if (const StoreProduct* p = store->catalogue().Find(id))
+      response.products.push_back(*p);
+    else
+      response.invalidProductIdentifiers.push_back(id);
+  }
+  delegate->productsRequestDidReceiveResponse(*this, response);
+}
+
+// ---- the payment queue ----
+
+PaymentQueue::PaymentQueue(std::filesystem::path folder) : folder_(std::move(folder)), file_(folder_ / kFileName) {
+  Load();
+}
+
+std::shared_ptr<PaymentQueue> PaymentQueue::Default() {
+  std::lock_guard lock(InstallMutex());
+  return InstalledQueue();
+}
+
+void PaymentQueue::InstallDefault(std::shared_ptr<PaymentQueue> queue) {
+  std::lock_guard lock(InstallMutex());
+  InstalledQueue() = std::move(queue);
+}
+
+bool PaymentQueue::canMakePayments() {
+  auto store = AppStore::Current();
+  return store && store->paymentsAllowed();
+}
+
+void PaymentQueue::Load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  auto text = ReadFile(file_);
+  if (!text) throw PaymentQueueStoreError("cannot read the payment queue " + file_.string());
+  auto damaged = [&] { return PaymentQueueStoreError("damaged payment queue file: " + file_.string()); };
+  Json doc = Json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw damaged();
+  try {
+    nextId_ = doc.at("nextTransaction").get<uint64_t>();
+    for (const Json& j : doc.at("transactions")) {
+      auto t = std::make_shared<PaymentTransaction>();
+      int state = j.at("state").get<int>();
+      if (state < 0 || state > 4) throw damaged();
+      t->state_ = static_cast<PaymentTransactionState>(state);
+      if (j.contains("id")) t->id_ = j.at("id").get<std::string>();
+      t->payment_.productIdentifier = j.at("productId").get<std::string>();
+      if (j.contains("applicationUsername")) t->payment_.applicationUsername = j.at("applicationUsername").get<std::string>();
+      t->payment_.quantity = j.value("quantity", 1);
+      if (j.contains("errorCode")) t->error_ = StoreError{j.at("errorCode").get<long>(), std::string(kStoreErrorDomain)};
+      auto kind = OutcomeKind(j.value("outcome", std::string("approve")));
+      if (!kind) throw damaged();
+      t->outcome_ = {*kind, j.value("outcomeErrorCode", 0L)};
+      transactions_.push_back(t);
+    }
+    for (const Json& j : doc.at("history")) {
+      Purchase p{j.at("id").get<std::string>(), j.at("productId").get<std::string>(), std::nullopt};
+      if (j.contains("applicationUsername")) p.applicationUsername = j.at("applicationUsername").get<std::string>();
+      history_.push_back(std::move(p));
+    }
+  } catch (const Json::exception&) {
+    throw damaged();
+  }
+  leftOver_ = transactions_;
+}
+
+void PaymentQueue::Store() {
+  Json doc = Json::object();
+  doc["nextTransaction"] = nextId_;
+  doc["transactions"] = Json::array();
+  for (const TransactionPtr& t : transactions_) {
+    Json j = Json::object();
+    j["state"] = static_cast<int>(t->state_);
+    if (t->id_) j["id"] = *t->id_;
+    j["productId"] = t->payment_.productIdentifier;
+    if (t->payment_.applicationUsername) j["applicationUsername"] = *t->payment_.applicationUsername;
+    j["quantity"] = t->payment_.quantity;
+    if (t->error_) j["errorCode"] = t->error_->code;
+    j["outcome"] = std::string(OutcomeName(t->outcome_.kind));
+    j["outcomeErrorCode"] = t->outcome_.errorCode;
+    doc["transactions"].push_back(std::move(j));
+  }
+  doc["history"] = Json::array();
+  for (const Purchase& p : history_) {
+    Json j = {{"id", p.transactionId}, {"productId", p.productId}};
+    if (p.applicationUsername) j["applicationUsername"] = *p.applicationUsername;
+    doc["history"].push_back(std::move(j));
+  }
+  if (!WriteAtomically(file_, doc.dump(1)))
+    throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
+}
+
+std::string PaymentQueue::NextIdentifier() { return std::to_string(nextId_++); }
+
+void PaymentQueue::addTransactionObserver(std::shared_ptr<PaymentTransactionObserver> observer) {
+  if (!observer || std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) return;
+  observers_.push_back(observer);
+  if (observed_) return;
+  observed_ = true;
+  // The store picks up where the earlier process left off: left-over transactions are reported,
+  // and payments it was still processing go on.
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  std::vector<TransactionPtr> leftOver = std::exchange(leftOver_, {});
+  if (leftOver.empty()) return;
+  std::weak_ptr<PaymentTransactionObserver> target = observer;
+  MainRunLoop::Shared().Post([self, target, leftOver] {
+    auto q = self.lock();
+    auto o = target.lock();
+    if (!q) return;
+    std::vector<TransactionPtr> live;
+    for (const auto& t : leftOver)
+      if (!t->finished_) live.push_back(t);
+    if (o && !live.empty()) o->paymentQueueUpdatedTransactions(*q, live);
+    for (const auto& t : live)
+      if (t->state_ == PaymentTransactionState::Purchasing) q->ScheduleOutcome(t);
+  });
+}
+
+void PaymentQueue::removeTransactionObserver(const std::shared_ptr<PaymentTransactionObserver>& observer) {
+  std::erase(observers_, observer);
+}
+
+void PaymentQueue::Notify(std::vector<TransactionPtr> transactions) {
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  MainRunLoop::Shared().Post([self, transactions = std::move(transactions)] {
+    auto q = self.lock();
+    if (!q) return;
+    auto observers = q->observers_;  // an observer may add or remove observers
+    for (const auto& o : observers) o->paymentQueueUpdatedTransactions(*q, transactions);
+  });
+}
+
+void PaymentQueue::addPayment(Payment payment) {
+  auto t = std::make_shared<PaymentTransaction>();
+  t->payment_ = std::move(payment);
+  auto store = AppStore::Current();
+  t->outcome_ = store ? store->TakeOutcome(t->payment_.productIdentifier) : StoreOutcome::Fail(SKErrorUnknown);
+  transactions_.push_back(t);
+  Store();
+  Notify({t});
+  ScheduleOutcome(t);
+}
+
+void PaymentQueue::ScheduleOutcome(const TransactionPtr& t) {
+  if (t->outcome_.kind == StoreOutcome::Kind::Hold) return;
+  // Posted after the report of the current state, so observers see each state in turn.
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  MainRunLoop::Shared().Post([self, t] {
+    if (auto q = self.lock()) q->ApplyOutcome(t);
+  });
+}
+
+void PaymentQueue::ApplyOutcome(const TransactionPtr& t) {
+  bool waiting = t->state_ == PaymentTransactionState::Purchasing || t->state_ == PaymentTransactionState::Deferred;
+  if (t->finished_ || !waiting) return;
+  switch (t->outcome_.kind) {
+    case StoreOutcome::Kind::Hold:
+      return;
+    case StoreOutcome::Kind::DeferThenApprove:
+      if (t->state_ == PaymentTransactionState::Purchasing) {
+        t->state_ = PaymentTransactionState::Deferred;
+        Store();
+        Notify({t});
+        ScheduleOutcome(t);  // approved at the turn after the deferral is reported
+        return;
+      }
+      [[fallthrough]];
+    case StoreOutcome::Kind::Approve: {
+      t->state_ = PaymentTransactionState::Purchased;
+      t->id_ = NextIdentifier();
+      t->outcome_ = StoreOutcome::Approve();
+      history_.push_back({*t->id_, t->payment_.productIdentifier, t->payment_.applicationUsername});
+      Store();
+      auto store = AppStore::Current();
+      if (store && store->writesReceipt()) WriteReceipt();
+      break;
+    }
+    case StoreOutcome::Kind::Fail:
+    case StoreOutcome::Kind::Cancel:
+      t->state_ = PaymentTransactionState::Failed;
+      t->id_ = NextIdentifier();
+      t->error_ = StoreError{t->outcome_.errorCode, std::string(kStoreErrorDomain)};
+      Store();
+      break;
+  }
+  Notify({t});
+}
+
+void PaymentQueue::Settle(const TransactionPtr& t, StoreOutcome outcome) {
+  if (!t || t->finished_ || t->state_ != PaymentTransactionState::Purchasing) return;
+  t->outcome_ = outcome;
+  Store();
+  ScheduleOutcome(t);
+}
+
+void PaymentQueue::finishTransaction(const TransactionPtr& t) {
+  if (!t || t->finished_) return;
+  auto it = std::find(transactions_.begin(), transactions_.end(), t);
+  if (it == transactions_.end()) return;
+  if (t->state_ == PaymentTransactionState::Purchasing)
+    throw PaymentQueueUsageError("cannot finish a purchasing transaction");
+  t->finished_ = true;
+  transactions_.erase(it);
+  Store();
+}
+
+void PaymentQueue::restoreCompletedTransactions() {
+  std::vector<TransactionPtr> restored;
+  for (const Purchase& p : history_) {
+    auto t = std::make_shared<PaymentTransaction>();
+    t->state_ = PaymentTransactionState::Restored;
+    t->id_ = NextIdentifier();
+    t->payment_ = Payment{p.productId, p.applicationUsername, 1};
+    transactions_.push_back(t);
+    restored.push_back(t);
+  }
+  Store();
+  if (!restored.empty()) Notify(std::move(restored));
+}
+
+void PaymentQueue::WriteReceipt() {
+  std::string text(kReceiptHeader);
+  for (const Purchase& p : history_) text += p.transactionId + " " + p.productId + "\n";
+  WriteAtomically(AppStoreReceiptPath(), text);
+}
+
+}  // namespace sim
