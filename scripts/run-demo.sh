@@ -6,8 +6,6 @@
 set -euo pipefail
 build=$(cd "$1" && pwd); shift
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$build/tools/reelpack/reelpack" scripts --source "$root/demo/Lua" --out "$build/demo-content" \
-  --settings "$root/demo/settings.json" >/dev/null
 "$build/tools/reelpack/reelpack" package --source "$root/demo" --out "$build/demo-streaming" \
   --settings "$root/demo/settings.json"
 export PROTO_PATH="$root/demo/Lua/Proto"
