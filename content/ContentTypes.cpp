@@ -2,6 +2,9 @@
 
 #include "content/BundleManager.h"
 #include "content/PrefabLoader.h"
+#include "content/ContentLuaClasses.h"
+#include "content/PackageInstaller.h"
+#include "content/ZipExtractor.h"
 #include "engine/TypeRegistry.h"
 
 namespace content {
@@ -10,6 +13,8 @@ void RegisterContentComponentTypes() {
   auto& r = engine::TypeRegistry::Global();
   r.Register<BundleManager>(std::string(BundleManager::kTypeName));
   r.Register<PrefabLoader>(std::string(PrefabLoader::kTypeName));
+  r.Register<PackageInstaller>("PackageInstaller");
+  r.Register<ZipExtractor>("ZipExtractor");
 }
 
 }  // namespace content

@@ -24,6 +24,7 @@ void RegisterContentClasses(lua_State* L) {
   RegisterBundleManager(L);
   RegisterPrefabLoader(L);
   RegisterContentLoader(L);
+  RegisterZipExtractor(L);
 }
 
 }  // namespace content

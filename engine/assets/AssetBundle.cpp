@@ -10,6 +10,8 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetTypes.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/ZipOpenLock.h"
 
 namespace engine {
 
@@ -19,10 +21,6 @@ std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
   static std::vector<std::weak_ptr<AssetBundle>> loaded;
   return loaded;
 }
-
-// Archives are opened one at a time: libzip converts entry times through the C library's
-// time-zone state, whose internal lock the thread sanitizer cannot see.
-std::mutex g_openMutex;
 
 std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
@@ -70,7 +68,7 @@ AssetBundle::~AssetBundle() = default;
 std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string& error) {
   int code = 0;
   auto archive = std::make_unique<Archive>();
-  std::lock_guard lock(g_openMutex);
+  std::lock_guard lock(ZipOpenMutex());  // see ZipOpenLock.h
   archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive->zip) {
     error = "Unable to open archive file: " + path;
@@ -82,7 +80,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::str
 std::shared_ptr<AssetBundle> AssetBundle::OpenMemory(std::string bytes, const std::string& label, std::string& error) {
   auto archive = std::make_unique<Archive>();
   archive->bytes = std::move(bytes);
-  std::lock_guard lock(g_openMutex);
+  std::lock_guard lock(ZipOpenMutex());  // see ZipOpenLock.h
   zip_error_t zerr;
   zip_error_init(&zerr);
   zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &zerr);

@@ -1,5 +1,6 @@
 // reelpack: the content packer. `reelpack scripts` packs a folder of scripts into script bundles
-// (see content/ScriptPacker.h). Every failure is one line on stderr and exit status 2.
+// (see content/ScriptPacker.h); `reelpack package` builds the content package
+// (tools/reelpack/PackageCommand.h). Every failure is one line on stderr and exit status 2.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "core/CoreSettings.h"
 #include "core/HostSettings.h"
 #include "tools/reelpack/BundlesCommand.h"
+#include "tools/reelpack/PackageCommand.h"
 
 namespace {
 
@@ -90,10 +92,14 @@ int main(int argc, char** argv) {
               << "  --settings FILE  the settings JSON whose \"scriptKey\" marks the scripts\n"
               << "  --plain          write the scripts unmarked (no key needed)\n"
               << "usage: " << reelpack::kBundlesUsage << "\n"
-              << "  asset bundles and their manifest from DIR/bundles.json (see the README)\n";
+              << "  asset bundles and their manifest from DIR/bundles.json (see the README)\n"
+              << "usage: " << reelpack::kPackageUsage << "\n"
+              << "  the content package STREAMING/content.zip: the scripts and schemas of DIR/Lua as bundles,\n"
+              << "  marked under the settings' \"scriptKey\" (plain without --settings)\n";
     return 0;
   }
   if (args[0] == "bundles") return reelpack::RunBundlesCommand({args.begin() + 1, args.end()});
+  if (args[0] == "package") return reelpack::RunPackage({args.begin() + 1, args.end()});
   if (args[0] != "scripts") return Fail("unknown command '" + args[0] + "' (usage: " + std::string(kUsage) + ")");
   std::string error;
   auto options = ParseScripts({args.begin() + 1, args.end()}, error);
