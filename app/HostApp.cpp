@@ -28,6 +28,7 @@ void RegisterHostTypes() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
   ui::RegisterUiComponentTypes();
+  content::RegisterTransferComponentTypes();
   // The core's localizer shapes default-language texts through the presentation code.
   core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
   core::SetSubsystemClassRegistration([](lua_State* L) {

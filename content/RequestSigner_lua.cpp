@@ -19,6 +19,11 @@ void RegisterRequestSigner(lua_State* L) {
       });
 }
 
-void RegisterContentClasses(lua_State* L) { RegisterRequestSigner(L); }
+void RegisterContentClasses(lua_State* L) {
+  RegisterRequestSigner(L);
+  RegisterResumableDownloader(L);
+  RegisterHttpMessageClient(L);
+  RegisterDownloadWorker(L);
+}
 
 }  // namespace content
