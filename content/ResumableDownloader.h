@@ -84,8 +84,10 @@ class ResumableDownloader : public engine::Behaviour {
   void Update() override;
   void OnDestroy() override;
 
- private:
+  // The client's progress notification (download thread): queued when it rose by 2 or more.
   void OnProgress(const engine::WebProgress& progress);
+
+ private:
   void OnCompleted(const engine::WebCompletion& completion);
   void Complete();  // moves the temporary file into place; queues Finished or a failure
   void PostFailure(DownloadErrorCode code);
