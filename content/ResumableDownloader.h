@@ -74,6 +74,7 @@ class ResumableDownloader : public engine::Behaviour {
   // Downloads url into target (resuming its temporary file). No target: Failed NoTargetPath.
   // A download already running: Failed StartFailed, and the running one goes on unchanged.
   void Start(const std::string& url, const std::optional<std::string>& target);
+  using engine::Behaviour::Start;  // the engine's start message keeps its name
 
   const std::string& TargetPath() const { return targetPath_; }
   const std::string& TempPath() const { return tempPath_; }
