@@ -59,7 +59,6 @@ void HttpMessageClient::ResetInstance() { instance_ = nullptr; }
 
 void HttpMessageClient::Awake() {
   if (instance_.get()) Debug::LogError(kMessageDuplicate);
-  timeoutSeconds_ = kMessageTimeoutSeconds;
   slots_.assign(SlotCount, std::nullopt);
   taskQueue_.clear();
   replyQueue_.clear();

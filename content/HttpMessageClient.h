@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentSettings.h"
 #include "engine/Component.h"
 #include "engine/Coroutine.h"
 
@@ -102,7 +103,7 @@ class HttpMessageClient : public engine::Behaviour {
 
   std::string url_, token_;
   int64_t userId_ = 0;
-  int timeoutSeconds_;
+  int timeoutSeconds_ = settings::kMessageTimeoutSeconds;
   ReplyCallback replyCallback_;
   ErrorCallback errorCallback_;
   TextCallback netErrorCallback_;
