@@ -180,15 +180,18 @@ TEST_F(MessageClientTest, SixMessagesInOneFrameKeepFiveAndStartThemAllAtTheNextU
   EXPECT_EQ(server.RequestCount(), 5u);
 }
 
-TEST_F(MessageClientTest, ElevenMessagesRunFiveAtATimeWithFiveWaitingAndTheRestDropped) {
+TEST_F(MessageClientTest, ElevenMessagesInOneFrameKeepFiveAndFiveMoreWaitWhileFiveRun) {
   HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply::Text(200, Bytes({0, 0, 0, 0, 0, 0, 0, 1})); });
   server.Hold();
   Point(server);
-  for (int i = 1; i <= 5; ++i) client->Send(i, "", 0);
-  player.Step();  // five slots taken
-  for (int i = 6; i <= 11; ++i) client->Send(i, "", 0);
+  for (int i = 1; i <= 11; ++i) client->Send(i, "", 0);
   EXPECT_EQ(client->WaitingTasks(), 5u);
-  EXPECT_EQ(capture.log->CountContaining(content::settings::kMessageQueueFull), 1u);
+  EXPECT_EQ(capture.log->CountContaining(content::settings::kMessageQueueFull), 6u);
+  player.Step();  // five slots taken
+  EXPECT_EQ(client->BusySlots(), 5);
+  for (int i = 12; i <= 22; ++i) client->Send(i, "", 0);
+  EXPECT_EQ(client->WaitingTasks(), 5u);
+  EXPECT_EQ(capture.log->CountContaining(content::settings::kMessageQueueFull), 12u);
   for (int i = 0; i < 5; ++i) player.Step();
   EXPECT_EQ(client->BusySlots(), 5);
   EXPECT_EQ(client->WaitingTasks(), 5u);  // no free slot while the answers are held
@@ -196,6 +199,10 @@ TEST_F(MessageClientTest, ElevenMessagesRunFiveAtATimeWithFiveWaitingAndTheRestD
   ASSERT_TRUE(StepUntil([&] { return Idle() && seen.calls.size() == 10; }));
   EXPECT_EQ(server.RequestCount(), 10u);
   EXPECT_LE(server.MaxOpen(), 5);
+  std::vector<std::string> ids;
+  for (auto& r : server.Requests()) ids.push_back(std::to_string(content::BigEndianToInt(r.body)));
+  std::sort(ids.begin(), ids.end(), [](auto& a, auto& b) { return std::stoi(a) < std::stoi(b); });
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4", "5", "12", "13", "14", "15", "16"}));
 }
 
 TEST_F(MessageClientTest, RequestsEndingTogetherFreeTheirSlotsOnSuccessiveFrames) {
