@@ -4,7 +4,10 @@
 
 #include <thread>
 
+#include "content/ContentLuaClasses.h"
 #include "content/ContentSettings.h"
+#include "core/AppBootstrap.h"
+#include "core/CoreTypes.h"
 #include "content/HttpMessageClient.h"
 #include "content/HttpMessageWire.h"
 #include "core/CoroutineHost.h"
@@ -12,6 +15,7 @@
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/HttpTestServer.h"
+#include "tests/core/TempDir.h"
 
 namespace {
 
@@ -299,6 +303,34 @@ TEST(HttpMessageClientAccess, AddToSceneRootNeedsARootObjectAndInstanceNeedsTheB
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->gameObject().get(), root.get());
   EXPECT_EQ(HttpMessageClient::Instance(), nullptr);  // the static reference did not change
+  player.Shutdown();
+}
+
+TEST(HttpMessageClientAccess, StartManagersAddsTheClientByNameAsItsThirdAddAndInstanceAttachesToTheBootstrap) {
+  reelhost::test::CaptureScope capture;
+  reelhost::test::TempDir dir;
+  core::RegisterCoreComponentTypes();
+  content::RegisterTransferComponentTypes();
+  HttpMessageClient::ResetInstance();
+  engine::PlayerConfig config;
+  config.application.platform = engine::RuntimePlatform::OSXEditor;
+  config.application.dataPath = dir.path.string();
+  config.application.persistentDataPath = dir / "docs";
+  config.application.temporaryCachePath = dir / "cache";
+  engine::Player player(config);
+  auto go = engine::GameObject::New("Bootstrap");
+  go->AddComponent<core::AppBootstrap>();
+  player.Step();
+  const auto& components = go->components();
+  auto boot = std::find_if(components.begin(), components.end(),
+                           [](auto& c) { return c->TypeName() == core::AppBootstrap::kTypeName; });
+  ASSERT_GT(std::distance(boot, components.end()), 3);  // the bootstrap, then the managers as they were added
+  EXPECT_EQ((*(boot + 3))->TypeName(), "HttpMessageClient");
+  auto* client = HttpMessageClient::Instance();  // the accessor attaches its own to the bootstrap object
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->gameObject().get(), go.get());
+  EXPECT_EQ(HttpMessageClient::Instance(), client);
+  HttpMessageClient::ResetInstance();
   player.Shutdown();
 }
 

@@ -74,8 +74,7 @@ TEST_F(TransferLua, ScriptsSendMessagesAndGetTextThroughTheClient) {
   EXPECT_EQ(calls.rfind("5,-2,4,false,", 0), 0u) << calls;
   EXPECT_NE(calls.find("reply 9 ok 7"), std::string::npos) << calls;
   EXPECT_NE(calls.find("text hello"), std::string::npos) << calls;
-  EXPECT_NE(lua.host->RunChunk("local ok = pcall(HttpMessageClient.BigEndianToInt, 'abc') return ok").front().ToStringView(),
-            "true");
+  EXPECT_EQ(lua.Eval("pcall(HttpMessageClient.BigEndianToInt, 'abc')"), "false");  // fewer than 4 bytes
 }
 
 TEST_F(TransferLua, ScriptsDownloadAFileAndHearItsEvents) {
