@@ -198,11 +198,11 @@ std::vector<std::pair<std::string, std::string>> HttpMessageClient::SplitFormFie
   while (start <= fields.size()) {
     size_t end = fields.find('&', start);
     if (end == std::string_view::npos) end = fields.size();
-    std::string_view piece = fields.substr(start, end - start);
-    size_t eq = piece.find('=');
-    if (!piece.empty() && eq != std::string_view::npos && piece.find('=', eq + 1) == std::string_view::npos &&
-        eq > 0 && eq + 1 < piece.size())
-      out.emplace_back(std::string(piece.substr(0, eq)), std::string(piece.substr(eq + 1)));
+    std::string_view item = fields.substr(start, end - start);
+    size_t eq = item.find('=');
+    if (!item.empty() && eq != std::string_view::npos && item.find('=', eq + 1) == std::string_view::npos &&
+        eq > 0 && eq + 1 < item.size())
+      out.emplace_back(std::string(item.substr(0, eq)), std::string(item.substr(eq + 1)));
     start = end + 1;
   }
   return out;
@@ -239,9 +239,9 @@ engine::Coroutine HttpMessageClient::TextRoutine(engine::Ref<HttpMessageClient> 
   std::shared_ptr<engine::WebRequest> request;
   if (form) {
     Debug::Log(std::string(kFormUrl) + url);
-    auto pieces = SplitFormFields(fields);
-    Debug::Log(std::string(kFormFields) + std::to_string(pieces.size()));  // never their texts
-    request = engine::WebRequest::Post(url, EncodeForm(pieces), "application/x-www-form-urlencoded");
+    auto items = SplitFormFields(fields);
+    Debug::Log(std::string(kFormFields) + std::to_string(items.size()));  // never their texts
+    request = engine::WebRequest::Post(url, EncodeForm(items), "application/x-www-form-urlencoded");
   } else {
     Debug::Log(std::string(kGetUrl) + url);
     request = engine::WebRequest::Get(url);

@@ -76,7 +76,7 @@ class HttpMessageClient : public engine::Behaviour {
   engine::Coroutine GetTextRoutine(std::string url, TextCallback success, TextCallback error);
   void PostForm(std::string url, std::string fields, TextCallback success, TextCallback error);
   engine::Coroutine PostFormRoutine(std::string url, std::string fields, TextCallback success, TextCallback error);
-  // The fields that PostForm sends: pieces of "k=v&..." with exactly one '=', key and value not empty.
+  // The fields that PostForm sends: the items of "k=v&..." with exactly one '=', key and value not empty.
   static std::vector<std::pair<std::string, std::string>> SplitFormFields(std::string_view fields);
   // application/x-www-form-urlencoded, the engine's form encoding.
   static std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
