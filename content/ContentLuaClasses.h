@@ -9,6 +9,9 @@ void RegisterPrefabLoader(lua_State* L);
 void RegisterBundleManager(lua_State* L);
 void RegisterContentLoader(lua_State* L);
 void RegisterZipExtractor(lua_State* L);
+void RegisterResumableDownloader(lua_State* L);
+void RegisterHttpMessageClient(lua_State* L);
+void RegisterDownloadWorker(lua_State* L);
 void RegisterContentClasses(lua_State* L);
 
 }  // namespace content

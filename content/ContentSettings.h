@@ -93,5 +93,77 @@ inline constexpr std::string_view kExtractorStart = "ZipExtractor: extracting in
 inline constexpr std::string_view kExtractorEntry = "ZipExtractor: entry ";
 inline constexpr std::string_view kExtractorFailed = "ZipExtractor: extraction failed: ";
 inline constexpr int32_t kExtractorReportIntervalMs = 200;
+// Resumable downloader: the temporary file beside the target, the file beside that which keeps
+// the first response's validator (for If-Range), and the log lines (a URL, an offset, a path or
+// an error text follows the ones ending in ": ").
+inline constexpr std::string_view kDownloadTempSuffix = ".download";
+inline constexpr std::string_view kDownloadValidatorSuffix = ".validator";
+inline constexpr std::string_view kDownloaderRequest = "ResumableDownloader: request ";
+inline constexpr std::string_view kDownloaderResume = "ResumableDownloader: resuming at byte ";
+inline constexpr std::string_view kDownloaderStartFailed = "ResumableDownloader: the download did not start: ";
+inline constexpr std::string_view kDownloaderBusy = "ResumableDownloader: a download is already running; this start is refused";
+inline constexpr std::string_view kDownloaderNoTarget = "ResumableDownloader: no target path";
+inline constexpr std::string_view kDownloaderFailed = "ResumableDownloader: the transfer failed: ";
+inline constexpr std::string_view kDownloaderCancelled = "ResumableDownloader: the transfer was cancelled";
+inline constexpr std::string_view kDownloaderReplaceFailed = "ResumableDownloader: cannot move the download into place: ";
+inline constexpr std::string_view kDownloaderChanged = "ResumableDownloader: the file changed on the server; the next start downloads it again: ";
+inline constexpr std::string_view kDownloaderComplete = "ResumableDownloader: the temporary file is already complete: ";
+inline constexpr std::string_view kDownloaderDestroyed = "ResumableDownloader: destroyed; the running transfer is cancelled";
+inline constexpr std::string_view kDownloaderFailure = "ResumableDownloader: failed with code ";
+
+}  // namespace content::settings
+
+namespace content::settings {
+
+// HTTP message client: the identity header (name and its three JSON keys, in this order), the
+// request time-out, the code a reply too short to hold a message reaches the error callback
+// with, and the log lines (a URL, a count or an error text follows the ones ending in ": ").
+// The form fields and the token are never logged.
+inline constexpr std::string_view kIdentityHeader = "X-Reel-Identity";
+inline constexpr std::string_view kIdentityUserKey = "uid";
+inline constexpr std::string_view kIdentityTokenKey = "token";
+inline constexpr std::string_view kIdentitySeqKey = "seq";
+inline constexpr int kMessageTimeoutSeconds = 30;
+inline constexpr int32_t kShortReplyCode = -1;
+inline constexpr std::string_view kMessageContentType = "application/octet-stream";
+inline constexpr std::string_view kMessageDuplicate = "HttpMessageClient: another client woke; the accessor keeps the first";
+inline constexpr std::string_view kMessageUrl = "HttpMessageClient: endpoint ";
+inline constexpr std::string_view kMessageUser = "HttpMessageClient: user ";
+inline constexpr std::string_view kMessageTokenChanged = "HttpMessageClient: the token changed";
+inline constexpr std::string_view kMessageNetErrorSet = "HttpMessageClient: network-error callback set";
+inline constexpr std::string_view kMessageQueueFull = "HttpMessageClient: the queue is full; message dropped: id ";
+inline constexpr std::string_view kMessageNetError = "HttpMessageClient: network error: ";
+inline constexpr std::string_view kMessageShortReply = "HttpMessageClient: a reply too short to hold a message: id ";
+inline constexpr std::string_view kMessageFailed = "HttpMessageClient: the request failed: ";
+inline constexpr std::string_view kMessageNoCoroutineHost = "HttpMessageClient: no CoroutineHost runs; messages wait";
+inline constexpr std::string_view kMessageDestroyed = "HttpMessageClient: destroyed; replies still to come reach nobody";
+inline constexpr std::string_view kGetUrl = "HttpMessageClient.GetText: ";
+inline constexpr std::string_view kGetDone = "HttpMessageClient.GetText: done";
+inline constexpr std::string_view kGetFailed = "HttpMessageClient.GetText: failed";
+inline constexpr std::string_view kFormUrl = "HttpMessageClient.PostForm: ";
+inline constexpr std::string_view kFormFields = "HttpMessageClient.PostForm: fields sent: ";
+inline constexpr std::string_view kFormDone = "HttpMessageClient.PostForm: done";
+inline constexpr std::string_view kFormFailed = "HttpMessageClient.PostForm: failed: ";
+inline constexpr std::string_view kRoutineStartedTwice = "HttpRoutine: the routine was started already";
+inline constexpr std::string_view kRoutineNoHost = "HttpRoutine: no CoroutineHost runs to start the routine on";
+
+}  // namespace content::settings
+
+namespace content::settings {
+
+// Download worker: the command names, the rate notice, its format ("{0}" is the rate in
+// kilobytes per second, written with one decimal), the temporary suffix of a download and the
+// log lines (a count, a path or an error text follows the ones ending in ": ").
+inline constexpr std::string_view kPrepareCommand = "prepare";
+inline constexpr std::string_view kDownloadCommand = "download";
+inline constexpr std::string_view kRateNotice = "rate";
+inline constexpr std::string_view kRateFormat = "{0} KB/s";
+inline constexpr std::string_view kWorkerTempSuffix = ".part";
+inline constexpr std::string_view kWorkerDuplicate = "DownloadWorker: another worker woke; it becomes the instance";
+inline constexpr std::string_view kWorkerPrepared = "DownloadWorker: prepare with arguments: ";
+inline constexpr std::string_view kWorkerCommandFailed = "DownloadWorker: the command failed: ";
+inline constexpr std::string_view kWorkerMissingArguments = "DownloadWorker: a download needs a URL and a path";
+inline constexpr std::string_view kWorkerDownloadFailed = "DownloadWorker: the download failed; nothing is left at ";
+inline constexpr std::string_view kWorkerStopped = "DownloadWorker: stopped";
 
 }  // namespace content::settings

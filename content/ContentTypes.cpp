@@ -1,9 +1,11 @@
 #include "content/ContentTypes.h"
 
 #include "content/BundleManager.h"
-#include "content/PrefabLoader.h"
-#include "content/ContentLuaClasses.h"
+#include "content/DownloadWorker.h"
+#include "content/HttpMessageClient.h"
 #include "content/PackageInstaller.h"
+#include "content/PrefabLoader.h"
+#include "content/ResumableDownloader.h"
 #include "content/ZipExtractor.h"
 #include "engine/TypeRegistry.h"
 
@@ -15,6 +17,9 @@ void RegisterContentComponentTypes() {
   r.Register<PrefabLoader>(std::string(PrefabLoader::kTypeName));
   r.Register<PackageInstaller>("PackageInstaller");
   r.Register<ZipExtractor>("ZipExtractor");
+  r.Register<HttpMessageClient>("HttpMessageClient");  // the start-up's manager step adds it by name
+  r.Register<ResumableDownloader>("ResumableDownloader");
+  r.Register<DownloadWorker>("DownloadWorker");
 }
 
 }  // namespace content

@@ -25,6 +25,9 @@ void RegisterContentClasses(lua_State* L) {
   RegisterPrefabLoader(L);
   RegisterContentLoader(L);
   RegisterZipExtractor(L);
+  RegisterResumableDownloader(L);
+  RegisterHttpMessageClient(L);
+  RegisterDownloadWorker(L);
 }
 
 }  // namespace content

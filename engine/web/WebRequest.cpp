@@ -123,6 +123,7 @@ bool WebRequest::Poll() {
 
 void WebRequest::Finish(CURLcode code) {
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &responseCode_);
+  networkError_ = code != CURLE_OK;
   if (code != CURLE_OK)
     error_ = curl_easy_strerror(code);
   else if (responseCode_ >= 400)

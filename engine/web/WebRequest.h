@@ -33,6 +33,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   bool isDone() const { return done_; }
   // Empty on success; otherwise what went wrong (transport errors and HTTP statuses >= 400).
   const std::string& error() const { return error_; }
+  // The request failed before a complete answer came (no connection, name lookup, transport
+  // error, time-out); an HTTP error status is not one.
+  bool networkError() const { return networkError_; }
   long responseCode() const { return responseCode_; }
   const std::string& downloadedBytes() const { return body_; }
   uint64_t downloadedCount() const { return downloaded_; }
@@ -61,6 +64,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   curl_off_t expected_ = -1;
   std::string error_;
   long responseCode_ = 0;
+  bool networkError_ = false;
   bool started_ = false;
   bool done_ = false;
   std::shared_ptr<AsyncOperation> op_;
