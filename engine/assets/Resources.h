@@ -12,8 +12,9 @@ namespace engine {
 
 class Resources {
  public:
-  // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, a Prefab for .prefab files; null when
-  // there is no such file.
+  // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, an AudioClip for .wav/.ogg files, a
+  // Prefab for .prefab files; null when there is no such file (or it does not decode: one error
+  // line).
   static std::shared_ptr<Object> Load(std::string_view path);
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {
