@@ -81,7 +81,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     engine::Player::Limits limits;
     limits.frames = options.frames;
     limits.seconds = options.seconds;
-    limits.stop = [&] { return stopRequested.load(); };
+    limits.stopFlag = &stopRequested;  // also read inside a frame, by the scripts' stop hook
     player.Run(limits);
     player.Shutdown();
   }
