@@ -41,12 +41,24 @@ int Panic(lua_State* L) {
 
 // The message handler of every protected call from C++: keeps the Lua stack text for the
 // ScriptError and turns the error value into a message.
+// The error object's __tostring runs protected: one that raises or returns no text still
+// leaves a message (never "error in error handling", never nothing).
+int ErrorObjectText(lua_State* L) {
+  if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) return 1;
+  lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  return 1;
+}
+
 int Traceback(lua_State* L) {
   StateCore* c = CoreUp(L);
   if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
-    if (!luaL_callmeta(L, 1, "__tostring") || lua_type(L, -1) != LUA_TSTRING) {
-      lua_settop(L, 1);
-      lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    lua_settop(L, 1);
+    lua_pushcfunction(L, ErrorObjectText);
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+      const char* why = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : luaL_typename(L, -1);
+      lua_pushfstring(L, "(error object is a %s value; its __tostring failed: %s)", luaL_typename(L, 1), why);
+      lua_replace(L, -2);
     }
     lua_replace(L, 1);
   }
