@@ -72,6 +72,9 @@ inline constexpr std::string_view kActionFailurePrefix = "MainThreadQueue action
 
 // Between a script error's message and its stack; also the line break of error reports.
 inline constexpr std::string_view kScriptErrorStackSeparator = "\n";
+// A marked script that does not decode: head, the script's name, tail.
+inline constexpr std::string_view kScriptDecodeErrorHead = "cannot decode script ";
+inline constexpr std::string_view kScriptDecodeErrorTail = ": wrong scriptKey or damaged file";
 
 // Error reports.
 inline constexpr std::string_view kErrorReportUrlSetting = "errorReportUrl";
