@@ -127,16 +127,20 @@ void AppBootstrap::EnterGame() {
 
 void AppBootstrap::RestartScripts() {
   Debug::Log("AppBootstrap.RestartScripts");
-  RunMainScript();
+  // The script that asked for the restart hears of a failing main script.
+  RunMainScript(/*rethrow=*/true);
 }
 
-void AppBootstrap::RunMainScript() {
+void AppBootstrap::RunMainScript(bool rethrow) {
   auto* host = ScriptHost::Instance();
   try {
     host->RunFile(kMainScript);
     host->CallGlobal(kMainFunction);
   } catch (const luakit::ScriptError&) {
     // logged (and perhaps reported) by the script host; the localizer is still added
+    AddManager(*gameObject(), "TextLocalizer");
+    if (rethrow) throw;
+    return;
   }
   AddManager(*gameObject(), "TextLocalizer");
 }

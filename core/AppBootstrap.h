@@ -34,13 +34,15 @@ class AppBootstrap : public engine::Behaviour {
   void OnUpdateChecked(bool ok);
   void StartManagers();
   void EnterGame();
+  // Runs the main script again; an error of it reaches the caller (a script).
   void RestartScripts();
   void LoadCachedImage();
   void KeepAlive() {}  // the empty operation scripts may call
   const std::string& imageFolder() const { return imageFolder_; }
 
  private:
-  void RunMainScript();
+  // With `rethrow`, a script error of the main script goes on to the caller once logged.
+  void RunMainScript(bool rethrow = false);
   static engine::Ref<AppBootstrap> instance_;
   std::string imageFolder_;
 };

@@ -83,6 +83,8 @@ void ScriptHost::Awake() {
 }
 
 void ScriptHost::Init() {
+  // Started once: a second start (a script may call Init) would add a second looper.
+  if (looper_) return;
   if (BuildFlags::IsEditor()) {
     const std::string data = engine::Application::dataPath();
     state_->AddSearchPath(data + std::string(kEditorSearchSuffix));
@@ -172,9 +174,24 @@ void ScriptHost::OnScriptError(const luakit::ScriptError& error) {
   std::string message = error.what();
   GameLog::Instance()->Error(message + std::string(kScriptErrorStackSeparator) + error.stack());
   if (errorReported_ || BuildFlags::IsEditor() || BuildFlags::ResourcesMode) return;
-  if (message.size() < kReportableErrorLength) return;
+  if (!IsReportable(message)) return;
   errorReported_ = true;
   ErrorReporter::Report(message);
 }
+
+}  // namespace core
+
+namespace core {
+
+size_t ScriptHost::Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (unsigned char b : utf8) {
+    if ((b & 0xC0) != 0x80) ++units;  // each character's first byte
+    if (b >= 0xF0) ++units;           // beyond the first plane: a surrogate pair
+  }
+  return units;
+}
+
+bool ScriptHost::IsReportable(std::string_view message) { return Utf16Length(message) >= kReportableErrorLength; }
 
 }  // namespace core
