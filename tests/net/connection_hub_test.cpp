@@ -297,6 +297,27 @@ TEST_F(HubTest, KeyExchangeNeedsThePrimeSettings) {
   EXPECT_NO_THROW(hub->ConnectSlot3("127.0.0.1", 9000, Status("c"), Packet("c")));
 }
 
+// A prime setting that holds a short prime behind leading zeros is one error naming the
+// setting, where the keys are first needed; nothing connects.
+TEST_F(HubTest, AShortPrimeSettingIsAnErrorNamingIt) {
+  net::RsaKeySet none;
+  hub->SetKeys(&none);
+  hub->UseHandshake = true;
+  auto& settings = core::HostSettings::Instance();
+  const auto q = settings.Get("rsaPrimeQ");
+  settings.Set("rsaPrimeP", std::string(127, '0') + "D");
+  if (!q) settings.Set("rsaPrimeQ", std::string(127, '0') + "B");
+  try {
+    hub->ConnectSlot1("127.0.0.1", 9000, Connected("a"), Packet("a"));
+    FAIL() << "no error";
+  } catch (const net::RsaKeyError& e) {
+    EXPECT_NE(std::string(e.what()).find("rsaPrimeP"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(hub->SlotConnection(1), nullptr);
+  EXPECT_FALSE(none.HasPrimes());
+  settings.Remove("rsaPrimeP");
+}
+
 // Against the test server: the connect callback waits for the key reply and comes again after
 // every re-keying; slot 3 reports as soon as its socket connects.
 TEST_F(HubTest, KeyedSlotAgainstTheTestServer) {
