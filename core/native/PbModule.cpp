@@ -340,7 +340,13 @@ int ParseFromString(lua_State* L) {
     luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
     // The parse clears the message first: views into its old sub-messages must not be used again.
     handle->tree->ContentsReplaced(message);
-    message->ParseFromArray(data, static_cast<int>(size));
+    // Missing required fields keep protobuf's own log line and the message; bytes that do not
+    // parse leave it empty (never half filled) and are an argument error like the others.
+    if (!message->ParseFromArray(data, static_cast<int>(size)) &&
+        !message->ParsePartialFromArray(data, static_cast<int>(size))) {
+        message->Clear();
+        luaL_argerror(L, 2, "pb_parse_from_string, parse error");
+    }
     return 0;
 }
 

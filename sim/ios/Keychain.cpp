@@ -145,6 +145,22 @@ int Keychain::Add(const KeychainQuery& a) {
   return errSecSuccess;
 }
 
+int Keychain::Update(const KeychainQuery& q, std::string_view data) {
+  if (q.itemClass != kSecClassGenericPassword) return errSecParam;
+  std::lock_guard lock(mutex_);
+  std::vector<Item> next = items_;
+  bool found = false;
+  for (Item& i : next) {
+    if (!Matches(i, q)) continue;
+    i.data = std::string(data);
+    found = true;
+  }
+  if (!found) return errSecItemNotFound;
+  if (!Store(next)) return errSecIO;
+  items_ = std::move(next);
+  return errSecSuccess;
+}
+
 int Keychain::Delete(const KeychainQuery& q) {
   if (q.itemClass != kSecClassGenericPassword) return errSecParam;
   std::lock_guard lock(mutex_);

@@ -153,8 +153,18 @@ TEST_F(PbLuaTest, ParseFromStringReplacesTheContent) {
     EXPECT_EQ(Eval("local m = pb.new('test.Inner') m.label = 'z' pb.parseFromString(m, '\\8\\7') "
                    "return m.x .. m.label"),
               "7");
-    // A broken parse is not reported; the message keeps what was read before the damage.
-    EXPECT_EQ(Eval("local m = pb.new('test.Inner') pb.parseFromString(m, '\\8\\7\\18\\99') return m.x"), "7");
+}
+
+// Bytes that do not parse are an argument error, and the message is left empty, never half
+// filled so that it looks parsed.
+TEST_F(PbLuaTest, BytesThatDoNotParseAreAnErrorAndLeaveTheMessageEmpty) {
+    for (const char* bytes : {"\\255\\255\\255", "\\8\\7\\18\\99", "\\8"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(Eval(std::string("local m = pb.new('test.Inner') m.x = 5 "
+                                   "local ok, e = pcall(pb.parseFromString, m, '") + bytes + "') "
+                                   "return tostring(ok) .. ':' .. e .. ':' .. #pb.serializeToString(m)"),
+                  "false:bad argument #2 to '?' (pb_parse_from_string, parse error):0");
+    }
 }
 
 TEST_F(PbLuaTest, MissingRequiredFieldsAreLoggedButTheMessageIsKept) {
@@ -318,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"local r = m.r_bytes r[2^40] = 'x'", "2", "pb_repeated_set index expected <= len"},
         ErrorCase{"gc(m) pb.parseFromString(m, '')", "1", "pb_parse_from_string, pb msg is nil"},
         ErrorCase{"gc(m) pb.serializeToString(m)", "1", "pb_serialize_to_string, pb msg is nil"},
+        ErrorCase{"pb.parseFromString(m, '\\255\\255\\255')", "2", "pb_parse_from_string, parse error"},
         // The Lua API's own errors.
         ErrorCase{"m.f_int32 = 'abc'", "3", "number expected, got string"},
         ErrorCase{"m.f_double = {}", "3", "number expected, got table"},

@@ -103,6 +103,20 @@ TEST_F(ScriptRefTest, CopiesShareOneCountAndADisposedReferenceIsNeverCalled) {
   EXPECT_TRUE(ScriptFunctionRef().Call().empty());
 }
 
+// A table reference whose count is disposed to 0 lets go of the Lua value even while a copy
+// of the reference lives: a full collection then frees the table.
+TEST_F(ScriptRefTest, ATableReferenceDisposedToZeroReleasesTheValue) {
+  state.RunChunk("seen = setmetatable({}, { __mode = 'v' }); function make() local t = {} seen[1] = t return t end");
+  ScriptTableRef a = state.RunChunk("return make()").at(0).ToTable();
+  ScriptTableRef copy = a;
+  state.RunChunk("collectgarbage('collect') collectgarbage('collect')");
+  ASSERT_TRUE(Eval("seen[1] ~= nil").ToBool());  // held by the reference
+  a.Dispose();
+  EXPECT_FALSE(copy.IsAlive());
+  state.RunChunk("collectgarbage('collect') collectgarbage('collect')");
+  EXPECT_TRUE(Eval("seen[1] == nil").ToBool());
+}
+
 TEST_F(ScriptRefTest, TableGetFindsClassMethodsThroughTheMetatable) {
   auto obj = Eval(R"((function()
       local Class = {}
