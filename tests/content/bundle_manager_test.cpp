@@ -303,6 +303,19 @@ TEST_F(BundleManagerTest, TheManifestGivesTransitiveDependenciesInAStableOrder) 
   EXPECT_EQ(manager->GetDependencies("a.bundle"), std::vector<std::string>{"d.bundle"});
 }
 
+TEST_F(BundleManagerTest, ResetAsyncClosesEverythingAndReadsTheManifestAgainLater) {
+  auto solo = Load("solo.bundle");
+  auto before = manager->Manifest();
+  manager->ResetAsync();
+  EXPECT_TRUE(solo->Bundle->unloaded());
+  EXPECT_TRUE(manager->Loaded().empty());
+  EXPECT_EQ(manager->Manifest(), before);  // until the new one has loaded
+  ASSERT_TRUE(RunUntil([&] { return manager->Manifest() != before; }));
+  ASSERT_TRUE(manager->Manifest());
+  EXPECT_EQ(manager->GetDependencies("b.bundle"), std::vector<std::string>{"d.bundle"});
+  EXPECT_EQ(Load("a.bundle")->DependencyCount(), 1);
+}
+
 TEST_F(BundleManagerTest, ASecondManagerLogsAnErrorAndTakesTheInstance) {
   auto first = BundleManager::Instance();
   auto second = engine::GameObject::New("second")->AddComponent<BundleManager>();

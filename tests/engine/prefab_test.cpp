@@ -145,6 +145,16 @@ TEST_F(PrefabTest, InstantiateOfALiveObjectCopiesFieldsAndPointsInnerReferencesA
   EXPECT_EQ(events.front(), "Panel(Clone)(Clone).Awake->Coin");
 }
 
+TEST_F(PrefabTest, DestroyingAnInstanceLeavesThePrefabAndNoObjectsBehind) {
+  auto prefab = Prefab::Parse(kPanel, "panel");
+  const size_t before = player.objectCount();
+  auto go = Instantiate(prefab);
+  EXPECT_EQ(player.objectCount(), before + 3);
+  Object::DestroyImmediate(go.get());
+  EXPECT_EQ(player.objectCount(), before);
+  EXPECT_EQ(Instantiate(prefab)->GetComponent<Probe>()->label, "root");
+}
+
 TEST_F(PrefabTest, NotAPrefabIsATypedError) {
   for (const char* bad : {"", "{", "[]", R"({"children": [1]})", R"({"components": [{"fields": {}}]})",
                           R"({"position": [1, 2]})"})
