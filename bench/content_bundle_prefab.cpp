@@ -97,12 +97,14 @@ void BM_BundleManagerAsyncOpenAndInstantiate(benchmark::State& state) {
   engine::Player player(Config(content));
   core::BuildFlags::ResourcesMode = false;
   auto manager = engine::GameObject::New("boot")->AddComponent<content::BundleManager>();
+  int64_t frames = 0;
   for (auto _ : state) {
     std::shared_ptr<content::BundleRecord> got;
     bool called = false;
     manager->LoadBundle("grid.bundle", [&](auto r) { called = true; got = r; });
     while (!called || manager->QueueLength()) {
       player.Step();
+      ++frames;
       if (!called) std::this_thread::yield();
     }
     std::shared_ptr<engine::Prefab> prefab;
@@ -112,7 +114,10 @@ void BM_BundleManagerAsyncOpenAndInstantiate(benchmark::State& state) {
         loaded = true;
         if (!assets.empty()) prefab = assets.front();
       });
-    while (got && !loaded) player.Step();
+    while (got && !loaded) {
+      player.Step();
+      ++frames;
+    }
     if (!prefab) {
       state.SkipWithError("the prefab did not load");
       break;
@@ -125,6 +130,7 @@ void BM_BundleManagerAsyncOpenAndInstantiate(benchmark::State& state) {
     engine::Object::DestroyImmediate(go.get());
     manager->Reset();
   }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BundleManagerAsyncOpenAndInstantiate)->Unit(benchmark::kMicrosecond);
 
