@@ -140,6 +140,21 @@ std::vector<EdgeCase> Table() {
          t.manager->RemoveFromKeepList({"solo.bundle"});
          EXPECT_TRUE(t.manager->ReleaseBundle("solo.bundle", true));
        }},
+      {"ASynchronousOpenWhileTheRequestWaitsServesTheWaitersAndDropsTheHolds",
+       [](BundleManagerTest& t) {
+         t.Load("d.bundle");
+         bool soloDone = false;
+         std::shared_ptr<BundleRecord> got;
+         t.manager->LoadBundle("solo.bundle", [&](auto) { soloDone = true; });  // runs at the head
+         t.manager->LoadBundle("a.bundle", [&](auto r) { got = r; });            // waits behind it
+         EXPECT_EQ(t.Count("d.bundle"), 2);
+         auto sync = t.manager->LoadBundleSync("a.bundle");
+         ASSERT_TRUE(sync);
+         EXPECT_EQ(t.Count("d.bundle"), 3);  // loaded, a's dependency, the waiting request's hold
+         ASSERT_TRUE(t.RunUntil([&] { return soloDone && got && t.QueueIdle(); }));
+         EXPECT_EQ(got, sync);
+         EXPECT_EQ(t.Count("d.bundle"), 2);
+       }},
       {"AbsentAndNeededBundlesAreNotReleased",
        [](BundleManagerTest& t) {
          EXPECT_FALSE(t.manager->ReleaseBundle("nothing.bundle", true));
