@@ -11,8 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/TypeRegistry.h"
-#include "engine/assets/Sprite.h"
-#include "engine/assets/Texture2D.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -30,18 +29,6 @@ struct IsShared<std::shared_ptr<T>> : std::true_type {
   using type = T;
 };
 
-template <class T>
-std::shared_ptr<T> AssetAs(const std::shared_ptr<Object>& o) {
-  if (auto t = std::dynamic_pointer_cast<T>(o)) return t;
-  if constexpr (std::is_same_v<T, Texture2D>) {
-    if (auto sprite = std::dynamic_pointer_cast<Sprite>(o)) return sprite->texture();
-  }
-  if constexpr (std::is_same_v<T, Sprite>) {
-    if (auto tex = std::dynamic_pointer_cast<Texture2D>(o))
-      return Sprite::Create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, Vector2{0.5f, 0.5f});
-  }
-  return nullptr;
-}
 }  // namespace field_detail
 
 template <class C, class M>
@@ -97,7 +84,7 @@ ComponentField MakeField(std::string name, M C::*member) {
       auto* p = self(c);
       if (!p) return;
       auto* o = std::get_if<std::shared_ptr<Object>>(&v);
-      p->*member = o ? field_detail::AssetAs<T>(*o) : nullptr;
+      p->*member = o ? AssetAs<T>(*o) : nullptr;
     };
   } else {
     static_assert(sizeof(M) == 0, "not a serialisable field type");

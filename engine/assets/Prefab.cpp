@@ -8,7 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/Sprite.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -208,7 +208,7 @@ std::shared_ptr<Object> Prefab::ResolveAsset(const std::string& path) {
   }
   // A picture is kept as a sprite of the whole of it, so every instance shares one sprite.
   if (auto tex = std::dynamic_pointer_cast<Texture2D>(asset))
-    asset = Sprite::Create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, Vector2{0.5f, 0.5f});
+    asset = WholeSprite(tex);
   assets_[path] = asset;
   return asset;
 }

@@ -204,6 +204,19 @@ TEST_F(PrefabTest, PrefabsLoadFromResources) {
   EXPECT_EQ(go->GetComponent<Probe>()->icon->texture()->width(), 4);
 }
 
+TEST_F(PrefabTest, PicturesLoadAsSpritesOrTexturesFromResourcesAndBundles) {
+  auto sprite = Resources::Load<Sprite>("common/coin");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect(), (Rect{0, 0, 4, 2}));
+  EXPECT_TRUE(Resources::Load<Texture2D>("common/coin"));
+  WriteAssetBundle((dir.path / "pics.bundle").string(), {{"a.png", "Sprite", Texture2D(3, 1).EncodeToPNG()},
+                                                         {"b.png", "Texture2D", Texture2D(1, 5).EncodeToPNG()}});
+  auto pics = AssetBundle::LoadFromFile((dir.path / "pics.bundle").string());
+  EXPECT_EQ(pics->LoadAsset<Texture2D>("a")->width(), 3);
+  EXPECT_EQ(pics->LoadAsset<Sprite>("a"), pics->LoadAsset<Sprite>("a"));
+  EXPECT_EQ(pics->LoadAsset<Sprite>("b")->texture()->height(), 5);
+}
+
 TEST_F(PrefabTest, VibrationIsCountedAndLoggedOnce) {
   Handheld::Vibrate();
   Handheld::Vibrate();
