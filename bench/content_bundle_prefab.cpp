@@ -1,6 +1,7 @@
 // Opening a bundle with 3 dependencies through the bundle manager and instantiating its
 // 50-object prefab (whose objects use sprites from the dependencies), beside the floor: the same
-// four files read plainly with libzip and the prefab's JSON parsed with nlohmann-json.
+// four files read plainly with libzip and the prefab's JSON parsed with nlohmann-json. The
+// asynchronous form opens one bundle a frame (about 6 frames on the manual clock, counted).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zip.h>
@@ -105,7 +106,7 @@ void BM_BundleManagerAsyncOpenAndInstantiate(benchmark::State& state) {
     while (!called || manager->QueueLength()) {
       player.Step();
       ++frames;
-      if (!called) std::this_thread::yield();
+      if (!called) std::this_thread::sleep_for(std::chrono::microseconds(50));  // let the worker open
     }
     std::shared_ptr<engine::Prefab> prefab;
     bool loaded = false;
