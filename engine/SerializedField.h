@@ -5,6 +5,8 @@
 // or a component) a reference within the object's tree, std::shared_ptr<T> an asset by path (a
 // texture given for a sprite becomes a sprite of the whole picture, a sprite given for a texture
 // gives its texture).
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,6 +31,21 @@ struct IsShared<std::shared_ptr<T>> : std::true_type {
   using type = T;
 };
 
+// A number from a prefab, clamped into the member's range (NaN reads as 0) rather than an
+// out-of-range conversion.
+template <class M>
+M ToNumber(double v) {
+  if constexpr (std::is_integral_v<M>) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<M>::lowest())) return std::numeric_limits<M>::lowest();
+    if (v >= static_cast<double>(std::numeric_limits<M>::max())) return std::numeric_limits<M>::max();
+    return static_cast<M>(v);
+  } else {
+    if (v > static_cast<double>(std::numeric_limits<M>::max())) return std::numeric_limits<M>::infinity();
+    if (v < static_cast<double>(std::numeric_limits<M>::lowest())) return -std::numeric_limits<M>::infinity();
+    return static_cast<M>(v);
+  }
+}
 }  // namespace field_detail
 
 template <class C, class M>
@@ -50,7 +67,7 @@ ComponentField MakeField(std::string name, M C::*member) {
       return cself(c) ? FieldValue(static_cast<double>(cself(c)->*member)) : FieldValue{};
     };
     f.set = [=](Component& c, const FieldValue& v) {
-      if (auto* p = self(c); p && std::holds_alternative<double>(v)) p->*member = static_cast<M>(std::get<double>(v));
+      if (auto* p = self(c); p && std::holds_alternative<double>(v)) p->*member = field_detail::ToNumber<M>(std::get<double>(v));
     };
   } else if constexpr (std::is_same_v<M, std::string>) {
     f.kind = FieldKind::Text;

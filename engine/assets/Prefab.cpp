@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/Debug.h"
+#include "engine/SerializedField.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/AssetCast.h"
@@ -44,7 +45,8 @@ Vector3 ReadVector(const json& node, const char* key, Vector3 fallback) {
   if (it == node.end()) return fallback;
   if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
     throw PrefabFormatError(std::string("\"") + key + "\" is not a list of 3 numbers");
-  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  auto at = [&](size_t i) { return field_detail::ToNumber<float>((*it)[i].get<double>()); };
+  return {at(0), at(1), at(2)};
 }
 
 class Reader {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -153,6 +155,15 @@ TEST_F(PrefabTest, DestroyingAnInstanceLeavesThePrefabAndNoObjectsBehind) {
   Object::DestroyImmediate(go.get());
   EXPECT_EQ(player.objectCount(), before);
   EXPECT_EQ(Instantiate(prefab)->GetComponent<Probe>()->label, "root");
+}
+
+TEST_F(PrefabTest, NumbersOutsideAFieldsRangeAreClamped) {
+  auto go = Instantiate(Prefab::Parse(R"({"components": [{"type": "PrefabProbe", "fields": {"count": 1e300}}]})", "big"));
+  EXPECT_EQ(go->GetComponent<Probe>()->count, std::numeric_limits<int>::max());
+  go = Instantiate(Prefab::Parse(R"({"components": [{"type": "PrefabProbe", "fields": {"count": -1e300}}]})", "small"));
+  EXPECT_EQ(go->GetComponent<Probe>()->count, std::numeric_limits<int>::lowest());
+  go = Instantiate(Prefab::Parse(R"({"position": [1e300, 0, 0]})", "far"));
+  EXPECT_TRUE(std::isinf(go->transform()->localPosition.x));
 }
 
 TEST_F(PrefabTest, NotAPrefabIsATypedError) {
