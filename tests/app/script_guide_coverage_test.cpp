@@ -1,6 +1,7 @@
 // The scripting guide names everything the host gives scripts: every class and module of the
 // kit's class registry with each of its members, and every other table the host adds to the
-// globals or to package.loaded (pb, struct, cjson, Event, ...), each under a heading of its own.
+// globals or to package.loaded (pb, struct, cjson, Event, ...), each under a heading of its own;
+// and every settings key of the README.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -8,12 +9,15 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/HostApp.h"
 #include "core/ScriptHost.h"
 #include "engine/Player.h"
 #include "luakit/detail/StateCore.h"
+#include "tests/app/HostProcess.h"
 #include "tests/app/ScriptGuide.h"
 #include "tests/core/TempDir.h"
 
@@ -154,6 +158,41 @@ TEST(ScriptGuide, NamesEveryClassAndMemberScriptsSee) {
                                << " names that scripts see (by class; a class needs a heading with its name in "
                                   "backticks, its members a mention in that section):\n"
                                << missing;
+}
+
+// The keys of the README's settings table (its first column, in backticks).
+std::vector<std::string> ReadmeSettingsKeys(const std::string& readme) {
+  std::vector<std::string> keys;
+  const size_t start = readme.find("\n## Settings\n");
+  if (start == std::string::npos) return keys;
+  const size_t end = readme.find("\n## ", start + 1);
+  std::istringstream rows(readme.substr(start, end - start));
+  for (std::string row; std::getline(rows, row);) {
+    if (row.rfind("| `", 0) != 0) continue;
+    const std::string first = row.substr(0, row.find('|', 1));
+    for (size_t open = first.find('`'); open != std::string::npos;) {
+      const size_t close = first.find('`', open + 1);
+      if (close == std::string::npos) break;
+      keys.push_back(first.substr(open + 1, close - open - 1));
+      open = first.find('`', close + 1);
+    }
+  }
+  return keys;
+}
+
+TEST(ScriptGuide, ListsEverySettingsKeyOfTheReadme) {
+  const std::string readme = reelhost::test::ReadAll(std::string(REELHOST_SOURCE_DIR) + "/README.md");
+  ASSERT_NE(readme.find("(docs/scripting.md)"), std::string::npos) << "the README links the guide";
+  const auto keys = ReadmeSettingsKeys(readme);
+  ASSERT_GE(keys.size(), 5u) << "the README's settings table was not found";
+  const std::string guide = reelhost::test::ReadGuide();
+  const size_t start = guide.find("### Settings keys");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = guide.substr(start, guide.find("\n### ", start + 1) - start);
+  std::string missing;
+  for (const auto& key : keys)
+    if (!HasWord(section, key)) missing += " " + key;
+  EXPECT_TRUE(missing.empty()) << "the guide's \"Settings keys\" table lacks the README's settings:" << missing;
 }
 
 TEST(ScriptGuide, SectionsAndWordsAreFoundAsTheCoverageTestReadsThem) {
