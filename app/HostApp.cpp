@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
+#include "content/ContentTypes.h"
 #include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
@@ -29,6 +30,7 @@ namespace app {
 void RegisterHostTypes() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
+  content::RegisterContentComponentTypes();
   ui::RegisterUiComponentTypes();
   platform::RegisterPlatformComponentTypes();
   // The core's localizer shapes default-language texts through the presentation code.

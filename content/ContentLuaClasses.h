@@ -1,10 +1,14 @@
 #pragma once
-// The script-visible classes of content delivery.
+// The script-visible classes and component types of content delivery.
 struct lua_State;
 
 namespace content {
 
 void RegisterRequestSigner(lua_State* L);
+void RegisterPrefabLoader(lua_State* L);
+void RegisterBundleManager(lua_State* L);
+void RegisterContentLoader(lua_State* L);
+void RegisterZipExtractor(lua_State* L);
 void RegisterContentClasses(lua_State* L);
 
 }  // namespace content

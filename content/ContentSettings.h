@@ -1,6 +1,7 @@
 #pragma once
 // Fixed texts of the content subsystem's build, by role. Texts that servers must match are listed
 // in the README.
+#include <cstdint>
 #include <string_view>
 
 namespace content::settings {
@@ -10,11 +11,87 @@ inline constexpr std::string_view kClientTagSeparator = "@";
 // The settings key of the salt appended to every signed text.
 inline constexpr std::string_view kSigningSaltSetting = "signingSalt";
 
+// Asset bundles. The manifest bundle (at the package root, and in each package folder) and the
+// name of the manifest asset inside it.
+inline constexpr std::string_view kManifestBundleName = "manifest.bundle";
+inline constexpr std::string_view kManifestAssetName = "AssetBundleManifest";
+// Package-form bundle names: "<marker><package file path>", e.g. "@pk/pkg_slots/prefabs/x.bundle".
+// The file path starts kPackageMarkerSkip characters after the marker and the package folder is
+// the name's second '/'-separated segment, so marker, name format and file format agree.
+inline constexpr std::string_view kPackageMarker = "@pk/";
+inline constexpr size_t kPackageMarkerSkip = 4;
+inline constexpr std::string_view kPackageNameFormat = "@pk/{0}";
+inline constexpr std::string_view kPackageFileFormat = "{0}/{1}";
+// Package folders are the persistent root's direct subfolders whose names start with this.
+inline constexpr std::string_view kPackageFolderPrefix = "pkg_";
+// The unloading loop: seconds of game time between passes, and the age a released bundle must
+// exceed before it is closed.
+inline constexpr double kUnloadPassInterval = 5.0;
+inline constexpr double kReleasedBundleAge = 10.0;
+
+// Resource paths of prefabs and content as bundle names (shared by the prefab and content
+// loaders): "<prefix>/<folder with '/' as '_'>.bundle", lower-cased.
+inline constexpr std::string_view kPrefabPrefix = "prefabs";
+inline constexpr std::string_view kPathSeparator = "/";
+inline constexpr std::string_view kPathSeparatorReplacement = "_";
+inline constexpr std::string_view kBundleSuffix = ".bundle";
+// A prefab path holding this text has a bundle of its own, named after the whole path.
+inline constexpr std::string_view kWholePathMarker = "@";
+
 // The content packer: the settings key of the script key and its length, the schema files it
 // copies and the folder they go to (the host's PROTO_PATH).
 inline constexpr std::string_view kScriptKeySetting = "scriptKey";
 inline constexpr size_t kScriptKeyLength = 16;
 inline constexpr std::string_view kSchemaSuffix = ".proto";
 inline constexpr std::string_view kSchemaFolder = "proto";
+
+}  // namespace content::settings
+
+namespace content::settings {
+
+// Content loader: its web-image lines. The cache folder is core's kImageFolderSuffix (the start-up
+// reads its cached loading image from there) and the local-file prefix is core's too.
+inline constexpr std::string_view kImageDownloadFailed = "ContentLoader: image download failed: ";
+inline constexpr std::string_view kImageNotAnImage = "ContentLoader: the reply is not a PNG or JPEG image; nothing is cached: ";
+inline constexpr std::string_view kImageCachedUnusable = "ContentLoader: the cached image is not usable: ";
+inline constexpr std::string_view kImageCacheWriteFailed = "ContentLoader: cannot write the cached image ";
+inline constexpr std::string_view kImageCallbackFailed = "ContentLoader: an image callback failed for ";
+inline constexpr std::string_view kImageNoCoroutineHost = "ContentLoader: no CoroutineHost runs; the image is not loaded: ";
+inline constexpr std::string_view kImageSettingTooSmall = "ContentLoader: the value must be at least 1: ";
+// Path loads: the content prefix (the first part of every sprite and texture bundle name) and the
+// line for a path without a folder.
+inline constexpr std::string_view kContentPrefix = "assets/";
+inline constexpr std::string_view kContentPathWithoutFolder = "ContentLoader: the path has no folder: ";
+inline constexpr std::string_view kContentNoBundleManager = "ContentLoader: no BundleManager runs; nothing is loaded for ";
+// FindEditorFile: pictures under the data path as "{root}/Art/{name}{extension}", then in each
+// package folder under "<data path>/Packages" as "{root}/Packages/{folder}/Art/{name}" plus the
+// extension; the answer names the editor's asset root instead of the data path. The package
+// marker is argument 1 of the package format, which does not use it.
+inline constexpr std::string_view kEditorImageFormat = "{0}/Art/{1}{2}";
+inline constexpr std::string_view kEditorPackageImageFormat = "{0}/Packages/{2}/Art/{3}";
+inline constexpr std::string_view kEditorPackagesFolder = "/Packages";
+inline constexpr std::string_view kEditorAssetRoot = "Assets";
+inline constexpr std::string_view kEditorImageExtensions[] = {".png", ".jpg"};
+// Package installer: the log lines (an entry name or a path follows the ones ending in ": ") and
+// the progress label's format ("{0}" is the percentage).
+inline constexpr std::string_view kInstallerStart = "PackageInstaller: checking the installed content";
+inline constexpr std::string_view kInstallerCurrent = "PackageInstaller: the installed content is current: ";
+inline constexpr std::string_view kInstallerExtraction = "PackageInstaller: installing the content package";
+inline constexpr std::string_view kInstallerPackage = "PackageInstaller: package ";
+inline constexpr std::string_view kInstallerEntries = "PackageInstaller: extracting entries";
+inline constexpr std::string_view kInstallerEntry = "PackageInstaller: entry ";
+inline constexpr std::string_view kInstallerFailed = "PackageInstaller: installation failed: ";
+inline constexpr std::string_view kInstallerFinishedBad = "PackageInstaller: the content was not installed";
+inline constexpr std::string_view kInstallerProgress = "PackageInstaller: progress";
+inline constexpr std::string_view kInstallerProgressLine = "PackageInstaller: extracted {0}%";
+inline constexpr std::string_view kInstallerDone = "PackageInstaller: installed {0} entries";
+inline constexpr std::string_view kInstallerNoImage = "PackageInstaller: no cached loading image";
+inline constexpr std::string_view kInstallerProgressLabel = "{0}%";
+
+// Zip extractor for scripts: the log lines (the target folder or an entry name follows).
+inline constexpr std::string_view kExtractorStart = "ZipExtractor: extracting into ";
+inline constexpr std::string_view kExtractorEntry = "ZipExtractor: entry ";
+inline constexpr std::string_view kExtractorFailed = "ZipExtractor: extraction failed: ";
+inline constexpr int32_t kExtractorReportIntervalMs = 200;
 
 }  // namespace content::settings

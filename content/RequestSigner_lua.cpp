@@ -19,6 +19,12 @@ void RegisterRequestSigner(lua_State* L) {
       });
 }
 
-void RegisterContentClasses(lua_State* L) { RegisterRequestSigner(L); }
+void RegisterContentClasses(lua_State* L) {
+  RegisterRequestSigner(L);
+  RegisterBundleManager(L);
+  RegisterPrefabLoader(L);
+  RegisterContentLoader(L);
+  RegisterZipExtractor(L);
+}
 
 }  // namespace content

@@ -95,6 +95,14 @@ void Player::QueueDestroy(std::shared_ptr<Object> obj, double delay) {
   timedDestroys_.push_back({obj, time_.time + delay});
 }
 
+std::vector<Ref<GameObject>> Player::RootObjects(int sceneHandle) const {
+  std::vector<Ref<GameObject>> roots;
+  for (auto& go : objects_)
+    if (go->sceneHandle_ == sceneHandle && !go->IsDestroyed() && (!go->transform() || !go->transform()->parent()))
+      roots.emplace_back(go);
+  return roots;
+}
+
 void Object::DontDestroyOnLoad(Object* obj) {
   if (!obj) return;
   GameObject* go = dynamic_cast<GameObject*>(obj);

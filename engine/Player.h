@@ -73,6 +73,8 @@ class Player {
   Ref<GameObject> CreateGameObject(std::string name);
   Ref<GameObject> FindGameObject(std::string_view name) const;
   size_t objectCount() const { return objects_.size(); }
+  // The root objects of a scene (by handle), in creation order; destroyed ones left out.
+  std::vector<Ref<GameObject>> RootObjects(int sceneHandle) const;
   void QueueDestroy(std::shared_ptr<Object> obj);
   // Queued for the end of the frame in which `delay` more seconds of game time have passed.
   void QueueDestroy(std::shared_ptr<Object> obj, double delay);

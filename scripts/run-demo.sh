@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Packs the demo's scripts and runs the host on the demo: run-demo.sh BUILD_DIR [reelhost options...]
+# Packs the demo and runs the host on it: run-demo.sh BUILD_DIR [reelhost options...]
+# The default is the device path: the content package goes into BUILD_DIR/demo-streaming, the first
+# start installs it under BUILD_DIR/demo-cache, scene 1 runs Start.lua. With --platform osx-editor
+# the host runs demo/Lua/Main.lua directly from the source folder instead.
 set -euo pipefail
 build=$(cd "$1" && pwd); shift
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$build/tools/reelpack/reelpack" scripts --source "$root/demo/Lua" --out "$build/demo-content" \
+"$build/tools/reelpack/reelpack" package --source "$root/demo" --out "$build/demo-streaming" \
   --settings "$root/demo/settings.json"
 export PROTO_PATH="$root/demo/Lua/Proto"
-exec "$build/app/reelhost" --platform osx-editor --data-path "$root/demo" \
+exec "$build/app/reelhost" --data-path "$root/demo" --streaming-path "$build/demo-streaming" \
   --settings "$root/demo/settings.json" --cache-path "$build/demo-cache" --frames 300 "$@"

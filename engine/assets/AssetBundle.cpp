@@ -9,7 +9,9 @@
 
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/assets/AssetTypes.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/ZipOpenLock.h"
 
 namespace engine {
 
@@ -19,10 +21,6 @@ std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
   static std::vector<std::weak_ptr<AssetBundle>> loaded;
   return loaded;
 }
-
-// Archives are opened one at a time: libzip converts entry times through the C library's
-// time-zone state, whose internal lock the thread sanitizer cannot see.
-std::mutex g_openMutex;
 
 std::string CanonicalPath(const std::string& path) {
   std::error_code ec;
@@ -70,7 +68,7 @@ AssetBundle::~AssetBundle() = default;
 std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::string& error) {
   int code = 0;
   auto archive = std::make_unique<Archive>();
-  std::lock_guard lock(g_openMutex);
+  std::lock_guard lock(ZipOpenMutex());  // see ZipOpenLock.h
   archive->zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive->zip) {
     error = "Unable to open archive file: " + path;
@@ -82,7 +80,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& path, std::str
 std::shared_ptr<AssetBundle> AssetBundle::OpenMemory(std::string bytes, const std::string& label, std::string& error) {
   auto archive = std::make_unique<Archive>();
   archive->bytes = std::move(bytes);
-  std::lock_guard lock(g_openMutex);
+  std::lock_guard lock(ZipOpenMutex());  // see ZipOpenLock.h
   zip_error_t zerr;
   zip_error_init(&zerr);
   zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &zerr);
@@ -230,13 +228,18 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name) {
   if (unloaded_ || !archive_) return nullptr;
   const auto* entry = FindEntry(name);
   if (!entry) return nullptr;
+  if (auto it = cache_.find(entry->first); it != cache_.end()) {
+    if (!it->second->IsDestroyed()) return it->second;
+    cache_.erase(it);
+  }
   std::string bytes;
   if (!ReadEntry(archive_->zip, entry->second.zipPath, bytes)) return nullptr;
-  auto asset = MakeAsset(entry->first, std::move(bytes));
+  auto asset = MakeTypedAsset(entry->second.type, entry->first, std::move(bytes));
   if (!asset) return nullptr;
   asset->SetName(std::filesystem::path(entry->first).stem().string());
   std::erase_if(loaded_, [](const auto& w) { return w.expired(); });
   loaded_.push_back(asset);
+  cache_[entry->first] = asset;
   return asset;
 }
 
@@ -261,6 +264,22 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     for (auto& w : loaded_)
       if (auto a = w.lock()) Object::DestroyImmediate(a.get());
   loaded_.clear();
+  cache_.clear();  // without destroying: holders keep what they have
+}
+
+size_t AssetBundle::UnloadUnusedAssets() {
+  size_t freed = 0;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const auto& asset = it->second;
+    if (asset.use_count() == 1 && !(asset->hideFlags & HideFlags::DontUnloadUnusedAsset)) {
+      Object::DestroyImmediate(asset.get());
+      it = cache_.erase(it);
+      ++freed;
+    } else {
+      ++it;
+    }
+  }
+  return freed;
 }
 
 void AssetBundle::DestroyNow() {

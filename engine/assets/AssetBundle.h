@@ -35,6 +35,8 @@ class AssetBundle : public Object {
   const std::string& path() const { return path_; }
   std::vector<std::string> GetAllAssetNames() const;
   bool Contains(std::string_view name) const;
+  // An entry of exactly this name (no case or extension folding).
+  bool ContainsExact(std::string_view name) const { return !unloaded_ && index_.find(name) != index_.end(); }
   // By asset name (exact, then ignoring case, then without extension); null when absent.
   std::shared_ptr<Object> LoadAsset(std::string_view name);
   template <class T>
@@ -45,6 +47,9 @@ class AssetBundle : public Object {
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view name);
   // Closes the bundle; with true also destroys the assets loaded from it.
   void Unload(bool unloadAllLoadedObjects);
+  // Destroys the loaded assets that only the bundle still holds (and that are not marked
+  // HideFlags::DontUnloadUnusedAsset); returns how many.
+  size_t UnloadUnusedAssets();
   bool unloaded() const { return unloaded_; }
 
   struct Entry {
@@ -66,6 +71,8 @@ class AssetBundle : public Object {
   std::unique_ptr<Archive> archive_;
   std::map<std::string, Entry, std::less<>> index_;
   std::vector<std::weak_ptr<Object>> loaded_;
+  // Loaded assets by entry name: a second load of a name gives the same object.
+  std::map<std::string, std::shared_ptr<Object>, std::less<>> cache_;
   bool unloaded_ = false;
 };
 

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Coroutine.h"
 #include "engine/Object.h"
 
 namespace engine {
 
 class Resources {
  public:
-  // A TextAsset, or a Texture2D for .png/.jpg/.jpeg files; null when there is no such file.
+  // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, a Prefab for .prefab files; null when
+  // there is no such file.
   static std::shared_ptr<Object> Load(std::string_view path);
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {
@@ -19,6 +21,9 @@ class Resources {
   }
   // Frees the asset's memory; handles to it read as null afterwards.
   static void UnloadAsset(Object* asset);
+  // Destroys the assets that nothing but their bundle holds (except those marked
+  // HideFlags::DontUnloadUnusedAsset); done at the next frame.
+  static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
 };
 
 // Builds an asset from a file's name and bytes: pictures become Texture2D, the rest TextAsset.

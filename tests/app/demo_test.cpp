@@ -2,9 +2,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
+#include "content/ContentPackager.h"
+#include "core/GameUtility.h"
+#include "core/HostSettings.h"
 #include "engine/PlayerPrefs.h"
 
 namespace fs = std::filesystem;
@@ -28,4 +32,38 @@ TEST(Demo, RunsItsMainScriptAndQuits) {
   EXPECT_EQ(prefs.GetInt("demoFrames"), 30);
   EXPECT_EQ(prefs.GetString("demoPurchase"), "0") << "the demo bought its product";
   fs::remove_all(cache);
+}
+
+// The device path: the first start installs the packaged demo and scene 1 runs Start.lua; the
+// second start finds the content current and leaves the installed folder as it is.
+TEST(Demo, RunsOnTheDevicePathFromItsInstalledPackage) {
+  char tmpl[] = "/tmp/reelhost-device-XXXXXX";
+  fs::path root = mkdtemp(tmpl);
+  std::string demo = std::string(REELHOST_SOURCE_DIR) + "/demo";
+  setenv("PROTO_PATH", (demo + "/Lua/Proto").c_str(), 1);
+  core::HostSettings settings;
+  settings.LoadFile(demo + "/settings.json");
+  content::ContentPackager(content::ScriptPacker::FromSettings(settings)).Pack(demo, root / "stream");
+  auto run = [&] {
+    auto parsed = app::ParseCommandLine({"--data-path", demo, "--streaming-path", (root / "stream").string(),
+                                         "--settings", demo + "/settings.json", "--cache-path",
+                                         (root / "cache").string(), "--fast", "--frames", "300"});
+    EXPECT_TRUE(parsed.options) << parsed.error;
+    app::HostOptions options = *parsed.options;
+    EXPECT_EQ(app::ResolvePaths(options), "");
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(app::RunHost(options, stop), 0);
+    engine::PrefsStore prefs(fs::path(options.persistentPath) / "PlayerPrefs.txt");
+    return prefs.GetInt("demoFrames");
+  };
+  EXPECT_EQ(run(), 30);
+  fs::path content = root / "cache/Update/Content";
+  EXPECT_TRUE(fs::exists(content / "lua/lua.bundle"));
+  EXPECT_TRUE(fs::exists(root / "cache/Update/version.json"));
+  std::ofstream(content / "marker") << "an extraction would delete this";
+  fs::remove(root / "cache/persistent/PlayerPrefs.txt");
+  EXPECT_EQ(run(), 30);
+  EXPECT_TRUE(fs::exists(content / "marker"));
+  core::GameUtility::SetPackageRoot(std::nullopt);
+  fs::remove_all(root);
 }

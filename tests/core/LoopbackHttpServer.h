@@ -1,7 +1,8 @@
 #pragma once
 // A tiny HTTP server on 127.0.0.1 (ephemeral port) for tests: it records each request line and
 // answers at once, holds every answer until Release(), or never answers. Everything stops and
-// is joined when it goes out of scope; every wait is bounded.
+// is joined when it goes out of scope; every wait is bounded. Route() gives one path its own
+// status and body (others get the server's status and "ok").
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -72,6 +74,19 @@ class LoopbackHttpServer {
     changed_.notify_all();
   }
 
+  // Requests for this path (and query) are answered with this status and body.
+  void Route(const std::string& pathAndQuery, int status, std::string body) {
+    std::lock_guard lock(mutex_);
+    routes_[pathAndQuery] = {status, std::move(body)};
+  }
+  // How many requests asked for this path (and query).
+  size_t RequestsFor(const std::string& pathAndQuery) const {
+    std::lock_guard lock(mutex_);
+    std::string line = "GET " + pathAndQuery + " ";
+    return static_cast<size_t>(std::count_if(requestLines_.begin(), requestLines_.end(),
+                                             [&](const std::string& l) { return l.rfind(line, 0) == 0; }));
+  }
+
   bool WaitForRequests(size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return requestLines_.size() >= n; });
@@ -116,10 +131,18 @@ class LoopbackHttpServer {
       if (n <= 0) break;
       request.append(buf, static_cast<size_t>(n));
     }
+    int status = status_;
+    std::string body = "ok";
     {
       std::unique_lock lock(mutex_);
-      if (auto end = request.find("\r\n"); end != std::string::npos)
+      if (auto end = request.find("\r\n"); end != std::string::npos) {
         requestLines_.push_back(request.substr(0, end));
+        size_t from = request.find(' ') + 1, to = request.find(' ', from);
+        if (auto route = routes_.find(request.substr(from, to - from)); route != routes_.end()) {
+          status = route->second.status;
+          body = route->second.body;
+        }
+      }
       changed_.notify_all();
       if (mode_ == Mode::Never)
         changed_.wait(lock, [&] { return stop_; });
@@ -132,8 +155,8 @@ class LoopbackHttpServer {
       --open_;
     }
     if (mode_ != Mode::Never && !Stopping()) {
-      std::string answer = "HTTP/1.1 " + std::to_string(status_) +
-                           " Test\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+      std::string answer = "HTTP/1.1 " + std::to_string(status) + " Test\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
       (void)!::write(fd, answer.data(), answer.size());
     }
     ::close(fd);
@@ -153,6 +176,11 @@ class LoopbackHttpServer {
   int open_ = 0;
   int maxOpen_ = 0;
   std::vector<std::string> requestLines_;
+  struct Reply {
+    int status;
+    std::string body;
+  };
+  std::map<std::string, Reply> routes_;
 };
 
 }  // namespace reelhost::test

@@ -1,5 +1,6 @@
 // reelpack: the content packer. `reelpack scripts` packs a folder of scripts into script bundles
-// (see content/ScriptPacker.h). Every failure is one line on stderr and exit status 2.
+// (see content/ScriptPacker.h); `reelpack package` builds the content package
+// (tools/reelpack/PackageCommand.h). Every failure is one line on stderr and exit status 2.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -12,6 +13,8 @@
 #include "content/ScriptPacker.h"
 #include "core/CoreSettings.h"
 #include "core/HostSettings.h"
+#include "tools/reelpack/BundlesCommand.h"
+#include "tools/reelpack/PackageCommand.h"
 
 namespace {
 
@@ -87,9 +90,16 @@ int main(int argc, char** argv) {
               << "                   and every *.proto schema under DIR\n"
               << "  --out DIR        bundles go to DIR/lua/<bundle>.bundle, schemas to DIR/proto\n"
               << "  --settings FILE  the settings JSON whose \"scriptKey\" marks the scripts\n"
-              << "  --plain          write the scripts unmarked (no key needed)\n";
+              << "  --plain          write the scripts unmarked (no key needed)\n"
+              << "usage: " << reelpack::kBundlesUsage << "\n"
+              << "  asset bundles and their manifest from DIR/bundles.json (see the README)\n"
+              << "usage: " << reelpack::kPackageUsage << "\n"
+              << "  the content package STREAMING/content.zip: the scripts and schemas of DIR/Lua as bundles,\n"
+              << "  marked under the settings' \"scriptKey\" (plain without --settings)\n";
     return 0;
   }
+  if (args[0] == "bundles") return reelpack::RunBundlesCommand({args.begin() + 1, args.end()});
+  if (args[0] == "package") return reelpack::RunPackage({args.begin() + 1, args.end()});
   if (args[0] != "scripts") return Fail("unknown command '" + args[0] + "' (usage: " + std::string(kUsage) + ")");
   std::string error;
   auto options = ParseScripts({args.begin() + 1, args.end()}, error);

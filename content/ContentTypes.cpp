@@ -1,0 +1,20 @@
+#include "content/ContentTypes.h"
+
+#include "content/BundleManager.h"
+#include "content/PrefabLoader.h"
+#include "content/ContentLuaClasses.h"
+#include "content/PackageInstaller.h"
+#include "content/ZipExtractor.h"
+#include "engine/TypeRegistry.h"
+
+namespace content {
+
+void RegisterContentComponentTypes() {
+  auto& r = engine::TypeRegistry::Global();
+  r.Register<BundleManager>(std::string(BundleManager::kTypeName));
+  r.Register<PrefabLoader>(std::string(PrefabLoader::kTypeName));
+  r.Register<PackageInstaller>("PackageInstaller");
+  r.Register<ZipExtractor>("ZipExtractor");
+}
+
+}  // namespace content

@@ -1,0 +1,90 @@
+#pragma once
+// Brings the content that the application carries up to date at start-up. The application ships
+// its script bundles, asset bundles and manifest as one zip archive among the streaming assets
+// (PackagePaths::PackageFileName). On the first start, and whenever the application's version is
+// newer than the one recorded at the last installation, the installer empties its update folders,
+// extracts the package into the content folder under the data root, records the version in the
+// version file and points the package root there; otherwise it points the package root at the
+// recorded content folder at once. It runs on the main thread, as a coroutine that extracts for
+// about 200 ms between frames and shows its progress on its own display.
+//
+// Safety: every entry name is checked before anything is written (see ZipEntryGuard.h), and the
+// version file is written last, replacing the old one atomically, so a failure or a crash during
+// extraction leaves no version file and the next start extracts again.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/ContentInstaller.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace content {
+
+class ZipReader;
+
+class PackageInstaller : public engine::Behaviour, public core::ContentInstaller {
+ public:
+  static constexpr std::string_view kTypeName = "PackageInstaller";
+  std::string_view TypeName() const override { return kTypeName; }
+
+  // The progress display, set in the scene.
+  engine::Ref<engine::GameObject> ProgressRoot;
+  engine::Ref<engine::Image> ProgressFill;
+  engine::Ref<engine::GameObject> ProgressFrame;
+  engine::Ref<engine::Text> ProgressLabel;
+
+  // Percentage of entries extracted; the outcome. The installer's own handlers subscribe in Awake.
+  engine::Event<int32_t> ProgressChanged;
+  engine::Event<bool> Finished;
+
+  void Awake() override;
+  // Shows the cached loading image on this object's image.
+  void Start() override;
+
+  // The start-up sequence's call (once per process): installs when needed, else switches the
+  // package root and calls back with true at once.
+  void StartInstall(std::function<void(bool)> done) override;
+  // The streaming-assets folder in resources mode, else the content folder.
+  std::string ContentRoot() const;
+  // Never in the editor or in resources mode; otherwise when no readable version file records a
+  // version at least as new as the application's.
+  bool NeedsExtraction();
+  void StartExtraction();
+
+  // Local time in milliseconds. The progress throttle does not use it: it reads a monotonic
+  // clock, so a change of the wall clock neither stalls nor floods the display.
+  static int64_t NowMs();
+  // The throttle's clock in milliseconds (tests step it by hand).
+  void SetThrottleClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
+  // True when `application` is newer than `recorded`: parts compared as decimal numbers, left
+  // to right, over the shorter of the two; a part that is not a decimal 32-bit number reads as 0.
+  static bool IsNewerVersion(std::string_view application, std::string_view recorded);
+  static int32_t VersionPart(std::string_view part);
+
+  const std::string& UpdateDir() const { return updateDir_; }
+  const std::string& OldDir() const { return oldDir_; }
+  const std::string& ContentDir() const { return contentDir_; }
+  const std::string& ContentFolderName() const { return contentFolderName_; }
+  const std::string& VersionFile() const { return versionFile_; }
+  const std::string& FallbackVersionFile() const { return fallbackVersionFile_; }
+
+ private:
+  engine::Coroutine ExtractPackage();
+  engine::Coroutine ExtractEntries(ZipReader& reader, int32_t total);
+  void WriteVersionFile();
+  void Fail(const std::string& why);
+  void OnProgress(int32_t percent);
+  void OnFinished(bool ok);
+
+  std::string updateDir_, oldDir_, contentDir_, contentFolderName_, versionFile_, fallbackVersionFile_;
+  std::function<void(bool)> doneCallback_;
+  std::function<int64_t()> clock_;
+};
+
+}  // namespace content

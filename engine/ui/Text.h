@@ -1,0 +1,16 @@
+#pragma once
+// The UI text component: a line of text that a label shows.
+#include <string>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+class Text : public Behaviour {
+ public:
+  static constexpr std::string_view kTypeName = "Text";
+  std::string_view TypeName() const override { return kTypeName; }
+  std::string text;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Zip archives and small file trees for the installer and extractor tests. Entry names are
+// written as given, hostile ones included, so the tests can hand the readers what an attacker would.
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace reelhost::test {
+
+struct ZipEntry {
+  std::string name;   // a name ending in '/' is a folder entry
+  std::string bytes;
+};
+
+inline void WriteZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
+  std::filesystem::create_directories(path.parent_path());
+  int code = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!zip) throw std::runtime_error("cannot create " + path.string());
+  for (const auto& e : entries) {
+    zip_int64_t at;
+    if (!e.name.empty() && e.name.back() == '/') {
+      at = zip_dir_add(zip, e.name.c_str(), ZIP_FL_ENC_RAW);
+    } else {
+      zip_source_t* src = zip_source_buffer(zip, e.bytes.data(), e.bytes.size(), 0);
+      at = zip_file_add(zip, e.name.c_str(), src, ZIP_FL_ENC_RAW);
+    }
+    if (at < 0) throw std::runtime_error("cannot add " + e.name + ": " + zip_strerror(zip));
+  }
+  if (zip_close(zip) != 0) throw std::runtime_error("cannot write " + path.string());
+}
+
+// n small files "f<i>.txt" (in folders of ten) holding their own names.
+inline std::vector<ZipEntry> NumberedEntries(int n) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < n; ++i) {
+    std::string name = "d" + std::to_string(i / 10) + "/f" + std::to_string(i) + ".txt";
+    entries.push_back({name, name});
+  }
+  return entries;
+}
+
+inline void WriteText(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+inline std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every file under dir: relative path -> bytes.
+inline std::map<std::string, std::string> FileTree(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(dir)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().lexically_relative(dir).generic_string()] = ReadText(e.path());
+  return files;
+}
+
+}  // namespace reelhost::test

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "content/ContentPackager.h"
+#include "content/PackagePaths.h"
+#include "content/ZipReader.h"
+#include "core/GameUtility.h"
+#include "core/NativeScriptBridge.h"
+#include "core/ScriptFileResolver.h"
+#include "engine/Player.h"
+#include "tests/content/ZipFixture.h"
+#include "tests/core/TempDir.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using reelhost::test::FileTree;
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
+constexpr const char* kKey = "0123456789abcdef";
+
+fs::path GameSource(const fs::path& root) {
+  fs::path src = root / "game";
+  WriteText(src / "Lua/Start.lua", "return { Run = function() end }");
+  WriteText(src / "Lua/Main.lua", "return 'main'");
+  WriteText(src / "Lua/UI/Shop/ShopView.lua", "return 'shop view'");
+  WriteText(src / "Lua/msg/spin.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Art/readme.txt", "not content");
+  return src;
+}
+
+std::vector<std::string> EntryNames(const fs::path& zipPath) {
+  ZipReader reader(zipPath.string());
+  std::vector<std::string> names;
+  for (size_t i = 0; i < reader.count(); ++i) names.push_back(reader.name(i));
+  return names;
+}
+
+TEST(ContentPackager, LaysOutScriptBundlesAndSchemasAsThePackageRootHoldsThem) {
+  reelhost::test::TempDir dir;
+  auto result = ContentPackager(ScriptPacker::Plain()).Pack(GameSource(dir.path), dir.path / "stream");
+  EXPECT_EQ(result.package, dir.path / "stream" / std::string(PackagePaths::PackageFileName));
+  EXPECT_EQ(result.scripts.scripts, 3u);
+  EXPECT_EQ(result.scripts.schemas, 1u);
+  EXPECT_TRUE(result.note.empty());
+  EXPECT_EQ(EntryNames(result.package),
+            (std::vector<std::string>{"lua/", "lua/lua.bundle", "lua/lua_ui_shop.bundle", "proto/", "proto/msg/",
+                                      "proto/msg/spin.proto", "proto/msg/spin.proto.bytes"}));
+  EXPECT_EQ(result.entries, 7u);
+  EXPECT_EQ(FileTree(dir.path / "stream").size(), 1u) << "no temporary file is left";
+}
+
+TEST(ContentPackager, SameInputGivesTheSameBytes) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  ContentPackager packager(ScriptPacker::Marked(kKey));
+  packager.Pack(src, dir.path / "one");
+  // Other file times and another listing order must not matter.
+  fs::last_write_time(src / "Lua/Main.lua", fs::file_time_type::clock::now() - std::chrono::hours(30));
+  fs::rename(src / "Lua/UI", src / "Lua/UI-moved");
+  fs::rename(src / "Lua/UI-moved", src / "Lua/UI");
+  packager.Pack(src, dir.path / "two");
+  std::string a = ReadText(dir.path / "one/content.zip"), b = ReadText(dir.path / "two/content.zip");
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+TEST(ContentPackager, InstalledPackageServesScriptsOnADevice) {
+  reelhost::test::TempDir dir;
+  auto result = ContentPackager(ScriptPacker::Marked(kKey)).Pack(GameSource(dir.path), dir.path / "stream");
+  ZipReader reader(result.package.string());
+  for (size_t i = 0; i < reader.count(); ++i) reader.ExtractTo(i, dir.path / "installed");
+  engine::PlayerConfig c;
+  c.application.platform = engine::RuntimePlatform::IPhonePlayer;
+  c.application.temporaryCachePath = dir / "cache";
+  engine::Player player(c);
+  core::GameUtility::SetPackageRoot((dir.path / "installed").string());
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  {
+    core::BundleScriptLoader loader;
+    EXPECT_EQ(loader.LoadScriptBytes("UI/Shop/ShopView"), "return 'shop view'");
+    EXPECT_EQ(loader.LoadScriptBytes("Start"), "return { Run = function() end }");
+  }
+  core::NativeScriptBridge::SetScriptKey(std::nullopt);
+  core::GameUtility::SetPackageRoot(std::nullopt);
+}
+
+TEST(ContentPackager, AssetBundleListGoesThroughItsStepOrIsNoted) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  WriteText(src / "bundles.json", "{}");
+  auto noted = ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "a");
+  EXPECT_NE(noted.note.find("bundles.json"), std::string::npos);
+  ContentPackager withStep(ScriptPacker::Plain(), [](const fs::path&, const fs::path& stage) {
+    WriteText(stage / "manifest.bundle", "manifest");
+    return size_t{1};
+  });
+  auto packed = withStep.Pack(src, dir.path / "b");
+  EXPECT_TRUE(packed.note.empty());
+  EXPECT_EQ(packed.assetBundles, 1u);
+  auto names = EntryNames(packed.package);
+  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.at(3), "manifest.bundle");
+}
+
+TEST(ContentPackager, MissingSourceIsAnError) {
+  reelhost::test::TempDir dir;
+  EXPECT_THROW(ContentPackager(ScriptPacker::Plain()).Pack(dir.path / "none", dir.path / "out"), ContentPackError);
+  EXPECT_FALSE(fs::exists(dir.path / "out/content.zip"));
+}
+
+#ifdef REELPACK_PATH
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunReelpack(const std::string& args) {
+  RunResult r;
+  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+  int status = pclose(pipe);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  WriteText(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\"}");
+  fs::path out = dir.path / "stream";
+  auto r = RunReelpack("package --source " + src.string() + " --out " + out.string() + " --settings " +
+                       (dir.path / "settings.json").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "reelpack: packaged 3 scripts (marked) in 2 bundles, 1 schema, 0 asset bundles into " +
+                          out.string() + "/content.zip (7 entries)\n");
+  EXPECT_TRUE(fs::is_regular_file(out / "content.zip"));
+}
+
+TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  WriteText(dir.path / "short.json", "{\"scriptKey\": \"short\"}");
+  const std::string s = src.string(), o = (dir.path / "out").string();
+  for (const std::string& args : {"package --out " + o, "package --source " + s,
+                                  "package --source " + (dir.path / "none").string() + " --out " + o,
+                                  "package --source " + s + " --out " + o + " --settings " + (dir.path / "short.json").string(),
+                                  "package --source " + s + " --out " + o + " --bogus"}) {
+    SCOPED_TRACE(args);
+    auto r = RunReelpack(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(r.output.rfind("reelpack: ", 0), 0u) << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "out/content.zip"));
+}
+#endif
+
+}  // namespace
+}  // namespace content

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/ContentLuaClasses.h"
+#include "content/ZipExtractor.h"
+#include "core/AppBootstrap.h"
+#include "core/ScriptHost.h"
+#include "engine/Player.h"
+#include "tests/content/ZipFixture.h"
+#include "tests/core/CaptureLog.h"
+#include "tests/core/LuaHostFixture.h"
+#include "tests/core/TempDir.h"
+
+namespace content {
+namespace {
+
+namespace fs = std::filesystem;
+using reelhost::test::FileTree;
+using reelhost::test::NumberedEntries;
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
+using reelhost::test::WriteZip;
+using reelhost::test::ZipEntry;
+
+struct Call {
+  ZipExtractStatus status;
+  int32_t percent;
+  std::string error;
+  bool operator==(const Call&) const = default;
+};
+
+// An extractor on a scene object with a hand-moved clock; every callback is kept.
+struct ExtractorRun {
+  reelhost::test::CaptureScope capture;
+  reelhost::test::TempDir dir;
+  engine::Player player;
+  engine::Ref<ZipExtractor> extractor;
+  std::vector<Call> calls;
+  int64_t clockMs = 0;
+  int64_t clockStep = 0;
+
+  ExtractorRun() {
+    extractor = engine::GameObject::New("Root")->AddComponent<ZipExtractor>();
+    extractor->SetThrottleClock([this] { return clockMs += clockStep; });
+    extractor->SetCallback([this](ZipExtractStatus s, int32_t p, const std::string& e) { calls.push_back({s, p, e}); });
+  }
+  fs::path zip() const { return dir.path / "in.zip"; }
+  fs::path target() const { return dir.path / "target"; }
+  void Run(const std::string& copyFrom = "", int maxFrames = 1000) {
+    extractor->Extract(zip().string(), target().string(), copyFrom);
+    for (int i = 0; i < maxFrames && extractor->running(); ++i) player.Step();
+  }
+  std::vector<int32_t> Percentages() const {
+    std::vector<int32_t> out;
+    for (const auto& c : calls)
+      if (c.status == ZipExtractStatus::Progress) out.push_back(c.percent);
+    return out;
+  }
+  size_t Count(ZipExtractStatus status) const {
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.status == status; }));
+  }
+};
+
+TEST(ZipExtractor, TenEntriesWithinTheIntervalGiveOnlyDone) {
+  ExtractorRun run;
+  WriteZip(run.zip(), NumberedEntries(10));
+  run.Run();
+  EXPECT_EQ(run.calls, (std::vector<Call>{{ZipExtractStatus::Done, 0, ""}}));
+  EXPECT_EQ(FileTree(run.target()).size(), 10u);
+  EXPECT_EQ(ReadText(run.target() / "d0/f3.txt"), "d0/f3.txt");
+}
+
+TEST(ZipExtractor, CopiesTheSourceFolderFirstAndCountsItInTheTotal) {
+  ExtractorRun run;
+  fs::path source = run.dir.path / "source";
+  WriteText(source / "a.txt", "a");
+  WriteText(source / "sub/b.txt", "b");
+  WriteText(source / "sub/deeper/c.txt", "c");
+  WriteText(run.target() / "a.txt", "old, replaced");
+  std::vector<ZipEntry> entries = NumberedEntries(6);
+  entries.insert(entries.begin(), {"folder/", ""});
+  WriteZip(run.zip(), entries);
+  run.clockStep = 201;  // every item is more than 200 ms after the last report
+  run.Run(source.string());
+  EXPECT_EQ(run.Percentages(), (std::vector<int32_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  EXPECT_EQ(run.calls.back(), (Call{ZipExtractStatus::Done, 0, ""}));
+  EXPECT_EQ(run.Count(ZipExtractStatus::Done), 1u);
+  EXPECT_EQ(ReadText(run.target() / "a.txt"), "a");
+  EXPECT_EQ(ReadText(run.target() / "sub/deeper/c.txt"), "c");
+  EXPECT_TRUE(fs::is_directory(run.target() / "folder"));
+  EXPECT_EQ(FileTree(run.target()).size(), 9u);
+}
+
+TEST(ZipExtractor, AnIntervalOf0ReportsAfterEveryItemThatTookAMillisecond) {
+  ExtractorRun run;
+  WriteZip(run.zip(), NumberedEntries(4));
+  run.extractor->SetReportInterval(0);
+  run.clockStep = 1;
+  run.Run();
+  EXPECT_EQ(run.Percentages(), (std::vector<int32_t>{25, 50, 75, 100}));
+  run.calls.clear();
+  run.clockStep = 0;  // no time passes: no report at all
+  run.Run();
+  EXPECT_TRUE(run.Percentages().empty());
+}
+
+TEST(ZipExtractor, ReplacesTheSourceFolderOnlyWhereItLeadsThePath) {
+  ExtractorRun run;
+  fs::path source = run.dir.path / "src";
+  // The source folder's own text again deeper down: replacing every occurrence would move it.
+  fs::path nested = source / ("x" + source.string()) / "f.txt";
+  WriteText(nested, "deep");
+  WriteZip(run.zip(), {{"zipped.txt", "z"}});
+  run.Run(source.string());
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Done) << run.calls.back().error;
+  EXPECT_EQ(ReadText(run.target() / ("x" + source.string()) / "f.txt"), "deep");
+  EXPECT_EQ(FileTree(run.target()).size(), 2u);
+}
+
+TEST(ZipExtractor, WithoutACallbackRunsSilently) {
+  ExtractorRun run;
+  run.extractor->SetCallback(nullptr);
+  WriteZip(run.zip(), NumberedEntries(3));
+  run.clockStep = 500;
+  run.Run();
+  EXPECT_TRUE(run.calls.empty());
+  EXPECT_EQ(FileTree(run.target()).size(), 3u);
+}
+
+struct FailureCase {
+  const char* what;
+  std::vector<ZipEntry> entries;  // empty with `damaged`: no archive at all
+  bool damaged;
+  std::string errorPart;
+  size_t filesLeft;  // what was written before the failure stays
+};
+
+class ExtractorFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ExtractorFailures, ReachTheCallbackAsOneFailedCall) {
+  const auto& c = GetParam();
+  ExtractorRun run;
+  fs::path source = run.dir.path / "source";
+  WriteText(source / "copied.txt", "copied");
+  if (c.damaged) WriteText(run.zip(), "not a zip");
+  else if (!c.entries.empty()) WriteZip(run.zip(), c.entries);
+  run.Run(source.string());
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 1u);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Done), 0u);
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Failed);
+  EXPECT_NE(run.calls.back().error.find(c.errorPart), std::string::npos) << run.calls.back().error;
+  EXPECT_EQ(FileTree(run.target()).size(), c.filesLeft);
+  EXPECT_EQ(run.capture.log->CountContaining("ZipExtractor: extraction failed"), 1u);
+  EXPECT_FALSE(run.extractor->running());
+  EXPECT_FALSE(fs::exists(run.dir.path / "x"));
+  EXPECT_FALSE(fs::exists(run.dir.path / "target2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ExtractorFailures,
+    ::testing::Values(FailureCase{"missing_archive", {}, false, "in.zip", 0},
+                      FailureCase{"damaged_archive", {}, true, "in.zip", 0},
+                      FailureCase{"climbing_entry", {{"ok.txt", "1"}, {"../x", "evil"}}, false, "\"../x\"", 0},
+                      FailureCase{"absolute_entry", {{"/abs", "evil"}}, false, "\"/abs\"", 0},
+                      FailureCase{"sibling_prefix_entry", {{"../target2/x", "evil"}}, false, "../target2/x", 0},
+                      FailureCase{"backslash_entry", {{"a\\..\\x", "evil"}}, false, "a\\..\\x", 0},
+                      FailureCase{"file_where_a_folder_goes", {{"a", "file"}, {"a/b", "x"}}, false, "/a", 2}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ZipExtractor, AnExtractWhileOneRunsIsRefusedAndTheRunningOneGoesOn) {
+  ExtractorRun run;
+  WriteZip(run.zip(), NumberedEntries(5));
+  run.clockStep = 300;
+  run.extractor->Extract(run.zip().string(), run.target().string(), "");
+  run.extractor->Extract(run.zip().string(), (run.dir.path / "other").string(), "");
+  for (int i = 0; i < 100 && run.extractor->running(); ++i) run.player.Step();
+  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 1u);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Done), 1u);
+  EXPECT_EQ(FileTree(run.target()).size(), 5u);
+  EXPECT_FALSE(fs::exists(run.dir.path / "other"));
+}
+
+TEST(ZipExtractor, InstanceLivesOnTheBootstrapObjectAndSceneRootAddsAnother) {
+  reelhost::test::TempDir dir;
+  engine::PlayerConfig c;
+  c.application.platform = engine::RuntimePlatform::OSXEditor;
+  c.application.persistentDataPath = dir / "docs";
+  engine::Player player(c);
+  auto root = engine::GameObject::New("FirstRoot");
+  EXPECT_EQ(ZipExtractor::Instance(), nullptr);  // no bootstrap yet
+  auto boot = engine::GameObject::New("Boot");
+  boot->AddComponent<core::AppBootstrap>();
+  auto* first = ZipExtractor::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->gameObject().get(), boot.get());
+  EXPECT_EQ(ZipExtractor::Instance(), first);
+  auto* extra = ZipExtractor::AddToSceneRoot();
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->gameObject().get(), root.get());
+  EXPECT_EQ(ZipExtractor::Instance(), first);
+  EXPECT_EQ(first->reportInterval(), 200);
+}
+
+// The content classes join the script host's state for the fixture's lifetime.
+struct ContentClasses {
+  ContentClasses() { core::SetSubsystemClassRegistration([](lua_State* L) { RegisterContentClasses(L); }); }
+  ~ContentClasses() { core::SetSubsystemClassRegistration(nullptr); }
+};
+
+TEST(ZipExtractorScripts, ReportProgressDoneAndFailuresToALuaFunction) {
+  ContentClasses classes;
+  reelhost::test::LuaHostFixture lua;
+  engine::GameObject::New("SceneRoot");
+  WriteZip(lua.dir.path / "pack.zip", {{"lua/a.txt", "A"}, {"lua/b.txt", "B"}});
+  WriteZip(lua.dir.path / "bad.zip", {{"../escape", "x"}});
+  lua.host->RunChunk("folder = '" + lua.dir.path.string() + "'");
+  lua.host->RunChunk(R"lua(
+    local z = ZipExtractor.AddToSceneRoot()
+    z:SetReportInterval(-1)
+    z:SetCallback(function(status, arg)
+      note(status .. ":" .. tostring(arg))
+      if status == ZipExtractStatus.Done then finished = true end
+      if status == ZipExtractStatus.Failed then failed = arg end
+    end)
+    z:Extract(folder .. "/pack.zip", folder .. "/out")
+    extractor = z
+  )lua");
+  for (int i = 0; i < 20 && lua.Eval("finished") != "true"; ++i) lua.player->Step();
+  EXPECT_EQ(lua.Calls(), "2:50,2:100,0:nil");
+  EXPECT_EQ(ReadText(lua.dir.path / "out/lua/b.txt"), "B");
+  lua.ClearCalls();
+  lua.host->RunChunk(R"lua(extractor:Extract(folder .. "/bad.zip", folder .. "/out2", nil))lua");
+  for (int i = 0; i < 20 && lua.Eval("failed") == "nil"; ++i) lua.player->Step();
+  EXPECT_NE(lua.Eval("failed").find("../escape"), std::string::npos);
+  EXPECT_EQ(lua.Eval("ZipExtractStatus.Failed"), "1");
+  EXPECT_FALSE(fs::exists(lua.dir.path / "escape"));
+  EXPECT_EQ(lua.Eval("ZipExtractor.NowMs() > 0"), "true");
+}
+
+}  // namespace
+}  // namespace content
