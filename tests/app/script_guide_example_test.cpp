@@ -1,13 +1,16 @@
 // The scripting guide's example game runs as the guide says: its files are taken from
 // docs/scripting.md into a game folder and the real executable runs them against a loopback
-// game server, twice (the second run sees the first run's player preference).
+// game server: twice in the editor path (the second run sees the first run's player preference),
+// and once on the device path from the content package the packer makes of the folder.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/HostProcess.h"
 #include "tests/app/ScriptGuide.h"
@@ -67,40 +70,70 @@ class EchoServer {
   return ::testing::AssertionSuccess();
 }
 
-TEST(ScriptGuide, TheExampleGameRunsAgainstAGameServerAndQuitsCleanly) {
-  const auto files = reelhost::test::GuideFiles(reelhost::test::ReadGuide());
-  for (const char* name : {"Lua/Main.lua", "settings.json"}) ASSERT_TRUE(files.count(name)) << name << " in the guide";
+// The guide's example in a game folder of its own, with its game server.
+struct GuideGame {
   reelhost::test::TempDir game;
-  for (const auto& [name, body] : files) {
-    fs::create_directories((game.path / name).parent_path());
-    std::ofstream(game.path / name, std::ios::binary) << body;
-  }
   EchoServer server;
-  const std::string env = "PROTO_PATH=" + reelhost::test::ShellQuote(game / "Lua/Proto") +
-                          " GUIDE_SERVER_PORT=" + std::to_string(server.Port());
-  auto run = [&] {
-    return RunHostProcess({"--platform", "osx-editor", "--data-path", game.path.string(), "--settings",
-                           game / "settings.json", "--cache-path", game / "cache", "--seconds", "30"},
-                          60, env);
-  };
-  const HostRun first = run();
+  std::string env;
+  GuideGame() {
+    const auto files = reelhost::test::GuideFiles(reelhost::test::ReadGuide());
+    for (const char* name : {"Lua/Main.lua", "Lua/Start.lua", "settings.json"})
+      EXPECT_TRUE(files.count(name)) << name << " in the guide";
+    for (const auto& [name, body] : files) {
+      fs::create_directories((game.path / name).parent_path());
+      std::ofstream(game.path / name, std::ios::binary) << body;
+    }
+    env = "PROTO_PATH=" + reelhost::test::ShellQuote(game / "Lua/Proto") +
+          " GUIDE_SERVER_PORT=" + std::to_string(server.Port());
+  }
+  // The run ends by the example's own quit; the limits only bound a broken one.
+  HostRun Run(std::vector<std::string> args) const {
+    const std::vector<std::string> common = {"--data-path", game.path.string(), "--settings", game / "settings.json",
+                                             "--cache-path", game / "cache", "--seconds", "30"};
+    args.insert(args.end(), common.begin(), common.end());
+    return RunHostProcess(args, 60, env);
+  }
+  std::string Port() { return std::to_string(server.Port()); }
+};
+
+TEST(ScriptGuide, TheExampleGameRunsAgainstAGameServerAndQuitsCleanly) {
+  GuideGame g;
+  const HostRun first = g.Run({"--platform", "osx-editor"});
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(InOrder(first.out, {"guide | main: platform 0, editor true", "guide | awake: Machine",
-                                  "guide | prefs: run 1", "guide | json: bet 10, 3 reels",
-                                  "guide | request: ", "guide | server: connected to 127.0.0.1:" +
-                                                           std::to_string(server.Port()),
+                                  "guide | title: Lucky Sevens", "guide | prefs: run 1",
+                                  "guide | json: bet 10, 3 reels", "guide | request: ",
+                                  "guide | server: connected to 127.0.0.1:" + g.Port(),
                                   "guide | server: answer 102, bet 10, signature ok", "guide | quit after "}));
   EXPECT_NE(first.err.find("reelhost: 0 script errors"), std::string::npos) << first.err;
 
-  const HostRun second = run();
+  const HostRun second = g.Run({"--platform", "osx-editor"});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(InOrder(second.out, {"guide | prefs: run 2", "guide | server: answer 102"}));
 
-  const auto& received = server.Received();
+  const auto& received = g.server.Received();
   ASSERT_EQ(received.size(), 2u) << "one spin request per run";
   EXPECT_EQ(received[0].id, kSpinRequest);
   const std::string body(received[0].body.begin(), received[0].body.end());
   EXPECT_NE(body.find("player-1@REELHOST-IOS"), std::string::npos) << "the request carries the tagged player";
+}
+
+// The device path as the guide tells it: `reelpack package` makes the content package, the first
+// start installs it and the start script starts the game.
+TEST(ScriptGuide, TheExampleGameRunsOnTheDevicePathFromItsPackage) {
+  GuideGame g;
+  const fs::path reelpack = fs::path(REELHOST_PATH).parent_path().parent_path() / "tools/reelpack/reelpack";
+  ASSERT_TRUE(fs::exists(reelpack)) << reelpack << " is built with the host (cmake --build BUILD)";
+  const std::string pack = reelhost::test::ShellQuote(reelpack.string()) + " package --source " +
+                           reelhost::test::ShellQuote(g.game.path.string()) + " --out " +
+                           reelhost::test::ShellQuote(g.game / "streaming") + " >/dev/null";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  const HostRun run = g.Run({"--streaming-path", g.game / "streaming"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(InOrder(run.out, {"PackageInstaller: installed", "guide | start: device path, Run(true)",
+                                "guide | main: platform 8, editor false", "guide | prefs: run 1",
+                                "guide | server: answer 102, bet 10, signature ok", "guide | quit after "}));
+  EXPECT_NE(run.err.find("reelhost: 0 script errors"), std::string::npos) << run.err;
 }
 
 TEST(ScriptGuide, TheExampleFilesAreFoundByTheirMarks) {
