@@ -351,7 +351,8 @@ JsonValue JsonParser::ParseNumber() {
   std::string_view word = NextWord();
   const char* first = word.data();
   const char* last = first + word.size();
-  if (word.find('.') == std::string_view::npos) {
+  // An exponent makes a double even without a '.' (1e5 is JSON a peer may send).
+  if (word.find_first_of(".eE") == std::string_view::npos) {
     if (!IsIntegerWord(word))
       Fail(JsonParseError::Reason::BadNumber, start, "bad number \"" + std::string(word) + "\"");
     std::int64_t n = 0;

@@ -32,7 +32,7 @@ class JsonParseError : public std::runtime_error {
   enum class Reason {
     UnexpectedEnd,     // the input ends where a character is needed
     BadEscape,         // a \u escape with a character that is not a hexadecimal digit
-    BadNumber,         // a number word that is not a number (1e5, 1.2.3, -)
+    BadNumber,         // a number word that is not a number (1.2.3, 1e, -)
     NumberOutOfRange,  // an integer outside 64 bits, or a double beyond the double range
     TooDeep,           // more than JsonParser::kMaxDepth nested lists and maps
   };
