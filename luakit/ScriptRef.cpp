@@ -87,14 +87,20 @@ inline void ReadFast(lua_State* L, StateCore& c, int idx, ScriptValue& out) {
 
 // The arguments are pushed straight from the caller's pack: no vector is built for a call.
 // `take(L, c, first, n)` reads the n results from stack index `first` before the stack is reset.
+struct Self {
+  const ScriptValue* value = nullptr;
+  const ScriptRef* ref = nullptr;  // a held table or function, pushed from its registry slot
+  bool present() const { return value || ref; }
+};
+
 template <class Take>
-auto CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<const ScriptValue> args, Take&& take)
+auto CallWith(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args, Take&& take)
     -> decltype(take(nullptr, nullptr, 0, 0)) {
   StateCore* c = fn.LiveCore();
   if (!c) return take(nullptr, nullptr, 0, 0);  // not alive: no results
   lua_State* L = c->L;
   detail::CallGuard depth(*c);
-  int nargs = static_cast<int>(args.size()) + (self ? 1 : 0);
+  int nargs = static_cast<int>(args.size()) + (self.present() ? 1 : 0);
   int base = detail::BeginCall(*c, nargs);  // the top before the call; nothing pushed on a throw
   struct Restore {
     lua_State* L;
@@ -103,7 +109,9 @@ auto CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<co
   } restore{L, base};
   lua_rawgeti(L, LUA_REGISTRYINDEX, fn.HeldRef());
   PushArguments(L, *c, base, [&] {
-    if (self) detail::PushValue(L, *c, *self);
+    if (self.value) detail::PushValue(L, *c, *self.value);
+    if (self.ref && !self.ref->PushTo(L, *c))
+      throw detail::ArgError("self is a reference that is released or held by another script state");
     for (const auto& a : args) PushFast(L, *c, a);
   });
   int n = detail::ProtectedCall(*c, base, nargs);
@@ -114,7 +122,7 @@ auto CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<co
 
 
 
-ScriptValues CallToVector(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<const ScriptValue> args) {
+ScriptValues CallToVector(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args) {
   return CallWith(fn, self, args, [](lua_State* L, StateCore* c, int first, int n) {
     ScriptValues out;
     if (!L) return out;
@@ -124,7 +132,7 @@ ScriptValues CallToVector(const ScriptFunctionRef& fn, const ScriptValue* self, 
   });
 }
 
-int CallToSpan(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<const ScriptValue> args,
+int CallToSpan(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args,
                std::span<ScriptValue> results) {
   return CallWith(fn, self, args, [&](lua_State* L, StateCore* c, int first, int n) {
     if (!L) {
@@ -140,33 +148,38 @@ int CallToSpan(const ScriptFunctionRef& fn, const ScriptValue* self, std::span<c
 
 }  // namespace
 
-ScriptValues ScriptFunctionRef::Call() const { return CallToVector(*this, nullptr, {}); }
+ScriptValues ScriptFunctionRef::Call() const { return CallToVector(*this, {}, {}); }
 
-ScriptValues ScriptFunctionRef::Call(const ScriptValues& args) const { return CallToVector(*this, nullptr, args); }
+ScriptValues ScriptFunctionRef::Call(const ScriptValues& args) const { return CallToVector(*this, {}, args); }
 
 ScriptValues ScriptFunctionRef::Call(std::initializer_list<ScriptValue> args) const {
-  return CallToVector(*this, nullptr, {args.begin(), args.size()});
+  return CallToVector(*this, {}, {args.begin(), args.size()});
 }
 
 ScriptValues ScriptFunctionRef::Call(std::span<const ScriptValue> args) const {
-  return CallToVector(*this, nullptr, args);
+  return CallToVector(*this, {}, args);
 }
 
 ScriptValues ScriptFunctionRef::Call(const ScriptValue& self, const ScriptValues& args) const {
-  return CallToVector(*this, &self, args);
+  return CallToVector(*this, {&self, nullptr}, args);
 }
 
 ScriptValues ScriptFunctionRef::Call(const ScriptValue& self, std::initializer_list<ScriptValue> args) const {
-  return CallToVector(*this, &self, {args.begin(), args.size()});
+  return CallToVector(*this, {&self, nullptr}, {args.begin(), args.size()});
 }
 
 int ScriptFunctionRef::CallInto(std::span<const ScriptValue> args, std::span<ScriptValue> results) const {
-  return CallToSpan(*this, nullptr, args, results);
+  return CallToSpan(*this, {}, args, results);
+}
+
+int ScriptFunctionRef::CallInto(const ScriptRef& self, std::span<const ScriptValue> args,
+                                std::span<ScriptValue> results) const {
+  return CallToSpan(*this, {nullptr, &self}, args, results);
 }
 
 int ScriptFunctionRef::CallInto(const ScriptValue& self, std::span<const ScriptValue> args,
                                 std::span<ScriptValue> results) const {
-  return CallToSpan(*this, &self, args, results);
+  return CallToSpan(*this, {&self, nullptr}, args, results);
 }
 
 ScriptValue ScriptTableRef::Get(const ScriptValue& key) const {

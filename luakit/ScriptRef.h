@@ -70,6 +70,9 @@ class ScriptFunctionRef : public ScriptRef {
   // results the function gave (0 when the reference is not alive).
   int CallInto(std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
   int CallInto(const ScriptValue& self, std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
+  // Self a held table (or function) of this state, pushed without a copy of the reference; one
+  // that is released or of another state fails the call as a bad argument.
+  int CallInto(const ScriptRef& self, std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
 };
 
 class ScriptTableRef : public ScriptRef {
