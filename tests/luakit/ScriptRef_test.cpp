@@ -63,6 +63,20 @@ TEST_F(ScriptRefTest, CallIntoFillsAFixedPackOfResults) {
   EXPECT_TRUE(two[1].IsTable());
   EXPECT_EQ(method.CallInto(self, bang, {}), 2);  // results not wanted
 
+  // Self by reference: the held table itself; a released one fails as a bad argument.
+  ScriptTableRef table = self.ToTable();
+  EXPECT_EQ(method.CallInto(table, bang, two), 2);
+  EXPECT_EQ(two[0].ToStringView(), "me!");
+  ScriptTableRef released = Eval("{ name = 'gone' }").ToTable();
+  released.Dispose();
+  try {
+    method.CallInto(released, bang, two);
+    ADD_FAILURE() << "called with a released self";
+  } catch (const ScriptError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("bad argument"));
+  }
+  EXPECT_EQ(state.GetTop(), 0);
+
   auto failing = Eval("function() error('boom') end").ToFunction();
   EXPECT_THROW(failing.CallInto({}, two), ScriptError);
   EXPECT_EQ(state.GetTop(), 0);
