@@ -66,6 +66,8 @@ class JsonParser {
   JsonValue ParseObject();
   JsonValue ParseArray();
   std::string ParseString();
+  void ParseStringInto(std::string& out);
+  void ParseValueInto(JsonValue& out, JsonToken token);
   JsonValue ParseNumber();
   std::string_view NextWord();
   void SkipWhitespace();
@@ -74,6 +76,7 @@ class JsonParser {
   bool TryLowSurrogate(unsigned& low) const;
 
   [[noreturn]] void FailTooDeep() const;
+  [[noreturn]] void FailEnd() const;
   [[noreturn]] void Fail(JsonParseError::Reason reason, std::size_t at,
                          std::string_view what) const;
 
