@@ -1,10 +1,12 @@
 #include "core/native/PbModule.h"
 
 #include "core/native/PbConvert.h"
+#include "core/native/PbFieldCache.h"
 #include "core/native/PbHandles.h"
 #include "core/native/ProtoImporter.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -53,8 +55,8 @@ int MessageIndex(lua_State* L) {
     PbMessageHandle* handle = CheckMessageHandle(L, 1);
     gp::Message* message = handle->Get();
     luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);
-    const FD* field = message->GetDescriptor()->FindFieldByName(key);
+    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
     luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
     if (field->is_repeated()) {
         PushRepeated(L, 1, message, field);
@@ -95,8 +97,8 @@ int MessageNewIndex(lua_State* L) {
     PbMessageHandle* handle = CheckMessageHandle(L, 1);
     gp::Message* message = handle->Get();
     luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);
-    const FD* field = message->GetDescriptor()->FindFieldByName(key);
+    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
     luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
     luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
     const gp::Reflection* r = message->GetReflection();
