@@ -391,9 +391,10 @@ JsonValue JsonParser::ParseNumber() {
     if (negative) ++i;
     const std::size_t digitsAt = i;
     std::int64_t n = 0;
-    while (i < size && i - digitsAt < 19 && IsDigit(p[i])) n = n * 10 + (p[i++] - '0');
+    while (i < size && i - digitsAt < 18 && IsDigit(p[i])) n = n * 10 + (p[i++] - '0');
     const std::size_t digits = i - digitsAt;
-    if (digits > 0 && digits < 19 && (i == size || IsBreak(p[i]))) {
+    // 18 digits always fit; a 19th (still a digit here) goes the long way, with its range check.
+    if (digits > 0 && (i == size || IsBreak(p[i]))) {
       pos_ = i;
       return negative ? -n : n;
     }
