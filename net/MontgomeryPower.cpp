@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 // The limb loops are short and fixed per modulus size: unrolled, they keep the carries in
 // registers.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -113,7 +117,12 @@ inline u64 AddMulAdx4(u64* r, const u64* a, long len, u64 b) {
 }
 
 bool HasAdx() {
-  static const bool has = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
+  // CPUID leaf 7: EBX bit 8 is BMI2 (MULX), bit 19 is ADX (ADCX/ADOX).
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 8)) != 0 && (b & (1u << 19)) != 0;
+  }();
   return has;
 }
 #else
@@ -231,7 +240,7 @@ void Power(const Limbs& base, std::span<const uint32_t> exponent, const Limbs& n
 template <bool Adx, int... M>
 void Dispatch(int limbs, const Limbs& base, std::span<const uint32_t> exponent, const Limbs& n,
               const Limbs& r2, Limbs& out, std::integer_sequence<int, M...>) {
-  ((limbs == M + 1 ? (Power<M + 1, Adx>(base, exponent, n, r2, out), true) : false) || ...);
+  (void)((limbs == M + 1 ? (Power<M + 1, Adx>(base, exponent, n, r2, out), true) : false) || ...);
 }
 
 }  // namespace
