@@ -167,7 +167,10 @@ std::string_view JsonParser::NextWord() {
   return text_.substr(start, pos_ - start);
 }
 
-JsonToken JsonParser::NextToken() {
+JsonToken JsonParser::NextToken() { return Token(); }
+
+// NextToken for the readers inside this file, where it inlines into their loops.
+inline JsonToken JsonParser::Token() {
   SkipWhitespace();
   if (pos_ >= text_.size()) return JsonToken::None;
   switch (text_[pos_]) {
@@ -220,7 +223,7 @@ JsonValue JsonParser::ParseObject() {
   const std::size_t base = members_.size();
   StackTrim<JsonMap::Entry> trim{members_, base};
   for (;;) {
-    JsonToken token = NextToken();
+    JsonToken token = Token();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
@@ -232,9 +235,9 @@ JsonValue JsonParser::ParseObject() {
         const std::size_t slot = members_.size();
         members_.emplace_back();
         ParseStringInto(members_[slot].first);
-        if (NextToken() != JsonToken::Colon) return {};
+        if (Token() != JsonToken::Colon) return {};
         ++pos_;  // ':'
-        const JsonToken next = NextToken();
+        const JsonToken next = Token();
         if (next == JsonToken::String) {
           ParseValueInto(members_[slot].second, next);
         } else {
@@ -254,7 +257,7 @@ JsonValue JsonParser::ParseArray() {
   const std::size_t base = elements_.size();
   StackTrim<JsonValue> trim{elements_, base};
   for (;;) {
-    JsonToken token = NextToken();
+    JsonToken token = Token();
     switch (token) {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};

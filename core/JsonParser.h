@@ -63,6 +63,7 @@ class JsonParser {
   std::size_t offset() const noexcept { return pos_; }
 
  private:
+  JsonToken Token();
   JsonValue ParseObject();
   JsonValue ParseArray();
   std::string ParseString();
