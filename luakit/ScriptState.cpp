@@ -346,6 +346,7 @@ void ScriptState::Prepare(const std::function<void()>& openNative,
 ScriptState::~ScriptState() {
   Dispose();
   core_->owner = nullptr;
+  if (core_->callDepth > 0) core_->keepAlive = core_;  // the running calls still use it
 }
 
 ScriptState* ScriptState::Main() { return g_main; }

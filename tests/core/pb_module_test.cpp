@@ -377,6 +377,30 @@ TEST_F(PbLuaTest, HandlesMadeBeforeCleanProtoFailCleanly) {
     EXPECT_EQ(Run("m, v, r = nil collectgarbage() collectgarbage()"), "");
 }
 
+// Field lookups are cached by type and name: the cache never outlives a cleanProto (the same type
+// name may come back with other fields), and a name built at run time finds the same field.
+TEST_F(PbLuaTest, FieldLookupsFollowTheSchemasOfTheirTime) {
+    const std::string v1 = "syntax = \"proto3\"; package cache; message T { int32 a = 1; int32 b = 2; }";
+    const std::string v2 = "syntax = \"proto3\"; package cache; message T { string b = 1; int32 a = 3; }";
+    ASSERT_TRUE(ProtoImporter::Instance().ImportByData("cache_v1.proto", v1.data(), static_cast<int32_t>(v1.size())));
+    EXPECT_EQ(Eval(R"(
+        local m = pb.new("cache.T")
+        for i = 1, 3 do m.a = i m.b = i * 2 end
+        local name = string.char(97)  -- "a", made at run time
+        m[name] = 7
+        return pb.serializeToString(m))"),
+              std::string("\x08\x07\x10\x06", 4));
+    EXPECT_THAT(Run("local m = pb.new('cache.T') m.c = 1"), HasSubstr("LuaPB::set field_name error"));
+    ASSERT_EQ(Run("pb.cleanProto()"), "");
+    ASSERT_TRUE(ProtoImporter::Instance().ImportByData("cache_v2.proto", v2.data(), static_cast<int32_t>(v2.size())));
+    EXPECT_EQ(Eval(R"(
+        local m = pb.new("cache.T")
+        m.a = 5 m.b = "x"
+        return pb.serializeToString(m) .. m.b .. m.a)"),
+              std::string("\x0a\x01x\x18\x05x5", 7));
+    EXPECT_THAT(Run("local m = pb.new('cache.T') m.b = {}"), HasSubstr("string expected"));
+}
+
 TEST_F(PbLuaTest, ReparsingAMessageInvalidatesViewsBelowIt) {
     ASSERT_EQ(Run(R"(
         m = pb.new("test.AllTypes")

@@ -347,6 +347,21 @@ TEST(ScriptState, AnErrorObjectThatCannotBeConvertedIsStillReported) {
   EXPECT_THAT(capture.errors[0].message(), HasSubstr("bad tostring"));
 }
 
+// The state object itself destroyed by the script it runs: the call finishes on the kept core,
+// which goes when the outermost call returns.
+TEST(ScriptState, DestroyingTheStateFromInsideACallIsSafe) {
+  auto state = std::make_unique<ScriptState>();
+  auto* holder = &state;
+  Module(*state, "Host").Function("Destroy", [holder] { holder->reset(); });
+  auto fn = state->RunChunk("return function() Host.Destroy(); return 'still running' end").at(0).ToFunction();
+  auto r = fn.Call();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].ToStringView(), "still running");
+  EXPECT_EQ(state, nullptr);
+  EXPECT_FALSE(fn.IsAlive());
+  EXPECT_TRUE(fn.Call().empty());
+}
+
 TEST(ScriptState, DisposingFromInsideACallClosesOnceTheCallReturns) {
   auto state = std::make_unique<ScriptState>();
   ScriptState* raw = state.get();
