@@ -111,11 +111,12 @@ ContentPackResult ContentPackager::Pack(const fs::path& source, const fs::path& 
       throw ContentPackError(e.what());
     }
   }
-  if (fs::exists(source / kBundleList, ec)) {
+  const fs::path assets = source / kAssetFolder;
+  if (fs::exists(assets / kBundleList, ec)) {
     if (assetBundles_)
-      result.assetBundles = assetBundles_(source, stage.path);
+      result.assetBundles = assetBundles_(assets, stage.path);
     else
-      result.note = (source / kBundleList).string() + ": asset bundles are not packed by this build; the package holds scripts and schemas";
+      result.note = (assets / kBundleList).string() + ": asset bundles are not packed by this build; the package holds scripts and schemas";
   }
   result.package = streaming / PackagePaths::PackageFileName;
   result.entries = WritePackage(stage.path, result.package);

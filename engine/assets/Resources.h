@@ -7,6 +7,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -14,11 +15,11 @@ class Resources {
  public:
   // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, an AudioClip for .wav/.ogg files, a
   // Prefab for .prefab files; null when there is no such file (or it does not decode: one error
-  // line).
+  // line). Load<Sprite> gives a picture as a sprite of the whole of it.
   static std::shared_ptr<Object> Load(std::string_view path);
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {
-    return std::dynamic_pointer_cast<T>(Load(path));
+    return AssetAs<T>(Load(path));
   }
   // Frees the asset's memory; handles to it read as null afterwards.
   static void UnloadAsset(Object* asset);
