@@ -16,6 +16,8 @@
 #include "core/TextLocalizer.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/WavFileOutput.h"
 #include "net/NetLuaClasses.h"
 #include "platform/PhoneServices.h"
 #include "platform/PlatformLuaClasses.h"
@@ -72,6 +74,15 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     return 2;
   }
   sim::MainBundle::Shared().SetResourcePath(options.dataPath);
+  // The audio device: the null back end, or the WAV file the command line names.
+  std::unique_ptr<engine::AudioOutput> audioOut;
+  try {
+    if (!options.audioOut.empty())
+      audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut, engine::AudioMixer::kSampleRate);
+  } catch (const engine::AudioOutputError& e) {
+    std::fprintf(stderr, "reelhost: %s\n", e.what());
+    return 2;
+  }
 
   engine::PlayerConfig config;
   config.manualClock = options.fast;
@@ -84,6 +95,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
 
   {
     engine::Player player(config);
+    player.audio().SetOutput(std::move(audioOut));
     RegisterScenes(player.scenes());
     platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);
