@@ -56,7 +56,8 @@ Vector3 AudioMixer::ListenerPosition() {
 
 int16_t AudioMixer::ToSample(float value) {
   float scaled = value * 32768.0f;
-  if (!(scaled > -32768.0f)) return -32768;  // NaN included
+  if (std::isnan(scaled)) return 0;
+  if (scaled <= -32768.0f) return -32768;
   if (scaled >= 32767.0f) return 32767;
   return static_cast<int16_t>(std::lrint(scaled));
 }
