@@ -97,6 +97,10 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, std::string
   // The header's frame count is not trusted: frames are read until the data ends.
   const auto channels = static_cast<size_t>(info.channels);
   std::vector<float> data;
+  // The header's count is a hint for the allocation only, bounded by what the bytes could hold.
+  if (info.frames > 0)
+    data.reserve(static_cast<size_t>(std::min<int64_t>({int64_t{info.frames} * info.channels, kMaxSamples,
+                                                        static_cast<int64_t>(bytes.size()) * 8})));
   std::vector<float> chunk(4096 * channels);
   for (;;) {
     sf_count_t got = sf_readf_float(sf.get(), chunk.data(), static_cast<sf_count_t>(chunk.size() / channels));
@@ -105,8 +109,10 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string_view bytes, std::string
     if (static_cast<int64_t>(data.size() + values) > kMaxSamples)
       throw AudioClipDecodeError("the sound is longer than " + std::to_string(kMaxSamples) + " samples");
     // A sample that is not a number would poison the whole mix; it reads as silence.
-    std::transform(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(values), std::back_inserter(data),
-                   [](float v) { return std::isfinite(v) ? v : 0.0f; });
+    const size_t at = data.size();
+    data.resize(at + values);
+    std::transform(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(values),
+                   data.begin() + static_cast<std::ptrdiff_t>(at), [](float v) { return std::isfinite(v) ? v : 0.0f; });
   }
   if (int error = sf_error(sf.get()); error != SF_ERR_NO_ERROR)
     throw AudioClipDecodeError(std::string("the sound data is damaged: ") + sf_error_number(error));
