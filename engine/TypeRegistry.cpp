@@ -24,6 +24,7 @@ TypeRegistry::TypeRegistry() {
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Component");
+  for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 
 void TypeRegistry::Add(ComponentType type) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -29,10 +30,13 @@ class TypeRegistry {
   const ComponentType* Find(std::string_view name) const;
   // True when `type` is `ancestor` or derives from it through registered bases.
   bool IsA(std::string_view type, std::string_view ancestor) const;
+  // True for the engine's own types (registered by the engine, not by the host's code).
+  bool IsEngineType(std::string_view name) const { return engineTypes_.count(name) > 0; }
 
  private:
   TypeRegistry();
   std::map<std::string, ComponentType, std::less<>> types_;
+  std::set<std::string, std::less<>> engineTypes_;
 };
 
 }  // namespace engine
