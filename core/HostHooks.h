@@ -6,6 +6,7 @@
 // at the moment. An unfilled slot reads as "no such manager", and each caller applies its own
 // rule for that (an error raised, nothing done, or nil for scripts).
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,8 @@ class LoadingPanelControl {
 class ContentAssetLoader {
  public:
   virtual ~ContentAssetLoader() = default;
-  virtual engine::Ref<engine::Object> LoadAsset(std::string_view path) = 0;
-  virtual void LoadAssetAsync(std::string_view path, std::function<void(engine::Ref<engine::Object>)> done) = 0;
+  virtual std::shared_ptr<engine::Object> LoadAsset(std::string_view path) = 0;
+  virtual void LoadAssetAsync(std::string_view path, std::function<void(std::shared_ptr<engine::Object>)> done) = 0;
 };
 
 struct HostHooks {

@@ -68,12 +68,12 @@ size_t ManagerAccess::Utf16Length(std::string_view text) {
   return units;
 }
 
-engine::Ref<engine::Object> ManagerAccess::LoadAsset(std::string_view path) {
+std::shared_ptr<engine::Object> ManagerAccess::LoadAsset(std::string_view path) {
   ContentAssetLoader* loader = ContentLoaderFor("ManagerAccess.LoadAsset");
-  return loader ? loader->LoadAsset(path) : engine::Ref<engine::Object>();
+  return loader ? loader->LoadAsset(path) : nullptr;
 }
 
-void ManagerAccess::LoadAssetAsync(std::string_view path, std::function<void(engine::Ref<engine::Object>)> done) {
+void ManagerAccess::LoadAssetAsync(std::string_view path, std::function<void(std::shared_ptr<engine::Object>)> done) {
   ContentAssetLoader* loader = ContentLoaderFor("ManagerAccess.LoadAssetAsync");
   if (loader)
     loader->LoadAssetAsync(path, std::move(done));

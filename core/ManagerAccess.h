@@ -5,6 +5,7 @@
 // managers of higher subsystems come through the HostHooks slots the executable fills.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +48,8 @@ class ManagerAccess {
   static size_t Utf16Length(std::string_view text);
 
   // Through the content loader: a sprite or null. Without one: an error line, null.
-  static engine::Ref<engine::Object> LoadAsset(std::string_view path);
-  static void LoadAssetAsync(std::string_view path, std::function<void(engine::Ref<engine::Object>)> done);
+  static std::shared_ptr<engine::Object> LoadAsset(std::string_view path);
+  static void LoadAssetAsync(std::string_view path, std::function<void(std::shared_ptr<engine::Object>)> done);
 
   static void Vibrate();
 };

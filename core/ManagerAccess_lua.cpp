@@ -15,8 +15,8 @@ struct ResolverView {
   static ScriptFileResolver& Resolver() { return ScriptFileResolver::Instance(); }
 };
 
-void CallWithObject(const luakit::ScriptFunctionRef& f, engine::Ref<engine::Object> object) {
-  if (f.IsAlive()) f.Call({luakit::ScriptValue(object)});
+void CallWithObject(const luakit::ScriptFunctionRef& f, const std::shared_ptr<engine::Object>& object) {
+  if (f.IsAlive()) f.Call({luakit::ScriptValue(engine::Ref<engine::Object>(object))});
 }
 }  // namespace
 
@@ -57,7 +57,7 @@ void RegisterManagerAccess(lua_State* L) {
       .Function("LoadAsset", &ManagerAccess::LoadAsset)
       .Function("LoadAssetAsync",
                 [](std::string_view path, luakit::ScriptFunctionRef f) {
-                  ManagerAccess::LoadAssetAsync(path, [f = std::move(f)](engine::Ref<engine::Object> o) {
+                  ManagerAccess::LoadAssetAsync(path, [f = std::move(f)](std::shared_ptr<engine::Object> o) {
                     CallWithObject(f, std::move(o));
                   });
                 })

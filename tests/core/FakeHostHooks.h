@@ -48,7 +48,7 @@ class FakeDeviceServices : public core::DeviceServices {
 struct FakeManagers : core::BundleShortcuts, core::PrefabCleanup, core::LoadingPanelControl, core::ContentAssetLoader {
   std::vector<std::string> calls;
   std::vector<std::function<void()>> pendingLoads;  // LoadBundle callbacks, run by FinishLoads
-  engine::Ref<engine::Object> asset;                // what the content loader hands out
+  std::shared_ptr<engine::Object> asset;                // what the content loader hands out
 
   void ResetAsync() override { calls.push_back("ResetAsync"); }
   void Reset() override { calls.push_back("Reset"); }
@@ -69,11 +69,11 @@ struct FakeManagers : core::BundleShortcuts, core::PrefabCleanup, core::LoadingP
   void SetState(bool active, std::string_view trigger) override {
     calls.push_back(std::string("SetState ") + (active ? "true " : "false ") + std::string(trigger));
   }
-  engine::Ref<engine::Object> LoadAsset(std::string_view path) override {
+  std::shared_ptr<engine::Object> LoadAsset(std::string_view path) override {
     calls.push_back("LoadAsset " + std::string(path));
     return asset;
   }
-  void LoadAssetAsync(std::string_view path, std::function<void(engine::Ref<engine::Object>)> done) override {
+  void LoadAssetAsync(std::string_view path, std::function<void(std::shared_ptr<engine::Object>)> done) override {
     calls.push_back("LoadAssetAsync " + std::string(path));
     done(asset);
   }

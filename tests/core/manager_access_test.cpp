@@ -105,7 +105,7 @@ TEST(ManagerAccess, LoadsGoThroughTheContentLoader) {
   FakeManagers fake;
   HookScope::FillWith(fake);
   auto asset = engine::GameObject::New("Icon");
-  fake.asset = asset;
+  fake.asset = asset.lock();
   h.lua.ClearCalls();
   h.lua.host->RunChunk(R"lua(
     note(ManagerAccess.LoadAsset('ui/icon.png').name)
