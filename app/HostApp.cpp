@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
+#include "content/ContentTypes.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
 #include "core/DeviceServices.h"
@@ -31,6 +32,7 @@ namespace app {
 void RegisterHostTypes() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
+  content::RegisterContentComponentTypes();
   ui::RegisterUiComponentTypes();
   // The core's localizer shapes default-language texts through the presentation code.
   core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });

@@ -19,6 +19,10 @@ void RegisterRequestSigner(lua_State* L) {
       });
 }
 
-void RegisterContentClasses(lua_State* L) { RegisterRequestSigner(L); }
+void RegisterContentClasses(lua_State* L) {
+  RegisterRequestSigner(L);
+  RegisterBundleManager(L);
+  RegisterPrefabLoader(L);
+}
 
 }  // namespace content

@@ -11,6 +11,7 @@
 #include "core/PlatformServiceStub.h"
 #include "core/ScriptHost.h"
 #include "core/TextLocalizer.h"
+#include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
 
 namespace core {
@@ -24,6 +25,7 @@ void RegisterCoreComponentTypes() {
   r.Register<MainThreadQueue>("MainThreadQueue");
   r.Register<NativeMessageReceiver>("NativeMessageReceiver");
   r.Register<LuaComponent>("LuaComponent");
+  r.AddField("LuaComponent", engine::MakeField("LuaClassName", &LuaComponent::LuaClassName));  // prefabs name the class
   r.Register<LuaObjectBinder>("LuaObjectBinder");
   r.RegisterAbstract("LuaEventForwarder", "Behaviour");
   r.Register<LuaApplicationHandler>("LuaApplicationHandler", "LuaEventForwarder");

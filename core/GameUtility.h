@@ -153,7 +153,7 @@ class GameUtility {
   // ScriptHost.CallGlobal of "table.function"; none without a script host or such a function.
   static std::optional<luakit::ScriptValues> CallScriptFunction(std::string_view table, std::string_view function,
                                                                 const luakit::ScriptValues& args);
-  // The engine's unused-asset sweep, then a full Lua collection when there is a script host.
+  // Starts the engine's unused-asset sweep, then a full Lua collection when there is a script host.
   static void CollectGarbage();
   // The prefab loader's clean-up (MissingManagerError without one), then a full Lua collection.
   static void CleanupMemory();

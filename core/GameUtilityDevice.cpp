@@ -13,6 +13,7 @@
 #include "core/ScriptHost.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
+#include "engine/assets/Resources.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SystemInfo.h"
 #include "engine/web/WebRequest.h"
@@ -169,7 +170,8 @@ std::optional<luakit::ScriptValues> GameUtility::CallScriptFunction(std::string_
 }
 
 void GameUtility::CollectGarbage() {
-  // Nothing of the host lives on a collected heap; Lua's does.
+  // Nothing of the host lives on a collected heap: the engine's sweep and Lua's remain.
+  engine::Resources::UnloadUnusedAssets();
   CollectLuaGarbage();
 }
 

@@ -33,6 +33,7 @@ struct ApplicationState {
   std::string version = "1.0.0";
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   int targetFrameRate = -1;
+  int vibrations = 0;  // Handheld.Vibrate calls
 };
 
 class Application {

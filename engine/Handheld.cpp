@@ -1,20 +1,15 @@
 #include "engine/Handheld.h"
 
-#include <atomic>
-
 #include "engine/Debug.h"
+#include "engine/Player.h"
 
 namespace engine {
 
-namespace {
-std::atomic<int64_t> vibrations{0};
-}
-
 void Handheld::Vibrate() {
-  ++vibrations;
-  Debug::Log("Handheld.Vibrate");
+  ++Player::Current().application().vibrations;
+  Debug::Log(kVibrateLine);
 }
 
-int64_t Handheld::VibrationCount() { return vibrations.load(); }
+int Handheld::vibrationCount() { return Player::Current().application().vibrations; }
 
 }  // namespace engine

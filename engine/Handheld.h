@@ -1,15 +1,16 @@
 #pragma once
-// The handheld device's vibration. The stand-in has no motor: it counts each request and
-// writes one log line, so that tests and the demo can see it.
-#include <cstdint>
+// The engine's handheld-device calls. The stand-in has no motor: a vibration is counted on the
+// player's application state and logged as one line.
+#include <string_view>
 
 namespace engine {
 
 class Handheld {
  public:
+  static constexpr std::string_view kVibrateLine = "Handheld.Vibrate";
   static void Vibrate();
-  // Requests since the start of the run.
-  static int64_t VibrationCount();
+  // Vibrations asked for in this player's run.
+  static int vibrationCount();
 };
 
 }  // namespace engine

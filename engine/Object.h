@@ -15,6 +15,12 @@ class MissingReferenceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The engine's hide flags; DontUnloadUnusedAsset keeps an asset through the unused-asset sweep.
+struct HideFlags {
+  static constexpr int None = 0;
+  static constexpr int DontUnloadUnusedAsset = 0x20;
+};
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   Object(const Object&) = delete;
@@ -26,6 +32,7 @@ class Object : public std::enable_shared_from_this<Object> {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   bool IsDestroyed() const { return destroyed_; }
+  int hideFlags = HideFlags::None;
   // The registered type name ("GameObject", "Transform", a component's registry name).
   virtual std::string_view TypeName() const { return "Object"; }
 

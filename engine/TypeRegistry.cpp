@@ -6,6 +6,7 @@
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/SerializedField.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ TypeRegistry::TypeRegistry() {
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Component");
+  AddField("Image", MakeField("sprite", &Image::sprite));
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 
@@ -35,6 +37,45 @@ void TypeRegistry::Add(ComponentType type) {
 const ComponentType* TypeRegistry::Find(std::string_view name) const {
   auto it = types_.find(name);
   return it == types_.end() ? nullptr : &it->second;
+}
+
+bool TypeRegistry::AddField(std::string_view type, ComponentField field) {
+  if (types_.find(type) == types_.end()) return false;
+  auto& fields = fields_[std::string(type)];
+  for (auto& f : fields)
+    if (f.name == field.name) {
+      f = std::move(field);
+      return true;
+    }
+  fields.push_back(std::move(field));
+  return true;
+}
+
+const ComponentField* TypeRegistry::FindField(std::string_view type, std::string_view field) const {
+  for (int depth = 0; depth < 64 && !type.empty(); ++depth) {
+    const ComponentType* t = Find(type);
+    if (!t) return nullptr;
+    if (auto it = fields_.find(type); it != fields_.end())
+      for (auto& f : it->second)
+        if (f.name == field) return &f;
+    type = t->base;
+  }
+  return nullptr;
+}
+
+std::vector<const ComponentField*> TypeRegistry::FieldsOf(std::string_view type) const {
+  std::vector<const ComponentType*> chain;
+  for (int depth = 0; depth < 64 && !type.empty(); ++depth) {
+    const ComponentType* t = Find(type);
+    if (!t) break;
+    chain.push_back(t);
+    type = t->base;
+  }
+  std::vector<const ComponentField*> out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (auto f = fields_.find((*it)->name); f != fields_.end())
+      for (auto& field : f->second) out.push_back(&field);
+  return out;
 }
 
 bool TypeRegistry::IsA(std::string_view type, std::string_view ancestor) const {

@@ -9,7 +9,7 @@
 
 #include "engine/Debug.h"
 #include "engine/Player.h"
-#include "engine/assets/Resources.h"
+#include "engine/assets/AssetTypes.h"
 
 namespace engine {
 
@@ -230,13 +230,18 @@ std::shared_ptr<Object> AssetBundle::LoadAsset(std::string_view name) {
   if (unloaded_ || !archive_) return nullptr;
   const auto* entry = FindEntry(name);
   if (!entry) return nullptr;
+  if (auto it = cache_.find(entry->first); it != cache_.end()) {
+    if (!it->second->IsDestroyed()) return it->second;
+    cache_.erase(it);
+  }
   std::string bytes;
   if (!ReadEntry(archive_->zip, entry->second.zipPath, bytes)) return nullptr;
-  auto asset = MakeAsset(entry->first, std::move(bytes));
+  auto asset = MakeTypedAsset(entry->second.type, entry->first, std::move(bytes));
   if (!asset) return nullptr;
   asset->SetName(std::filesystem::path(entry->first).stem().string());
   std::erase_if(loaded_, [](const auto& w) { return w.expired(); });
   loaded_.push_back(asset);
+  cache_[entry->first] = asset;
   return asset;
 }
 
@@ -261,6 +266,22 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     for (auto& w : loaded_)
       if (auto a = w.lock()) Object::DestroyImmediate(a.get());
   loaded_.clear();
+  cache_.clear();  // without destroying: holders keep what they have
+}
+
+size_t AssetBundle::UnloadUnusedAssets() {
+  size_t freed = 0;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const auto& asset = it->second;
+    if (asset.use_count() == 1 && !(asset->hideFlags & HideFlags::DontUnloadUnusedAsset)) {
+      Object::DestroyImmediate(asset.get());
+      it = cache_.erase(it);
+      ++freed;
+    } else {
+      ++it;
+    }
+  }
+  return freed;
 }
 
 void AssetBundle::DestroyNow() {

@@ -9,6 +9,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -35,16 +36,23 @@ class AssetBundle : public Object {
   const std::string& path() const { return path_; }
   std::vector<std::string> GetAllAssetNames() const;
   bool Contains(std::string_view name) const;
-  // By asset name (exact, then ignoring case, then without extension); null when absent.
+  // An entry of exactly this name (no case or extension folding).
+  bool ContainsExact(std::string_view name) const { return !unloaded_ && index_.find(name) != index_.end(); }
+  // By asset name (exact, then ignoring case, then without extension); null when absent. A name
+  // loads as the same object until the bundle closes or the sweep frees it; typed loads convert
+  // as AssetAs does (a picture as a sprite or a texture).
   std::shared_ptr<Object> LoadAsset(std::string_view name);
   template <class T>
   std::shared_ptr<T> LoadAsset(std::string_view name) {
-    return std::dynamic_pointer_cast<T>(LoadAsset(name));
+    return AssetAs<T>(LoadAsset(name));
   }
   class AssetRequest;
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view name);
   // Closes the bundle; with true also destroys the assets loaded from it.
   void Unload(bool unloadAllLoadedObjects);
+  // Destroys the loaded assets that only the bundle still holds (and that are not marked
+  // HideFlags::DontUnloadUnusedAsset); returns how many.
+  size_t UnloadUnusedAssets();
   bool unloaded() const { return unloaded_; }
 
   struct Entry {
@@ -66,6 +74,8 @@ class AssetBundle : public Object {
   std::unique_ptr<Archive> archive_;
   std::map<std::string, Entry, std::less<>> index_;
   std::vector<std::weak_ptr<Object>> loaded_;
+  // Loaded assets by entry name: a second load of a name gives the same object.
+  std::map<std::string, std::shared_ptr<Object>, std::less<>> cache_;
   bool unloaded_ = false;
 };
 

@@ -5,6 +5,10 @@
 #include <fstream>
 
 #include "engine/Application.h"
+#include "engine/Debug.h"
+#include "engine/Player.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
 
@@ -35,6 +39,14 @@ std::shared_ptr<Object> MakeAsset(std::string_view fileName, std::string bytes) 
     if (tex->LoadImage(bytes)) return tex;
     return nullptr;
   }
+  if (ext == ".prefab") {
+    try {
+      return Prefab::Parse(bytes, stem);
+    } catch (const PrefabFormatError& e) {
+      Debug::LogError("Prefab '" + stem + "': " + e.what());
+      return nullptr;
+    }
+  }
   return std::make_shared<TextAsset>(stem, std::move(bytes));
 }
 
@@ -60,5 +72,21 @@ std::shared_ptr<Object> Resources::Load(std::string_view path) {
 }
 
 void Resources::UnloadAsset(Object* asset) { Object::DestroyImmediate(asset); }
+
+std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
+  auto op = std::make_shared<AsyncOperation>();
+  // The sweep runs at the start of the next frame, as the engine's runs after the current one.
+  Player::Current().AddFramePoller([op] {
+    // Freeing a prefab can leave its assets unused: sweep until nothing more goes.
+    for (int pass = 0; pass < 8; ++pass) {
+      size_t freed = 0;
+      for (auto& bundle : AssetBundle::GetAllLoadedAssetBundles()) freed += bundle->UnloadUnusedAssets();
+      if (!freed) break;
+    }
+    op->Complete();
+    return true;
+  });
+  return op;
+}
 
 }  // namespace engine

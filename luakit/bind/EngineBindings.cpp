@@ -16,6 +16,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterSceneManager(state);
   RegisterEventSystem(state);
   RegisterUi(state);
+  RegisterAssets(state);
 }
 
 }  // namespace luakit::bind

@@ -24,5 +24,6 @@ void RegisterInput(ScriptState& state);
 void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
+void RegisterAssets(ScriptState& state);
 
 }  // namespace luakit::bind

@@ -117,9 +117,9 @@ TEST(ManagerAccess, LoadsGoThroughTheContentLoader) {
 
 TEST(ManagerAccess, VibrateUsesTheHandheldVibration) {
   AccessHost h;
-  auto before = engine::Handheld::VibrationCount();
+  auto before = engine::Handheld::vibrationCount();
   h.lua.host->RunChunk("ManagerAccess.Vibrate()");
-  EXPECT_EQ(engine::Handheld::VibrationCount(), before + 1);
+  EXPECT_EQ(engine::Handheld::vibrationCount(), before + 1);
   EXPECT_EQ(h.lua.capture.log->CountContaining("Handheld.Vibrate"), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "content/ScriptPacker.h"
 #include "core/CoreSettings.h"
 #include "core/HostSettings.h"
+#include "tools/reelpack/BundlesCommand.h"
 
 namespace {
 
@@ -87,9 +88,12 @@ int main(int argc, char** argv) {
               << "                   and every *.proto schema under DIR\n"
               << "  --out DIR        bundles go to DIR/lua/<bundle>.bundle, schemas to DIR/proto\n"
               << "  --settings FILE  the settings JSON whose \"scriptKey\" marks the scripts\n"
-              << "  --plain          write the scripts unmarked (no key needed)\n";
+              << "  --plain          write the scripts unmarked (no key needed)\n"
+              << "usage: " << reelpack::kBundlesUsage << "\n"
+              << "  asset bundles and their manifest from DIR/bundles.json (see the README)\n";
     return 0;
   }
+  if (args[0] == "bundles") return reelpack::RunBundlesCommand({args.begin() + 1, args.end()});
   if (args[0] != "scripts") return Fail("unknown command '" + args[0] + "' (usage: " + std::string(kUsage) + ")");
   std::string error;
   auto options = ParseScripts({args.begin() + 1, args.end()}, error);

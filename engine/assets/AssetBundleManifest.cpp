@@ -1,0 +1,67 @@
+#include "engine/assets/AssetBundleManifest.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <set>
+
+namespace engine {
+
+AssetBundleManifest::AssetBundleManifest(std::map<std::string, std::vector<std::string>, std::less<>> direct,
+                                         std::string name)
+    : Object(std::move(name)), direct_(std::move(direct)) {}
+
+std::shared_ptr<AssetBundleManifest> AssetBundleManifest::Parse(std::string_view json, std::string name) {
+  nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+  if (doc.is_discarded()) throw ManifestFormatError("bundle manifest is not JSON");
+  if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_object())
+    throw ManifestFormatError("bundle manifest has no \"bundles\" object");
+  std::map<std::string, std::vector<std::string>, std::less<>> direct;
+  for (auto& [bundle, deps] : doc["bundles"].items()) {
+    if (!deps.is_array()) throw ManifestFormatError("dependencies of '" + bundle + "' are not a list");
+    auto& list = direct[bundle];
+    for (auto& d : deps) {
+      if (!d.is_string()) throw ManifestFormatError("a dependency of '" + bundle + "' is not a text");
+      list.push_back(d.get<std::string>());
+    }
+  }
+  return std::make_shared<AssetBundleManifest>(std::move(direct), std::move(name));
+}
+
+std::string AssetBundleManifest::ToJson() const {
+  nlohmann::ordered_json bundles = nlohmann::ordered_json::object();
+  for (auto& [bundle, deps] : direct_) bundles[bundle] = deps;
+  nlohmann::ordered_json doc;
+  doc["bundles"] = std::move(bundles);
+  return doc.dump(2) + "\n";
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllAssetBundles() const {
+  std::vector<std::string> out;
+  for (auto& kv : direct_) out.push_back(kv.first);
+  return out;
+}
+
+std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_view bundle) const {
+  auto it = direct_.find(bundle);
+  return it == direct_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_view bundle) const {
+  std::vector<std::string> out;
+  std::set<std::string, std::less<>> seen{std::string(bundle)};
+  // Depth first, a dependency's own dependencies before it; `seen` also ends cycles.
+  std::function<void(std::string_view)> visit = [&](std::string_view name) {
+    auto it = direct_.find(name);
+    if (it == direct_.end()) return;
+    for (const std::string& dep : it->second) {
+      if (!seen.insert(dep).second) continue;
+      visit(dep);
+      out.push_back(dep);
+    }
+  };
+  visit(bundle);
+  return out;
+}
+
+}  // namespace engine
