@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ContentHooks.h"
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
@@ -46,6 +47,7 @@ void RegisterHostTypes() {
   // through the hook slots.
   core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
   core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
+  FillContentHooks();
 }
 
 std::string LoadSettings(const HostOptions& options) {

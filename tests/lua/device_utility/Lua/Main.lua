@@ -31,10 +31,19 @@ function Main()
       T.eq(ManagerAccess.FindType("ScriptHost").Name, "ScriptHost", "a host type")
       T.eq(ManagerAccess.FindType("Transform"), nil, "an engine type is not the host's")
       T.eq(ManagerAccess.GetScriptHost(), ScriptHost.Instance, "the script host")
-      T.check(not pcall(GameUtility.LoadBundle, "lobby", nil), "no bundle manager is an error")
+      -- The executable fills the bundle manager and prefab loader hooks.
+      GameUtility.SetKeepList({ "lua" })
+      GameUtility.PreloadBundles({ "lobby" })
+      GameUtility.ReleaseBundle("lobby")
+      GameUtility.LoadBundle("lobby", function(...) T.note("loaded " .. select("#", ...)) end)
+      GameUtility.CleanupMemory()
       GameUtility.ShareText("Play with me", "https://example.invalid/invite")
       GameUtility.CollectGarbage()
       ManagerAccess.Vibrate()
+    end,
+    function() end,
+    function()
+      T.eq(T.take(), "loaded 0", "a bundle load calls back without arguments")
     end,
   })
 end

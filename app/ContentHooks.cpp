@@ -1,0 +1,47 @@
+#include "app/ContentHooks.h"
+
+#include "content/BundleManager.h"
+#include "content/PrefabLoader.h"
+#include "core/HostHooks.h"
+
+namespace app {
+
+namespace {
+// The current bundle manager, looked up on every call (the slot answers null without one).
+class CurrentBundleManager : public core::BundleShortcuts {
+ public:
+  void ResetAsync() override { Manager().ResetAsync(); }
+  void Reset() override { Manager().Reset(); }
+  void EmptyHook() override { content::BundleManager::EmptyHook(); }
+  void UnloadPackage(std::string_view folder) override { Manager().UnloadPackage(std::string(folder)); }
+  void SetKeepList(const std::vector<std::string>& names) override { Manager().SetKeepList(names); }
+  void LoadBundle(std::string_view name, std::function<void()> loaded) override {
+    content::BundleManager::Callback callback;
+    if (loaded) callback = [loaded = std::move(loaded)](const std::shared_ptr<content::BundleRecord>&) { loaded(); };
+    Manager().LoadBundle(std::string(name), std::move(callback));
+  }
+  void ReleaseBundle(std::string_view name) override { Manager().ReleaseBundle(std::string(name), true); }
+
+ private:
+  static content::BundleManager& Manager() { return *content::BundleManager::Instance(); }
+};
+
+class CurrentPrefabLoader : public core::PrefabCleanup {
+ public:
+  void StartCleanup() override { content::PrefabLoader::StartCleanup(); }
+};
+}  // namespace
+
+void FillContentHooks() {
+  auto& hooks = core::HostHooks::Current();
+  hooks.bundleManager = []() -> core::BundleShortcuts* {
+    static CurrentBundleManager shortcuts;
+    return content::BundleManager::Instance() ? &shortcuts : nullptr;
+  };
+  hooks.prefabLoader = []() -> core::PrefabCleanup* {
+    static CurrentPrefabLoader loader;
+    return content::PrefabLoader::Instance() ? &loader : nullptr;
+  };
+}
+
+}  // namespace app
