@@ -3,20 +3,25 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ContentHooks.h"
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
 #include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
+#include "core/DeviceServices.h"
 #include "core/ErrorReporter.h"
+#include "core/HostHooks.h"
 #include "core/HostSettings.h"
 #include "core/NativeScriptBridge.h"
 #include "core/ScriptHost.h"
 #include "core/TextLocalizer.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
+#include "platform/IosDeviceServices.h"
 #include "platform/PhoneServices.h"
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
@@ -41,6 +46,11 @@ void RegisterHostTypes() {
     platform::RegisterPlatformClasses(L);
     ui::RegisterUiClasses(L);
   });
+  // The utility library reaches the phone through the plug-ins, and managers above the core
+  // through the hook slots.
+  core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
+  core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
+  FillContentHooks();
 }
 
 std::string LoadSettings(const HostOptions& options) {
