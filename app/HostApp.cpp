@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ContentHooks.h"
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
 #include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
 #include "core/CoreTypes.h"
+#include "core/DeviceServices.h"
 #include "core/ErrorReporter.h"
+#include "core/HostHooks.h"
 #include "core/HostSettings.h"
 #include "core/NativeScriptBridge.h"
 #include "core/ScriptHost.h"
@@ -18,12 +21,15 @@
 #include "engine/Player.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/WavFileOutput.h"
+#include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
+#include "platform/IosDeviceServices.h"
 #include "platform/PhoneServices.h"
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
 #include "ui/ArabicTextShaper.h"
+#include "ui/GameAudio.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 
@@ -43,6 +49,12 @@ void RegisterHostTypes() {
     platform::RegisterPlatformClasses(L);
     ui::RegisterUiClasses(L);
   });
+  // The utility library reaches the phone through the plug-ins, and managers above the core
+  // through the hook slots.
+  core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
+  core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
+  core::HostHooks::Current().gameAudio = []() -> engine::Object* { return ui::GameAudio::Instance().get(); };
+  FillContentHooks();
 }
 
 std::string LoadSettings(const HostOptions& options) {

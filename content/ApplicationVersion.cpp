@@ -1,12 +1,9 @@
 #include "content/ApplicationVersion.h"
 
-#include "engine/Application.h"
+#include "core/GameUtility.h"
 
 namespace content {
 
-// The utility library's version string (application version + '.' + bundle version) is the one
-// to use; until it is part of core this reads the engine's application version, which carries no
-// bundle version. Switch: return core::GameUtility::GetVersionString();
-std::string ApplicationVersionString() { return engine::Application::version(); }
+std::string ApplicationVersionString() { return core::GameUtility::GetVersionString(); }
 
 }  // namespace content

@@ -26,6 +26,9 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterLuaObjectBinder(L);
   RegisterLuaEventForwarders(L);
   RegisterTextLocalizer(L);
+  RegisterGameUtilityDevice(L);
+  RegisterManagerAccess(L);
+  RegisterPlatformServiceStub(L);
   if (Extra()) Extra()(L);
 }
 

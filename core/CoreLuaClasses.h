@@ -14,5 +14,8 @@ void RegisterLuaComponent(lua_State* L);
 void RegisterLuaObjectBinder(lua_State* L);
 void RegisterLuaEventForwarders(lua_State* L);
 void RegisterTextLocalizer(lua_State* L);
+void RegisterGameUtilityDevice(lua_State* L);
+void RegisterManagerAccess(lua_State* L);
+void RegisterPlatformServiceStub(lua_State* L);
 
 }  // namespace core

@@ -165,3 +165,30 @@ inline constexpr std::string_view kNoScriptState = "TextLocalizer: the script ho
 inline constexpr std::string_view kNoTextTable = "TextLocalizer: there is no text table";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Utility library, device and platform: the player preference of the device id, the share
+// operations' info line, the GET helpers' time-out and the error texts of missing managers.
+inline constexpr std::string_view kDeviceIdKey = "DeviceId";
+inline constexpr size_t kMinimumDeviceIdLength = 10;
+inline constexpr std::string_view kShareLogLine = "GameUtility: share requested";
+inline constexpr int kHttpGetTimeoutSeconds = 30;
+inline constexpr std::string_view kHttpPrefix = "http";
+inline constexpr std::string_view kVersionSeparator = ".";
+inline constexpr std::string_view kScriptFunctionSeparator = ".";
+inline constexpr std::string_view kNoDeviceServices = ": no device services are installed";
+inline constexpr std::string_view kNoBundleManager = ": there is no bundle manager";
+inline constexpr std::string_view kNoPrefabLoader = ": there is no prefab loader";
+inline constexpr std::string_view kNoScriptHost = ": there is no script host";
+inline constexpr std::string_view kNoCoroutineHost = ": there is no coroutine host";
+inline constexpr std::string_view kRoutineStarted = "ScriptRoutine: the routine was started already";
+
+// Manager access: the echo lines and the missing content loader.
+inline constexpr std::string_view kEchoBytesPrefix = "ManagerAccess.EchoBytes: ";
+inline constexpr std::string_view kEchoBytesSuffix = " bytes";
+inline constexpr std::string_view kEchoTextLabel = "ManagerAccess.EchoText: ";
+inline constexpr std::string_view kEchoTextLengthLabel = " length ";
+inline constexpr std::string_view kNoContentLoader = ": there is no content loader";
+
+}  // namespace core::settings

@@ -8,6 +8,7 @@
 #include "core/LuaObjectBinder.h"
 #include "core/MainThreadQueue.h"
 #include "core/NativeMessageReceiver.h"
+#include "core/PlatformServiceStub.h"
 #include "core/ScriptHost.h"
 #include "core/TextLocalizer.h"
 #include "engine/SerializedField.h"
@@ -34,6 +35,7 @@ void RegisterCoreComponentTypes() {
   r.Register<LuaUpdateHandler>("LuaUpdateHandler", "LuaEventForwarder");
   r.Register<BackKeyHandler>("BackKeyHandler");
   r.Register<TextLocalizer>("TextLocalizer");
+  r.Register<PlatformServiceStub>("PlatformServiceStub");
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 // The host's static utility library: the folders the host stands on, and file, directory and
 // hashing operations. Scripts call the same operations through the binding.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -10,10 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include "core/CoreSettings.h"
+#include "engine/Coroutine.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
+#include "luakit/ScriptRef.h"
+#include "luakit/ScriptValue.h"
 
 namespace core {
 
@@ -53,6 +58,13 @@ class NoParentError : public std::logic_error {
 class NoEventSystemError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
+};
+
+// A manager that an operation goes through does not exist (the bundle manager, the prefab
+// loader, the script host for the resets, the coroutine host for the GET helpers).
+class MissingManagerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // A script value as the binding hands it over: none, a boolean, a number, a text, or another
@@ -130,6 +142,55 @@ class GameUtility {
   static void ClearDropdownOptions(const engine::Ref<engine::Dropdown>& dropdown);
   // Throws NoEventSystemError when no event system is current.
   static void SetDragThreshold(int32_t pixels);
+
+  // Device and platform. The keychain, Info.plist and share sheet are the installed
+  // DeviceServices; the bundle manager, prefab loader and loading panel are HostHooks slots.
+  // The id kept in the player preferences and the keychain item, each repaired from the other;
+  // a new one comes from the engine when neither holds a valid id (10 characters or more).
+  static std::string GetDeviceId();
+  // The application version, then '.' and the bundle version when there is one.
+  static std::string GetVersionString();
+  static std::optional<std::string> InfoPlistValue(std::string_view key);
+  static void ShareText(std::string_view text, std::string_view url);
+  // Image bytes go to the share sheet in standard base64; none shares nothing.
+  static void ShareImage(std::string_view text, const std::optional<std::string>& image);
+  static bool IsNetworkReachable();
+  static bool IsReachableViaLan();
+  // On the game log; levels 1, 2, 4, 8.
+  static void Log(int32_t level, std::string_view text);
+  // ScriptHost.CallGlobal of "table.function"; none without a script host or such a function.
+  static std::optional<luakit::ScriptValues> CallScriptFunction(std::string_view table, std::string_view function,
+                                                                const luakit::ScriptValues& args);
+  // Starts the engine's unused-asset sweep, then a full Lua collection when there is a script host.
+  static void CollectGarbage();
+  // The prefab loader's clean-up (MissingManagerError without one), then a full Lua collection.
+  static void CleanupMemory();
+  // Nothing while there is no loading panel.
+  static void ShowLoading(bool visible);
+  static void SetLoadingState(bool active, std::string_view trigger);
+
+  // GET helpers on the coroutine host (MissingManagerError without one), each request limited
+  // to the time-out. HttpGetText calls back (url, text) on success only and only for URLs
+  // beginning with "http"; HttpGet calls (text, true) or (error, false) while the function lives.
+  using TextCallback = std::function<void(const std::string& url, const std::string& text)>;
+  static void HttpGetText(const std::string& url, TextCallback callback,
+                          int timeoutSeconds = settings::kHttpGetTimeoutSeconds);
+  static void HttpGet(const std::string& url, luakit::ScriptFunctionRef function,
+                      int timeoutSeconds = settings::kHttpGetTimeoutSeconds);
+  static engine::Coroutine HttpGetRoutine(std::string url, luakit::ScriptFunctionRef function,
+                                          int timeoutSeconds = settings::kHttpGetTimeoutSeconds);
+
+  // Bundle shortcuts to the bundle manager (MissingManagerError without one). The resets first
+  // unload the script bundles (MissingManagerError without a script host).
+  static void ResetBundles();
+  static void ResetBundlesNow();
+  static void BundleHook();
+  static void UnloadPackage(std::string_view folder);
+  static void SetKeepList(const std::vector<std::string>& names);
+  // `loaded` runs with no arguments once the load has finished, also for a loaded bundle.
+  static void LoadBundle(std::string_view name, std::function<void()> loaded);
+  static void PreloadBundles(const std::vector<std::string>& names);
+  static void ReleaseBundle(std::string_view name);
 
   // Generic component helpers (not for scripts).
   // Destroys every T on the object at the end of the frame, then adds a new T; null for no object.

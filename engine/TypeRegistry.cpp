@@ -28,6 +28,7 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Component");
   AddField("Image", MakeField("sprite", &Image::sprite));
+  for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 
 void TypeRegistry::Add(ComponentType type) {

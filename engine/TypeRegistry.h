@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,6 +48,8 @@ class TypeRegistry {
   const ComponentType* Find(std::string_view name) const;
   // True when `type` is `ancestor` or derives from it through registered bases.
   bool IsA(std::string_view type, std::string_view ancestor) const;
+  // True for the engine's own types (registered by the engine, not by the host's code).
+  bool IsEngineType(std::string_view name) const { return engineTypes_.count(name) > 0; }
 
   // Adds a serialisable field to a registered type (false when the type is unknown).
   bool AddField(std::string_view type, ComponentField field);
@@ -58,6 +61,7 @@ class TypeRegistry {
  private:
   TypeRegistry();
   std::map<std::string, ComponentType, std::less<>> types_;
+  std::set<std::string, std::less<>> engineTypes_;
   // Each type's own fields (not its bases'), in the order added.
   std::map<std::string, std::deque<ComponentField>, std::less<>> fields_;  // deque: pointers stay valid
 };

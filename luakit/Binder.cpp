@@ -293,6 +293,12 @@ ClassInfo& DefineModule(StateCore& c, std::string_view name) {
   return NewClassInfo(c, name);
 }
 
+ClassInfo& RegisteredByName(StateCore& c, std::string_view name) {
+  auto it = c.byName.find(name);
+  if (it == c.byName.end()) throw BindError(std::string(name) + " is not registered");
+  return *it->second;
+}
+
 void SetBase(ClassInfo& cls, ClassInfo& base, void* (*toBase)(void*)) {
   if (cls.base == &base) return;
   if (cls.base) throw BindError(cls.name + " already has a base class");

@@ -33,6 +33,8 @@ namespace detail {
 ClassInfo& DefineClass(StateCore& c, std::string_view name, const void* key, const std::type_info* type,
                        bool engine, bool (*isInstance)(engine::Object*));
 ClassInfo& DefineModule(StateCore& c, std::string_view name);
+// The class or module registered under `name`; throws BindError when there is none.
+ClassInfo& RegisteredByName(StateCore& c, std::string_view name);
 // An engine class known only by name (bindings written by hand, luakit/Lua.h).
 ClassInfo& DefineNamedClass(StateCore& c, std::string_view name);
 void SetBase(ClassInfo& cls, ClassInfo& base, void* (*toBase)(void*));
@@ -200,6 +202,11 @@ ClassBuilder<T> Class(ScriptState& state, std::string_view name) {
 class ModuleBuilder {
  public:
   ModuleBuilder(ScriptState& state, std::string_view name) : cls_(&detail::DefineModule(state.core(), name)) {}
+  // The static side of a class or module registered before (a class bound by hand, for
+  // instance), reopened to add typed functions, properties and constants.
+  static ModuleBuilder StaticsOf(ScriptState& state, std::string_view name) {
+    return ModuleBuilder(&detail::RegisteredByName(state.core(), name));
+  }
 
   template <class F>
   ModuleBuilder& Function(std::string_view name, F f) {
@@ -227,6 +234,7 @@ class ModuleBuilder {
   }
 
  private:
+  explicit ModuleBuilder(detail::ClassInfo* cls) : cls_(cls) {}
   detail::ClassInfo* cls_;
 };
 
