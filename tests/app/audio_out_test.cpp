@@ -36,6 +36,7 @@ struct SoundGame {
     reelhost::test::WriteSound(dir / "Resources/Sounds/coin.wav", std::vector<int16_t>(800, 3000), 1, 8000);
     std::ofstream(dir.path / "Lua/Main.lua") << R"(
       function Main()
+        assert(GameAudio.Instance and ManagerAccess.GetGameAudio() == GameAudio.Instance, "the managers' accessor")
         GameAudio.Instance:PlayMusic("theme")
         local frames = 0
         UpdateBeat:Add(function()
