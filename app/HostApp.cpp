@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/SchemaFolder.h"
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
@@ -84,6 +85,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
 
   {
     engine::Player player(config);
+    SchemaFolderScope schemas(options.resourcesMode);  // pb.load names relative to the game's schema folder
     RegisterScenes(player.scenes());
     platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);

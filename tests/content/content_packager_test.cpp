@@ -28,7 +28,7 @@ fs::path GameSource(const fs::path& root) {
   WriteText(src / "Lua/Start.lua", "return { Run = function() end }");
   WriteText(src / "Lua/Main.lua", "return 'main'");
   WriteText(src / "Lua/UI/Shop/ShopView.lua", "return 'shop view'");
-  WriteText(src / "Lua/msg/spin.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Lua/Proto/msg/spin.proto", "syntax = \"proto3\";\n");
   WriteText(src / "Art/readme.txt", "not content");
   return src;
 }

@@ -216,7 +216,7 @@ TEST(ScriptPacker, SameInputSameBytesAndRepackingReplaces) {
 TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "proto/a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::path out = src / "build";
   auto first = ScriptPacker::Plain().Pack(src, out);
   auto second = ScriptPacker::Plain().Pack(src, out);
@@ -232,15 +232,15 @@ TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
   TempDir dir;
   fs::path src = dir.path / "src";
   Write(src / "Main.lua", "return 1");
-  Write(src / "msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
-  Write(src / "msg/login.proto",
+  Write(src / "Proto/msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
+  Write(src / "Proto/msg/login.proto",
         "syntax = \"proto3\";\npackage demo;\nimport \"msg/common.proto\";\n"
         "message Login { string user = 1; Coin balance = 2; }\n");
   fs::path out = dir.path / "out";
   auto result = ScriptPacker::Marked(kKey).Pack(src, out);
   EXPECT_EQ(result.schemas, 2u);
-  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "msg/login.proto"));
-  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "msg/common.proto"));
+  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "Proto/msg/login.proto"));
+  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "Proto/msg/common.proto"));
 
   // On a device pb.load("msg/login.proto") imports "msg/login.proto.bytes" from PROTO_PATH; its
   // import line finds the schema under its own name.
@@ -275,7 +275,7 @@ TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
       {"source is a file", [](const fs::path& src) { fs::remove_all(src); Write(src, "x"); }, "does not exist"},
       {"names that differ only in folder case",
        [](const fs::path& src) { Write(src / "ui/shop/ShopView.lua", "return 2"); },
-       "both pack to bundle \"lua_ui_shop\" as \"ShopView.lua.bytes\""},
+       "both pack to bundle 'lua_ui_shop' as 'ShopView.lua.bytes'"},
       {"a file named only by the suffix", [](const fs::path& src) { Write(src / "UI/.lua", ""); },
        "script file without a name"},
       {"a name with a line break", [](const fs::path& src) { Write(src / "UI/Two\nLines.lua", ""); },
@@ -307,7 +307,7 @@ TEST(ScriptPacker, UnwritableOutputIsAnError) {
   fs::create_directories(dir.path / "out/lua/lua.bundle/x");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out"), ScriptPackError);
   // A schema's place taken by a folder.
-  Write(src / "a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::create_directories(dir.path / "out2/proto/a.proto");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out2"), ScriptPackError);
 }
@@ -333,7 +333,7 @@ RunResult RunReelpack(const std::string& args) {
 TEST(ReelpackCommand, PacksWithTheSettingsKeyAndSummarisesInOneLine) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "msg/a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/msg/a.proto", "syntax = \"proto3\";\n");
   Write(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\", \"other\": 1}");
   fs::path out = dir.path / "out";
   auto r = RunReelpack("scripts --source " + src.string() + "/ --out " + out.string() + " --settings " +
@@ -369,7 +369,7 @@ TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
       {"scripts --source " + s + " --out " + out, "--settings FILE is needed"},
       {"scripts --source " + s + "/none --out " + out + " --plain", "does not exist"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "nokey.json").string(),
-       "setting \"scriptKey\" is missing"},
+       "setting 'scriptKey' is missing"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "bad.json").string(),
        "not a JSON object"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "none.json").string(),
