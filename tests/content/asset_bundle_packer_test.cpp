@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"MissingAsset", "solo/Ref.prefab", R"({"components": [{"type": "X", "fields": {"a": {"asset": "nowhere/x.png"}}}]})",
                   "refers to 'nowhere/x.png', which no bundle holds"},
         BadSource{"BrokenPrefab", "solo/Broken.prefab", "{not json", "prefab 'solo/Broken.prefab': prefab is not JSON"},
-        BadSource{"NotAnObject", "bundles.json", "[1]", "bundles.json is not a JSON object"},
+        BadSource{"NotAnObject", "bundles.json", "[1]", "'bundles.json' is not a JSON object"},
         BadSource{"EscapingFolder", "bundles.json", R"({"x.bundle": "../elsewhere"})", "is not a relative path inside the source"},
         BadSource{"EscapingName", "bundles.json", R"({"../x.bundle": "solo"})", "is not a plain relative path"},
         BadSource{"MissingFolder", "bundles.json", R"({"x.bundle": "nothing"})", "does not exist"},

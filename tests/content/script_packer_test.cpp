@@ -280,6 +280,8 @@ TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
        "script file without a name"},
       {"a name with a line break", [](const fs::path& src) { Write(src / "UI/Two\nLines.lua", ""); },
        "tab or line break"},
+      {"a script that does not compile", [](const fs::path& src) { Write(src / "UI/Shop/Broken.lua", "local a =\nreturn a"); },
+       "UI/Shop/Broken.lua:2: unexpected symbol near 'return'"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -310,6 +312,41 @@ TEST(ScriptPacker, UnwritableOutputIsAnError) {
   Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::create_directories(dir.path / "out2/proto/a.proto");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out2"), ScriptPackError);
+}
+
+// A script that left the source takes its bundle with it; files the packer does not write stay.
+TEST(ScriptPacker, RemovesBundlesWithoutSourcesAndNothingElse) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path), out = dir.path / "out";
+  ScriptPacker packer = ScriptPacker::Plain();
+  packer.Pack(src, out);
+  Write(out / "lua/notes.txt", "kept");
+  Write(out / "lua/deeper/other.bundle", "not the packer's");
+  Write(out / "assets/ui.bundle", "an asset bundle");
+  fs::remove_all(src / "Games/SLOT7/bonus");
+  auto result = packer.Pack(src, out);
+  EXPECT_EQ(result.removed, 1u);
+  EXPECT_FALSE(fs::exists(out / "lua/lua_games_slot7_bonus.bundle"));
+  EXPECT_TRUE(fs::exists(out / "lua/lua_games_slot7.bundle"));
+  for (const char* kept : {"lua/notes.txt", "lua/deeper/other.bundle", "assets/ui.bundle"})
+    EXPECT_TRUE(fs::exists(out / kept)) << kept;
+}
+
+// pb.load names are relative to the schema folder Proto/, so a schema elsewhere could never be
+// loaded: it is left out with a warning, as is a folder that holds no scripts.
+TEST(ScriptPacker, SchemasOutsideTheSchemaFolderAndEmptyFoldersAreWarnings) {
+  TempDir dir;
+  fs::path src = dir.path / "src";
+  Write(src / "Proto/spin.proto", "syntax = \"proto3\";\n");
+  Write(src / "msg/stray.proto", "syntax = \"proto3\";\n");
+  auto result = ScriptPacker::Plain().Pack(src, dir.path / "out");
+  EXPECT_EQ(result.schemas, 1u);
+  EXPECT_TRUE(fs::exists(dir.path / "out/proto/spin.proto.bytes"));
+  EXPECT_FALSE(fs::exists(dir.path / "out/proto/msg"));
+  ASSERT_EQ(result.warnings.size(), 2u);
+  EXPECT_NE(result.warnings[0].find("no scripts"), std::string::npos) << result.warnings[0];
+  EXPECT_NE(result.warnings[1].find("'msg/stray.proto' is not packed"), std::string::npos) << result.warnings[1];
+  EXPECT_NE(result.warnings[1].find("'Proto'"), std::string::npos) << result.warnings[1];
 }
 
 #ifdef REELPACK_PATH
@@ -388,6 +425,54 @@ TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
   auto help = RunReelpack("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: reelpack scripts"), std::string::npos);
+}
+
+// `reelpack --help` lists every command; `reelpack <command> --help` gives that command's usage
+// and options; an unknown command or option is one line and status 2.
+TEST(ReelpackCommand, EveryCommandHasHelpAndRefusesWhatItDoesNotKnow) {
+  auto all = RunReelpack("--help");
+  EXPECT_EQ(all.status, 0);
+  for (const std::string& command : {std::string("scripts"), std::string("resources"), std::string("bundles"), std::string("package")}) {
+    EXPECT_NE(all.output.find("usage: reelpack " + command + " --source"), std::string::npos) << command;
+    for (const char* flag : {"--help", "-h"}) {
+      auto help = RunReelpack(command + " " + flag);
+      EXPECT_EQ(help.status, 0) << command;
+      EXPECT_EQ(help.output.rfind("usage: reelpack " + command + " ", 0), 0u) << command << ": " << help.output;
+      EXPECT_NE(help.output.find("  --source DIR"), std::string::npos) << command << ": " << help.output;
+      EXPECT_NE(help.output.find("  --out "), std::string::npos) << command;
+    }
+    auto unknown = RunReelpack(command + " --source x --bogus");
+    EXPECT_EQ(unknown.status, 2) << command;
+    EXPECT_NE(unknown.output.find("unknown option '--bogus'"), std::string::npos) << command << ": " << unknown.output;
+    EXPECT_EQ(unknown.output.find('\n'), unknown.output.size() - 1) << command << ": " << unknown.output;
+  }
+  auto unknown = RunReelpack("frob --help");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.output, "reelpack: unknown command 'frob' (see reelpack --help)\n");
+}
+
+// Warnings are one line each and the run still succeeds; a script that does not compile stops
+// the run before anything is written, with the file and line.
+TEST(ReelpackCommand, WarningsKeepStatusZeroAndCompileErrorsNameFileAndLine) {
+  TempDir dir;
+  fs::path empty = dir.path / "empty";
+  fs::create_directories(empty);
+  auto r = RunReelpack("scripts --plain --source " + empty.string() + " --out " + (dir.path / "out").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind("reelpack: warning: no scripts", 0), 0u) << r.output;
+
+  fs::path src = SourceTree(dir.path);
+  Write(src / "UI/Broken.lua", "function f(\nend");
+  for (const std::string& command : {"scripts --plain --source " + src.string(), "resources --plain --source " + dir.path.string()}) {
+    Write(dir.path / "Lua/Main.lua", "x = = 1");
+    auto bad = RunReelpack(command + " --out " + (dir.path / "bad").string());
+    EXPECT_EQ(bad.status, 2) << command;
+    EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1) << bad.output;
+    EXPECT_TRUE(bad.output.starts_with("reelpack: UI/Broken.lua:2: ") ||
+                bad.output.starts_with("reelpack: Lua/Main.lua:1: "))
+        << bad.output;
+    EXPECT_FALSE(fs::exists(dir.path / "bad")) << command;
+  }
 }
 #endif
 
