@@ -94,6 +94,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     limits.seconds = options.seconds;
     // A failed start-up ends the run: nothing would ever go on from there.
     limits.stop = [&] { return stopRequested.load() || !core::AppBootstrap::StartupFailure().empty(); };
+    limits.stopFlag = &stopRequested;  // also read inside a frame, by the scripts' stop hook
     player.Run(limits);
     player.Shutdown();
   }

@@ -6,7 +6,13 @@
 
 namespace {
 std::atomic<bool> g_stop{false};
-extern "C" void OnStopSignal(int) { g_stop.store(true); }
+// The first signal asks the run to stop (scripts included) and tear down; the default action
+// is back for the second one, which ends the process at once.
+extern "C" void OnStopSignal(int) {
+  g_stop.store(true);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -65,7 +65,11 @@ void RunLoop(benchmark::State& st, const char* setup, const char* body) {
   Fixture f;
   f.state.RunChunk(setup);
   auto loop = f.Loop(body);
-  for (auto _ : st) benchmark::DoNotOptimize(loop.Call({kCallsPerIteration}));
+  for (auto _ : st) {
+    auto r = loop.Call({kCallsPerIteration});
+    if (r.empty() || r[0].ToNumber() < kCallsPerIteration) st.SkipWithError("loop did not run");
+    benchmark::DoNotOptimize(r);
+  }
   st.SetItemsProcessed(st.iterations() * kCallsPerIteration);
 }
 
@@ -81,11 +85,27 @@ BENCHMARK(BM_RawMethod);
 BENCHMARK(BM_BoundMethod);
 BENCHMARK(BM_LuaOnly);
 
-// C++ calling a Lua function with two arguments and reading one result.
+// C++ calling a Lua function with two arguments and reading one result: into the kit's result
+// array, and into a fixed pack of one result (the hot callers' form).
 void BM_CallThroughRef(benchmark::State& st) {
   Fixture f;
   auto fn = f.state.RunChunk("return function(a, b) return a + b end").at(0).ToFunction();
-  for (auto _ : st) benchmark::DoNotOptimize(fn.Call({1, 2}));
+  for (auto _ : st) {
+    auto results = fn.Call({1, 2});
+    if (results.size() != 1 || results[0].ToNumber() != 3) st.SkipWithError("wrong result");
+    benchmark::DoNotOptimize(results);
+  }
+}
+
+void BM_CallThroughRefPack(benchmark::State& st) {
+  Fixture f;
+  auto fn = f.state.RunChunk("return function(a, b) return a + b end").at(0).ToFunction();
+  luakit::ScriptValue result[1];
+  for (auto _ : st) {
+    const luakit::ScriptValue args[] = {1, 2};
+    if (fn.CallInto(args, result) != 1 || result[0].ToNumber() != 3) st.SkipWithError("wrong result");
+    benchmark::DoNotOptimize(result);
+  }
 }
 
 void BM_CallRawPcall(benchmark::State& st) {
@@ -98,7 +118,7 @@ void BM_CallRawPcall(benchmark::State& st) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pushnumber(L, 1);
     lua_pushnumber(L, 2);
-    if (lua_pcall(L, 2, 1, 0) != 0) st.SkipWithError("pcall failed");
+    if (lua_pcall(L, 2, 1, 0) != 0 || lua_tonumber(L, -1) != 3) st.SkipWithError("pcall failed");
     benchmark::DoNotOptimize(lua_tonumber(L, -1));
     lua_pop(L, 1);
   }
@@ -106,6 +126,7 @@ void BM_CallRawPcall(benchmark::State& st) {
 }
 
 BENCHMARK(BM_CallThroughRef);
+BENCHMARK(BM_CallThroughRefPack);
 BENCHMARK(BM_CallRawPcall);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gmp.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -32,9 +33,30 @@ const Numbers& Sample() {
   return n;
 }
 
+// OpenSSL's answer, to check that every side computes the same number.
+std::vector<uint8_t> Expected(const std::vector<uint8_t>& exponent) {
+  const auto& s = Sample();
+  BN_CTX* ctx = BN_CTX_new();
+  BIGNUM* b = BN_bin2bn(s.base.data(), 128, nullptr);
+  BIGNUM* e = BN_bin2bn(exponent.data(), static_cast<int>(exponent.size()), nullptr);
+  BIGNUM* m = BN_bin2bn(s.modulus.data(), 128, nullptr);
+  BIGNUM* r = BN_new();
+  BN_mod_exp(r, b, e, m, ctx);
+  std::vector<uint8_t> out(static_cast<size_t>(BN_num_bytes(r)));
+  BN_bn2bin(r, out.data());
+  BN_free(r);
+  BN_free(m);
+  BN_free(e);
+  BN_free(b);
+  BN_CTX_free(ctx);
+  if (out.empty()) out.push_back(0);
+  return out;
+}
+
 void BigNumberModPow(benchmark::State& state) {
   const auto& s = Sample();
   const net::BigNumber b(s.base), e(s.exponent), m(s.modulus);
+  if (b.ModPow(e, m).GetBytes() != Expected(s.exponent)) state.SkipWithError("wrong result");
   for (auto _ : state) benchmark::DoNotOptimize(b.ModPow(e, m));
 }
 BENCHMARK(BigNumberModPow)->Unit(benchmark::kMillisecond);
@@ -47,7 +69,7 @@ void OpenSslModExp(benchmark::State& state) {
   BIGNUM* m = BN_bin2bn(s.modulus.data(), 128, nullptr);
   BIGNUM* r = BN_new();
   for (auto _ : state) {
-    BN_mod_exp(r, b, e, m, ctx);
+    if (BN_mod_exp(r, b, e, m, ctx) != 1) state.SkipWithError("BN_mod_exp failed");
     benchmark::DoNotOptimize(r);
   }
   BN_free(r);
@@ -69,6 +91,11 @@ void GmpPowm(benchmark::State& state) {
     mpz_powm(r, b, e, m);
     benchmark::DoNotOptimize(r);
   }
+  std::vector<uint8_t> got((mpz_sizeinbase(r, 2) + 7) / 8);
+  size_t count = 0;
+  mpz_export(got.data(), &count, 1, 1, 1, 0, r);
+  got.resize(std::max<size_t>(count, 1));
+  if (got != Expected(s.exponent)) state.SkipWithError("wrong result");
   mpz_clears(b, e, m, r, nullptr);
 }
 BENCHMARK(GmpPowm)->Unit(benchmark::kMillisecond);
@@ -77,6 +104,7 @@ BENCHMARK(GmpPowm)->Unit(benchmark::kMillisecond);
 void BigNumberModPowSmallExponent(benchmark::State& state) {
   const auto& s = Sample();
   const net::BigNumber b(s.base), e(0x80000001u), m(s.modulus);
+  if (b.ModPow(e, m).GetBytes() != Expected({0x80, 0, 0, 1})) state.SkipWithError("wrong result");
   for (auto _ : state) benchmark::DoNotOptimize(b.ModPow(e, m));
 }
 BENCHMARK(BigNumberModPowSmallExponent)->Unit(benchmark::kMicrosecond);

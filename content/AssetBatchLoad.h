@@ -12,6 +12,7 @@
 #include "engine/Debug.h"
 #include "engine/Object.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetCast.h"
 
 namespace content {
 
@@ -34,7 +35,8 @@ class AssetBatchLoadBase : public AsyncLoadTask {
   static void LogMissing(std::string_view name, const engine::AssetBundle* bundle);
 };
 
-// T is the asset type; an asset of another type counts as missing.
+// T is the asset type; an asset of another type counts as missing (a picture loads as a sprite
+// or a texture, engine::AssetAs).
 template <class T = engine::Object>
 class AssetBatchLoad : public AssetBatchLoadBase {
  public:
@@ -56,7 +58,7 @@ class AssetBatchLoad : public AssetBatchLoadBase {
       if (bundle) {
         auto request = bundle->LoadAssetAsync(name);
         co_await engine::WaitFor(request);
-        asset = std::dynamic_pointer_cast<T>(request->asset);
+        asset = engine::AssetAs<T>(request->asset);
       }
       if (asset)
         assets.push_back(std::move(asset));

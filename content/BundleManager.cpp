@@ -273,7 +273,12 @@ void BundleManager::LoadAsync(const std::string& name, bool withDependencies) {
   request->Path = BundlePath(name);
   request->SkipCheck = [this, call] { return TryRevive(*call); };
   request->Loaded = [this, call](std::shared_ptr<engine::AssetBundle> bundle) { OnBundleLoaded(*call, std::move(bundle)); };
-  request->Finished = [this, call](AsyncLoadTask&) { OnRequestFinished(call->name); };
+  request->Finished = [this, call](AsyncLoadTask&) {
+    // Holds not yet dropped (the name was found loaded at the head of the queue) go now, before
+    // the waiters are called; after a revival or an open the list is already empty.
+    ReleaseHolds(*call);
+    OnRequestFinished(call->name);
+  };
   Enqueue(std::move(request));
 }
 

@@ -113,11 +113,12 @@ ContentPackResult ContentPackager::Pack(const fs::path& source, const fs::path& 
   } else {
     result.scripts.warnings.push_back("warning: no script folder " + QuotedPath(scripts) + "; the package holds no scripts");
   }
-  if (fs::exists(source / kBundleList, ec)) {
+  const fs::path assets = source / kAssetFolder;
+  if (fs::exists(assets / kBundleList, ec)) {
     if (assetBundles_)
-      result.assetBundles = assetBundles_(source, stage.path);
+      result.assetBundles = assetBundles_(assets, stage.path);
     else
-      result.note = QuotedPath(source / kBundleList) + ": asset bundles are not packed by this build; the package holds scripts and schemas";
+      result.note = QuotedPath(assets / kBundleList) + ": asset bundles are not packed by this build; the package holds scripts and schemas";
   }
   fs::create_directories(streaming, ec);
   if (!fs::is_directory(streaming, ec)) throw ContentPackError("cannot create the output folder " + QuotedPath(streaming));

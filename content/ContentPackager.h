@@ -6,7 +6,8 @@
 // input: entries sorted, one fixed time and fixed attributes for every entry. The package is
 // written under a temporary name and renamed into place, so a failed run leaves the old one.
 //
-// Source layout: DIR/Lua holds the scripts and schemas; DIR/bundles.json names the asset bundles.
+// Source layout: DIR/Lua holds the scripts and schemas; DIR/Resources holds the assets, and
+// DIR/Resources/bundles.json names the asset bundles (the same folder resources mode reads).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -34,10 +35,11 @@ struct ContentPackResult {
 class ContentPackager {
  public:
   static constexpr std::string_view kScriptFolder = "Lua";
+  static constexpr std::string_view kAssetFolder = "Resources";
   static constexpr std::string_view kBundleList = "bundles.json";
 
-  // Packs the asset bundles that `source` lists into `stage` (the package root to be); returns
-  // how many. The asset-bundle packer plugs in here.
+  // Packs the asset bundles that `source` (DIR/Resources) lists into `stage` (the package root to
+  // be); returns how many. reelpack passes AssetBundlePacker; without a step the list is noted.
   using AssetBundleStep = std::function<size_t(const std::filesystem::path& source, const std::filesystem::path& stage)>;
 
   explicit ContentPackager(ScriptPacker scripts, AssetBundleStep assetBundles = {})

@@ -137,16 +137,17 @@ void AppBootstrap::EnterGame() {
 
 void AppBootstrap::RestartScripts() {
   Debug::Log("AppBootstrap.RestartScripts");
-  RunMainScript();
+  // The script that asked for the restart hears of a failing main script.
+  RunMainScript(/*rethrow=*/true);
 }
 
-void AppBootstrap::RunMainScript() {
+void AppBootstrap::RunMainScript(bool rethrow) {
   auto* host = ScriptHost::Instance();
   // Only the first run is start-up; a failed restart is a script error like any other.
   const bool startingUp = !mainScriptRan_;
   mainScriptRan_ = true;
   auto fail = [&](std::string cause) {
-    if (startingUp) RecordStartupFailure(std::move(cause));
+    if (startingUp && !ScriptHost::RunIsStopping()) RecordStartupFailure(std::move(cause));
   };
   try {
     host->RunFile(kMainScript);
@@ -155,6 +156,9 @@ void AppBootstrap::RunMainScript() {
   } catch (const luakit::ScriptError& e) {
     // logged (and perhaps reported) by the script host; the localizer is still added
     fail("the main script failed: " + e.message());
+    AddManager(*gameObject(), "TextLocalizer");
+    if (rethrow) throw;
+    return;
   }
   AddManager(*gameObject(), "TextLocalizer");
 }

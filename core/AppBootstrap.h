@@ -34,6 +34,7 @@ class AppBootstrap : public engine::Behaviour {
   void OnUpdateChecked(bool ok);
   void StartManagers();
   void EnterGame();
+  // Runs the main script again; an error of it reaches the caller (a script).
   void RestartScripts();
   void LoadCachedImage();
   void KeepAlive() {}  // the empty operation scripts may call
@@ -46,7 +47,8 @@ class AppBootstrap : public engine::Behaviour {
   static void ResetStartupFailure() { startupFailure_.clear(); }
 
  private:
-  void RunMainScript();
+  // With `rethrow`, a script error of the main script goes on to the caller once logged.
+  void RunMainScript(bool rethrow = false);
   static engine::Ref<AppBootstrap> instance_;
   static std::string startupFailure_;
   std::string imageFolder_;

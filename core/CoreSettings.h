@@ -1,6 +1,7 @@
 #pragma once
 // Fixed texts of the host's core, by role. Texts that scripts, content or servers must match are
 // listed in the README.
+#include <cstddef>
 #include <string_view>
 
 namespace core::settings {
@@ -54,6 +55,9 @@ inline constexpr std::string_view kEditorGameDataSuffix = "/Lua";
 // Log and error texts of the file helpers.
 inline constexpr std::string_view kFileErrorPrefix = "GameUtility file operation failed: ";
 inline constexpr std::string_view kFileMd5ErrorPrefix = "GameUtility.FileMd5 failed: ";
+// GameUtility.GunzipText: the most text one stream may expand to, and the error past it.
+inline constexpr std::size_t kGunzipOutputLimit = 64u * 1024 * 1024;
+inline constexpr std::string_view kGunzipLimitMessage = "gzip data expands past the limit of ";
 
 // The game log's files under the data root. Names sort by creation time in ordinal order.
 inline constexpr std::string_view kLogFolder = "Logs";
@@ -79,6 +83,9 @@ inline constexpr std::string_view kActionFailurePrefix = "MainThreadQueue action
 
 // Between a script error's message and its stack; also the line break of error reports.
 inline constexpr std::string_view kScriptErrorStackSeparator = "\n";
+// A marked script that does not decode: head, the script's name, tail.
+inline constexpr std::string_view kScriptDecodeErrorHead = "cannot decode script ";
+inline constexpr std::string_view kScriptDecodeErrorTail = ": wrong scriptKey or damaged file";
 
 // Error reports.
 inline constexpr std::string_view kErrorReportUrlSetting = "errorReportUrl";

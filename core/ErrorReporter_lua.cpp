@@ -10,13 +10,16 @@
 namespace core {
 
 void RegisterErrorReporter(lua_State* L) {
-  luakit::Module(*luakit::ScriptState::Of(L), "ErrorReporter")
-      .Function("SetBaseUrl", [](std::optional<std::string> url) { ErrorReporter::SetBaseUrl(std::move(url)); })
-      .Function("SetCode", [](int32_t code) { ErrorReporter::SetCode(code); })
-      .Function("SetUser", [](std::string user) { ErrorReporter::SetUser(std::move(user)); })
-      .Function("Report", [](std::string text) { ErrorReporter::Report(text); })
-      .Function("ReportRaw", [](std::string text) { ErrorReporter::ReportRaw(text); })
-      .Function("DoNothing", [] { ErrorReporter::DoNothing(); });
+  // A class with a constructor (an instance carries nothing); every operation is a static.
+  luakit::Class<ErrorReporter>(*luakit::ScriptState::Of(L), "ErrorReporter")
+      .Constructor<>()
+      .Static("SetBaseUrl", [](std::optional<std::string> url) { ErrorReporter::SetBaseUrl(std::move(url)); })
+      .Static("SetCode", [](int32_t code) { ErrorReporter::SetCode(code); })
+      .Static("SetUser", [](std::string user) { ErrorReporter::SetUser(std::move(user)); })
+      .Static("Report", [](std::string text) { ErrorReporter::Report(text); })
+      .Static("ReportRaw", [](std::string text) { ErrorReporter::ReportRaw(text); })
+      .Static("DoNothing", [] { ErrorReporter::DoNothing(); })
+      .ToString([](const ErrorReporter&) { return std::string("ErrorReporter"); });
 }
 
 }  // namespace core

@@ -231,7 +231,9 @@ std::string GameUtility::FileMd5(const std::string& path) {
   return md5.Hex();
 }
 
-std::string GameUtility::GunzipText(std::string_view data) {
+std::string GameUtility::GunzipText(std::string_view data) { return GunzipText(data, settings::kGunzipOutputLimit); }
+
+std::string GameUtility::GunzipText(std::string_view data, std::size_t limit) {
   if (data.empty()) return {};
   z_stream zs{};
   if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) throw DataFormatError("cannot start the gzip reader");
@@ -244,7 +246,10 @@ std::string GameUtility::GunzipText(std::string_view data) {
     zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
     zs.avail_out = static_cast<uInt>(chunk.size());
     int rc = inflate(&zs, Z_NO_FLUSH);
-    out.append(chunk.data(), chunk.size() - zs.avail_out);
+    const std::size_t produced = chunk.size() - zs.avail_out;
+    if (produced > limit - out.size())
+      throw GunzipLimitError(std::string(settings::kGunzipLimitMessage) + std::to_string(limit) + " bytes");
+    out.append(chunk.data(), produced);
     if (rc == Z_STREAM_END) break;
     if (rc != Z_OK) throw DataFormatError(std::string("invalid gzip data: ") + (zs.msg ? zs.msg : "truncated stream"));
     if (zs.avail_in == 0 && zs.avail_out != 0) throw DataFormatError("invalid gzip data: truncated stream");

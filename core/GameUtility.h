@@ -28,6 +28,12 @@ class DataFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A gzip stream expands past the output limit (settings::kGunzipOutputLimit by default).
+class GunzipLimitError : public DataFormatError {
+ public:
+  using DataFormatError::DataFormatError;
+};
+
 // A value cannot be converted: an unparsable text or a kind of value without a conversion.
 class ValueConversionError : public std::invalid_argument {
  public:
@@ -80,8 +86,10 @@ class GameUtility {
   static std::string StringMd5(std::string_view text);
   // Throws FileReadError with a fixed prefix.
   static std::string FileMd5(const std::string& path);
-  // Empty for no data; throws DataFormatError for a bad stream.
+  // Empty for no data; throws DataFormatError for a bad stream and GunzipLimitError once the
+  // output passes `limit` bytes.
   static std::string GunzipText(std::string_view data);
+  static std::string GunzipText(std::string_view data, std::size_t limit);
   static int32_t CheckEditorContent();
 
   // Values. Numbers round to the nearest integer, halfway to even; texts are parsed as decimal

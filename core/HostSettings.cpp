@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/JsonCodec.h"
+#include "core/JsonStrictReader.h"
 
 namespace core {
 
@@ -22,8 +23,9 @@ HostSettings& HostSettings::Instance() {
 HostSettings::Values HostSettings::Parse(std::string_view json, std::string_view origin) {
   JsonValue doc;
   try {
-    doc = JsonCodec::Deserialize(json);
-  } catch (const JsonParseError& e) {
+    // Strict: a typo in a hand-edited file must not read as a missing or different setting.
+    doc = JsonStrictReader::Read(json);
+  } catch (const JsonSyntaxError& e) {
     throw SettingsFileError(std::string(origin) + ": " + e.what());
   }
   if (!doc.IsMap())

@@ -25,7 +25,8 @@ class MissingSettingError : public std::runtime_error {
   std::string key_;
 };
 
-// A settings file that cannot be read, is not JSON, or is not an object of plain values.
+// A settings file that cannot be read, is not strict JSON (the message names the line), or is not
+// an object of plain values.
 class SettingsFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

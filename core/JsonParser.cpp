@@ -151,11 +151,14 @@ char JsonParser::Next() {
   return text_[pos_++];
 }
 
-void JsonParser::SkipWhitespace() {
+void JsonParser::FailEnd() const { Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input"); }
+
+inline void JsonParser::SkipWhitespace() {
   // At least one character must be there; white space running to the end is fine.
-  if (pos_ >= text_.size())
-    Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
-  while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+  const std::size_t size = text_.size();
+  if (pos_ >= size) FailEnd();
+  const char* p = text_.data();
+  while (pos_ < size && IsSpace(p[pos_])) ++pos_;
 }
 
 std::string_view JsonParser::NextWord() {
@@ -164,7 +167,10 @@ std::string_view JsonParser::NextWord() {
   return text_.substr(start, pos_ - start);
 }
 
-JsonToken JsonParser::NextToken() {
+JsonToken JsonParser::NextToken() { return Token(); }
+
+// NextToken for the readers inside this file, where it inlines into their loops.
+inline JsonToken JsonParser::Token() {
   SkipWhitespace();
   if (pos_ >= text_.size()) return JsonToken::None;
   switch (text_[pos_]) {
@@ -185,6 +191,15 @@ JsonToken JsonParser::NextToken() {
   if (word == "true") return JsonToken::True;
   if (word == "null") return JsonToken::Null;
   return JsonToken::None;
+}
+
+void JsonParser::ParseValueInto(JsonValue& out, JsonToken token) {
+  if (token == JsonToken::String) {
+    out = std::string();
+    ParseStringInto(out.AsString());
+  } else {
+    out = ParseValue(token);
+  }
 }
 
 JsonValue JsonParser::ParseValue(JsonToken token) {
@@ -208,24 +223,27 @@ JsonValue JsonParser::ParseObject() {
   const std::size_t base = members_.size();
   StackTrim<JsonMap::Entry> trim{members_, base};
   for (;;) {
-    JsonToken token = NextToken();
+    JsonToken token = Token();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
-      case JsonToken::ObjectEnd: {
-        JsonMap map;
-        map.Reserve(members_.size() - base);
-        for (std::size_t i = base; i < members_.size(); ++i)
-          map.Set(std::move(members_[i].first), std::move(members_[i].second));
-        return map;
-      }
+      case JsonToken::ObjectEnd:
+        return JsonMap::FromEntries(members_.data() + base, members_.data() + members_.size());
       default: {
-        // Whatever starts the key is taken as its opening quote.
-        std::string key = ParseString();
-        if (NextToken() != JsonToken::Colon) return {};
+        // Whatever starts the key is taken as its opening quote. The member is read in place on
+        // the stack (nested containers push after it and take theirs off before they return).
+        const std::size_t slot = members_.size();
+        members_.emplace_back();
+        ParseStringInto(members_[slot].first);
+        if (Token() != JsonToken::Colon) return {};
         ++pos_;  // ':'
-        JsonValue value = ParseValue(NextToken());
-        members_.emplace_back(std::move(key), std::move(value));
+        const JsonToken next = Token();
+        if (next == JsonToken::String) {
+          ParseValueInto(members_[slot].second, next);
+        } else {
+          JsonValue value = ParseValue(next);
+          members_[slot].second = std::move(value);
+        }
       }
     }
   }
@@ -239,7 +257,7 @@ JsonValue JsonParser::ParseArray() {
   const std::size_t base = elements_.size();
   StackTrim<JsonValue> trim{elements_, base};
   for (;;) {
-    JsonToken token = NextToken();
+    JsonToken token = Token();
     switch (token) {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};
@@ -252,6 +270,12 @@ JsonValue JsonParser::ParseArray() {
         ++pos_;
         elements_.emplace_back();
         break;
+      case JsonToken::String: {
+        const std::size_t slot = elements_.size();
+        elements_.emplace_back();
+        ParseValueInto(elements_[slot], token);
+        break;
+      }
       default: elements_.push_back(ParseValue(token)); break;
     }
   }
@@ -283,6 +307,13 @@ bool JsonParser::TryLowSurrogate(unsigned& low) const {
 }
 
 std::string JsonParser::ParseString() {
+  std::string out;
+  ParseStringInto(out);
+  return out;
+}
+
+// Reads straight into the text's final place (a map key or a value): one copy from the input.
+void JsonParser::ParseStringInto(std::string& out) {
   Next();  // the opening quote, or whatever character stands in for it
   const char* const begin = text_.data();
   const char* const end = begin + text_.size();
@@ -294,20 +325,27 @@ std::string JsonParser::ParseString() {
     while (q < limit && *q != '"' && *q != '\\') ++q;
     if (q < limit && *q == '"') {
       pos_ = static_cast<std::size_t>(q - begin) + 1;
-      return std::string(p, q);
+      out.clear();
+      out.append(p, static_cast<std::size_t>(q - p));  // lighter than assign's general replace
+      return;
     }
   }
-  std::string out;
+  out.clear();
   const char* quote = nullptr;  // the next '"' at or after pos_ (end when none)
   while (pos_ < text_.size()) {
     const char* p = begin + pos_;
-    if (!quote || quote < p) {
-      quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-      if (!quote) quote = end;
+    // Short runs between escapes (the usual case) by a byte loop; long ones by the scans.
+    const char* stop = p;
+    const char* shortLimit = p + std::min<std::size_t>(16, static_cast<std::size_t>(end - p));
+    while (stop < shortLimit && *stop != '"' && *stop != '\\') ++stop;
+    if (stop == shortLimit && stop != end) {
+      if (!quote || quote < p) {
+        quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!quote) quote = end;
+      }
+      stop = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
+      if (!stop) stop = quote;
     }
-    const char* stop =
-        static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(quote - p)));
-    if (!stop) stop = quote;
     out.append(p, stop);
     pos_ = static_cast<std::size_t>(stop - begin);
     if (stop == end) break;  // unterminated: the text runs to the end of the input
@@ -343,15 +381,32 @@ std::string JsonParser::ParseString() {
       default: break;  // an unknown escape drops both characters
     }
   }
-  return out;
 }
 
 JsonValue JsonParser::ParseNumber() {
   std::size_t start = pos_;
+  {
+    // The common case, -?digits (up to 18) ending at a word break: read in place.
+    const char* p = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t i = pos_;
+    const bool negative = p[i] == '-';
+    if (negative) ++i;
+    const std::size_t digitsAt = i;
+    std::int64_t n = 0;
+    while (i < size && i - digitsAt < 18 && IsDigit(p[i])) n = n * 10 + (p[i++] - '0');
+    const std::size_t digits = i - digitsAt;
+    // 18 digits always fit; a 19th (still a digit here) goes the long way, with its range check.
+    if (digits > 0 && (i == size || IsBreak(p[i]))) {
+      pos_ = i;
+      return negative ? -n : n;
+    }
+  }
   std::string_view word = NextWord();
   const char* first = word.data();
   const char* last = first + word.size();
-  if (word.find('.') == std::string_view::npos) {
+  // An exponent makes a double even without a '.' (1e5 is JSON a peer may send).
+  if (word.find_first_of(".eE") == std::string_view::npos) {
     if (!IsIntegerWord(word))
       Fail(JsonParseError::Reason::BadNumber, start, "bad number \"" + std::string(word) + "\"");
     std::int64_t n = 0;

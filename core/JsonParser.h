@@ -32,7 +32,7 @@ class JsonParseError : public std::runtime_error {
   enum class Reason {
     UnexpectedEnd,     // the input ends where a character is needed
     BadEscape,         // a \u escape with a character that is not a hexadecimal digit
-    BadNumber,         // a number word that is not a number (1e5, 1.2.3, -)
+    BadNumber,         // a number word that is not a number (1.2.3, 1e, -)
     NumberOutOfRange,  // an integer outside 64 bits, or a double beyond the double range
     TooDeep,           // more than JsonParser::kMaxDepth nested lists and maps
   };
@@ -63,9 +63,12 @@ class JsonParser {
   std::size_t offset() const noexcept { return pos_; }
 
  private:
+  JsonToken Token();
   JsonValue ParseObject();
   JsonValue ParseArray();
   std::string ParseString();
+  void ParseStringInto(std::string& out);
+  void ParseValueInto(JsonValue& out, JsonToken token);
   JsonValue ParseNumber();
   std::string_view NextWord();
   void SkipWhitespace();
@@ -74,6 +77,7 @@ class JsonParser {
   bool TryLowSurrogate(unsigned& low) const;
 
   [[noreturn]] void FailTooDeep() const;
+  [[noreturn]] void FailEnd() const;
   [[noreturn]] void Fail(JsonParseError::Reason reason, std::size_t at,
                          std::string_view what) const;
 

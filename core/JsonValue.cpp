@@ -121,6 +121,38 @@ JsonValue& JsonMap::Set(std::string key, JsonValue value) {
   return entries_.back().second;
 }
 
+JsonMap JsonMap::FromEntries(Entry* first, Entry* last) {
+  JsonMap map;
+  const std::size_t n = static_cast<std::size_t>(last - first);
+  bool unique = true;
+  if (n <= kLinearLimit) {
+    for (std::size_t i = 1; i < n && unique; ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (first[i].first == first[j].first) {
+          unique = false;
+          break;
+        }
+  }
+  if (unique) {
+    map.entries_.reserve(n);
+    for (Entry* e = first; e != last; ++e) map.entries_.emplace_back(std::move(*e));
+    if (n <= kLinearLimit) return map;
+    // Larger maps: the index finds repeats as it is built.
+    map.Reindex();
+    bool repeated = false;
+    for (std::size_t i = 0; i < n && !repeated; ++i) repeated = map.Lookup(map.entries_[i].first) != i;
+    if (!repeated) return map;
+    std::vector<Entry> entries = std::move(map.entries_);
+    map = JsonMap();
+    map.Reserve(n);
+    for (Entry& e : entries) map.Set(std::move(e.first), std::move(e.second));
+    return map;
+  }
+  map.Reserve(n);
+  for (Entry* e = first; e != last; ++e) map.Set(std::move(e->first), std::move(e->second));
+  return map;
+}
+
 JsonValue& JsonMap::operator[](std::string_view key) {
   if (JsonValue* existing = Find(key)) return *existing;
   return Set(std::string(key), JsonValue());

@@ -73,6 +73,9 @@ class JsonMap {
   // False when the key was not there.
   bool Erase(std::string_view key);
   void Reserve(std::size_t n);
+  // A map of the entries in order, moved out of the range: the same map as Set of each in turn
+  // (a repeated key keeps its first position and its last value), built in one step.
+  static JsonMap FromEntries(Entry* first, Entry* last);
 
   // Equal when they hold the same keys with equal values in the same order.
   friend bool operator==(const JsonMap& a, const JsonMap& b);

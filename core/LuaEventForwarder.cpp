@@ -71,7 +71,7 @@ void LuaUpdateHandler::Start() {
 void LuaUpdateHandler::CallWithTable(const luakit::ScriptFunctionRef& f) {
   if (!f.IsAlive()) return;
   // A table released with its component would reach the function as a nil self.
-  if (keptTable().IsAlive()) f.Call(keptTable(), {});
+  if (keptTable().IsAlive()) f.CallInto(keptTable(), {}, {});  // every frame: no copies, no vectors
 }
 
 void LuaUpdateHandler::Update() { CallWithTable(FrameFunction); }

@@ -31,6 +31,23 @@ std::string NativeScriptBridge::Decode(std::string bytes) {
   return std::string(out.begin(), out.end());
 }
 
+std::string NativeScriptBridge::DecodeScript(std::string_view name, std::string bytes) {
+  std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (!core::SignedBufferDecoder::IsMarked(view)) return bytes;
+  if (!scriptKey_) throw MissingScriptKeyError("a marked script needs the setting \"scriptKey\", which is missing");
+  const core::SignedBufferDecoder decoder(*scriptKey_);
+  // The encoder writes whole words: a payload that is not is truncated or damaged.
+  const size_t payload = view.size() - core::SignedBufferDecoder::kMark.size();
+  size_t length = view.size();
+  uint8_t* plain = payload % 4 == 0 ? decoder.Decode(view.data(), &length) : nullptr;
+  if (!plain)
+    throw ScriptDecodeError(std::string(settings::kScriptDecodeErrorHead) + std::string(name) +
+                            std::string(settings::kScriptDecodeErrorTail));
+  std::string out(reinterpret_cast<const char*>(plain), length);
+  decoder.Free(plain);
+  return out;
+}
+
 void NativeScriptBridge::OpenPb(lua_State* L) {
   lua_pushcfunction(L, luaopen_pb);
   lua_call(L, 0, 0);

@@ -16,6 +16,13 @@ class MissingScriptKeyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A marked script that does not decode (another key, a truncated or damaged file); it names
+// the script and is never handed to Lua as text.
+class ScriptDecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A resource the host needs is missing.
 class NullReferenceError : public std::runtime_error {
  public:
@@ -28,6 +35,10 @@ class NativeScriptBridge {
   static void SetScriptKey(std::optional<std::string> key);
   // Marked bytes decrypted; anything else (plain bytes, a buffer that fails to decode) unchanged.
   static std::string Decode(std::string bytes);
+  // A script's bytes for Lua: plain bytes unchanged, marked bytes decrypted; a marked buffer
+  // that does not decode (its payload not whole words, or its length word out of range) is
+  // ScriptDecodeError naming the script.
+  static std::string DecodeScript(std::string_view name, std::string bytes);
 
   // Opens the "pb" module into the state (sets the global pb).
   static void OpenPb(lua_State* L);

@@ -76,7 +76,8 @@ void NetLog::Exception(const std::exception& e) { Exception(ExceptionText::From(
 void NetLog::Exception(const ExceptionText& e) {
   for (const std::optional<std::string>& text :
        {std::optional<std::string>(e.Message), e.Source, e.StackTrace}) {
-    Warn(text ? std::optional<std::string_view>(*text) : std::nullopt, {});
+    // A text the exception does not have is nothing to format: only its empty line.
+    if (text) Warn(std::optional<std::string_view>(*text), {});
     WriteLine(text ? *text : std::string());
   }
 }

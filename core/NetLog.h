@@ -67,7 +67,8 @@ class NetLog {
   static void Warn(std::optional<std::string_view> format, std::span<const FormatArg> args);
 
   // For each of message, source and stack trace: a warning with that text as its format (and
-  // no arguments), then the text as a line on the standard output.
+  // no arguments), then the text as a line on the standard output; a text the exception does
+  // not have (no stack trace) is only an empty line.
   static void Exception(const std::exception& e);
   static void Exception(const ExceptionText& e);
 

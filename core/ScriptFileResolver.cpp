@@ -75,7 +75,7 @@ std::optional<std::string> ScriptFileResolver::LoadScriptBytes(std::string_view 
   if (!path || path->empty() || !GameUtility::FileExists(*path)) return std::nullopt;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
-  return NativeScriptBridge::Decode(std::string(std::istreambuf_iterator<char>(in), {}));
+  return NativeScriptBridge::DecodeScript(name, std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 std::optional<std::string> ScriptFileResolver::LocateScript(std::string_view name) const {
@@ -107,7 +107,7 @@ std::optional<std::string> ScriptFileResolver::LoadFromBundle(std::string_view r
   if (!asset) return std::nullopt;
   std::string bytes = asset->bytes();
   engine::Resources::UnloadAsset(asset.get());
-  return NativeScriptBridge::Decode(std::move(bytes));
+  return NativeScriptBridge::DecodeScript(rawName, std::move(bytes));
 }
 
 bool ScriptFileResolver::AddSearchRoot(std::string path, bool atFront) {

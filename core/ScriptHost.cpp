@@ -20,6 +20,7 @@ int luaopen_cjson_safe(lua_State* L);
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Player.h"
 
 namespace core {
 
@@ -29,6 +30,11 @@ using namespace settings;
 engine::Ref<ScriptHost> ScriptHost::instance_;
 bool ScriptHost::errorReported_ = false;
 int ScriptHost::errorCount_ = 0;
+
+bool ScriptHost::RunIsStopping() {
+  const engine::Player* player = engine::Player::TryCurrent();
+  return player && player->StopRequested();
+}
 
 namespace {
 // The kit reads scripts through the current resolver.
@@ -84,6 +90,8 @@ void ScriptHost::Awake() {
 }
 
 void ScriptHost::Init() {
+  // Started once: a second start (a script may call Init) would add a second looper.
+  if (looper_) return;
   if (BuildFlags::IsEditor()) {
     const std::string data = engine::Application::dataPath();
     state_->AddSearchPath(data + std::string(kEditorSearchSuffix));
@@ -170,13 +178,29 @@ luakit::ScriptTableRef ScriptHost::TableOf(engine::GameObject& go) {
 }
 
 void ScriptHost::OnScriptError(const luakit::ScriptError& error) {
-  ++errorCount_;
+  // The error that ends a script when the run stops is no fault of the script's.
+  if (!RunIsStopping()) ++errorCount_;
   std::string message = error.what();
   GameLog::Instance()->Error(message + std::string(kScriptErrorStackSeparator) + error.stack());
   if (errorReported_ || BuildFlags::IsEditor() || BuildFlags::ResourcesMode) return;
-  if (message.size() < kReportableErrorLength) return;
+  if (!IsReportable(message)) return;
   errorReported_ = true;
   ErrorReporter::Report(message);
 }
+
+}  // namespace core
+
+namespace core {
+
+size_t ScriptHost::Utf16Length(std::string_view utf8) {
+  size_t units = 0;
+  for (unsigned char b : utf8) {
+    if ((b & 0xC0) != 0x80) ++units;  // each character's first byte
+    if (b >= 0xF0) ++units;           // beyond the first plane: a surrogate pair
+  }
+  return units;
+}
+
+bool ScriptHost::IsReportable(std::string_view message) { return Utf16Length(message) >= kReportableErrorLength; }
 
 }  // namespace core

@@ -2,7 +2,9 @@
 #include "core/AppBootstrap.h"
 #include "core/CoreLuaClasses.h"
 #include "core/ScriptHost.h"
+#include "engine/assets/Texture2D.h"
 #include "luakit/Lua.h"
+#include "luakit/detail/Stack.h"
 
 namespace core {
 
@@ -43,6 +45,31 @@ void RegisterScriptHost(lua_State* L) {
           return PushAll(L, host.CreateInstance(CheckText(L, 2), go));
         });
       })
+      .Method("Init", [](lua_State* L) {
+        return Guard(L, [&] { CheckObject<ScriptHost>(L, 1).Init(); return 0; });
+      })
+      // The host's Lua state, as scripts know a state: its main thread.
+      .Method("GetState", [](lua_State* L) {
+        return Guard(L, [&] {
+          luakit::ScriptState* state = CheckObject<ScriptHost>(L, 1).GetState();
+          if (!state || !state->L()) return 0;
+          lua_pushthread(state->L());
+          lua_xmove(state->L(), L, 1);
+          return 1;
+        });
+      })
+      .Method("OnSceneLoaded", [](lua_State* L) {
+        return Guard(L, [&] {
+          auto& host = CheckObject<ScriptHost>(L, 1);
+          // The scene as the kit hands it to scripts (a Scene value), converted by the kit.
+          luakit::detail::StateCore* core = luakit::detail::CoreOf(L);
+          if (!core) luaL_error(L, "ScriptHost.OnSceneLoaded: no script state");
+          const engine::Scene scene = luakit::detail::Stack<engine::Scene>::Get(L, *core, 2);
+          const auto mode = static_cast<engine::LoadSceneMode>(luaL_checkinteger(L, 3));
+          host.OnSceneLoaded(scene, mode);
+          return 0;
+        });
+      })
       .Method("CollectGarbage", [](lua_State* L) { CheckObject<ScriptHost>(L, 1).CollectGarbage(); return 0; })
       .Method("UnloadScriptBundles", [](lua_State* L) {
         return Guard(L, [&] { CheckObject<ScriptHost>(L, 1).UnloadScriptBundles(); return 0; });
@@ -57,7 +84,20 @@ void RegisterScriptHost(lua_State* L) {
            [](lua_State* L) { CheckObject<AppBootstrap>(L, 1).SharedValue = static_cast<float>(luaL_checknumber(L, 2)); return 0; })
       .Var("Started", [](lua_State* L) { lua_pushboolean(L, CheckObject<AppBootstrap>(L, 1).Started); return 1; },
            [](lua_State* L) { CheckObject<AppBootstrap>(L, 1).Started = lua_toboolean(L, 2); return 0; })
-      .Var("CachedImage", [](lua_State* L) { luakit::PushObject(L, CheckObject<AppBootstrap>(L, 1).CachedImage.get()); return 1; })
+      .Var("CachedImage", [](lua_State* L) { luakit::PushObject(L, CheckObject<AppBootstrap>(L, 1).CachedImage.get()); return 1; },
+           [](lua_State* L) {
+             return Guard(L, [&] {
+               auto& boot = CheckObject<AppBootstrap>(L, 1);
+               if (lua_isnoneornil(L, 2)) {
+                 boot.CachedImage.reset();
+                 return 0;
+               }
+               auto* image = dynamic_cast<engine::Texture2D*>(luakit::ToObject(L, 2));
+               if (!image) luaL_argerror(L, 2, "Texture2D expected");
+               boot.CachedImage = std::static_pointer_cast<engine::Texture2D>(image->shared_from_this());
+               return 0;
+             });
+           })
       .Method("RestartScripts", [](lua_State* L) {
         return Guard(L, [&] { CheckObject<AppBootstrap>(L, 1).RestartScripts(); return 0; });
       })

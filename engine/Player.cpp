@@ -254,14 +254,31 @@ void Player::Step() {
 int64_t Player::Run(const Limits& limits) {
   int64_t frames = 0;
   double start = time_.time;
+  stopFlag_ = limits.stopFlag;
+  // A frame that never ends (a script stuck in a loop) cannot reach the game-time limit; the
+  // wall clock ends it a little after the limit instead.
+  if (limits.seconds >= 0)
+    wallDeadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(limits.seconds)) +
+                    kStuckFrameGrace;
   while (!quitRequested_) {
     Step();
     ++frames;
     if (limits.frames >= 0 && frames >= limits.frames) break;
     if (limits.seconds >= 0 && time_.time - start >= limits.seconds) break;
-    if (limits.stop && limits.stop()) break;
+    if (limits.stop && limits.stop()) RequestStop();
+    if (StopRequested()) break;
   }
+  wallDeadline_.reset();
   return frames;
+}
+
+bool Player::StopRequested() const noexcept {
+  if (shutDown_.load(std::memory_order_relaxed)) return false;
+  if (stopRequested_.load(std::memory_order_relaxed)) return true;
+  if (stopFlag_ && stopFlag_->load(std::memory_order_relaxed)) return true;
+  return wallDeadline_ && std::chrono::steady_clock::now() >= *wallDeadline_;
 }
 
 void Player::Shutdown() {

@@ -5,7 +5,10 @@
 //   coroutines and invokes -> LateUpdate -> end-of-frame coroutines -> deferred Destroy
 // One player is current at a time (the one made last and not yet destroyed); the engine's static
 // API (Time, Application, GameObject::New, ...) reads it.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,9 +53,18 @@ class Player {
     int64_t frames = -1;    // stop after this many frames (-1: no limit)
     double seconds = -1;    // stop once this much game time has passed
     std::function<bool()> stop;  // polled after each frame
+    // Set from a signal handler; read between frames and by StopRequested inside a frame.
+    const std::atomic<bool>* stopFlag = nullptr;
   };
   // Runs frames until Quit, a limit or stop(); returns the number of frames run.
   int64_t Run(const Limits& limits);
+  // Whether the running frame should end now: a stop was asked (RequestStop, the limits' stop
+  // flag or stop()), or a frame has run past the time limit by more than kStuckFrameGrace of
+  // wall time. Script hooks ask this inside long-running code; false once Shutdown began, so
+  // the teardown's own script calls run.
+  bool StopRequested() const noexcept;
+  void RequestStop() noexcept { stopRequested_.store(true, std::memory_order_relaxed); }
+  static constexpr std::chrono::seconds kStuckFrameGrace{1};
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
   // OnApplicationQuit to every behaviour, then every object destroyed; runs once.
@@ -139,7 +151,10 @@ class Player {
   int64_t fixedNs_ = 0;
   int64_t phaseTick_ = 0;
   bool quitRequested_ = false;
-  bool shutDown_ = false;
+  std::atomic<bool> shutDown_ = false;
+  std::atomic<bool> stopRequested_ = false;
+  const std::atomic<bool>* stopFlag_ = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<std::weak_ptr<Behaviour>> behaviours_;

@@ -5,14 +5,15 @@
 // or a component) a reference within the object's tree, std::shared_ptr<T> an asset by path (a
 // texture given for a sprite becomes a sprite of the whole picture, a sprite given for a texture
 // gives its texture).
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "engine/Component.h"
 #include "engine/TypeRegistry.h"
-#include "engine/assets/Sprite.h"
-#include "engine/assets/Texture2D.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -30,17 +31,20 @@ struct IsShared<std::shared_ptr<T>> : std::true_type {
   using type = T;
 };
 
-template <class T>
-std::shared_ptr<T> AssetAs(const std::shared_ptr<Object>& o) {
-  if (auto t = std::dynamic_pointer_cast<T>(o)) return t;
-  if constexpr (std::is_same_v<T, Texture2D>) {
-    if (auto sprite = std::dynamic_pointer_cast<Sprite>(o)) return sprite->texture();
+// A number from a prefab, clamped into the member's range (NaN reads as 0) rather than an
+// out-of-range conversion.
+template <class M>
+M ToNumber(double v) {
+  if constexpr (std::is_integral_v<M>) {
+    if (std::isnan(v)) return 0;
+    if (v <= static_cast<double>(std::numeric_limits<M>::lowest())) return std::numeric_limits<M>::lowest();
+    if (v >= static_cast<double>(std::numeric_limits<M>::max())) return std::numeric_limits<M>::max();
+    return static_cast<M>(v);
+  } else {
+    if (v > static_cast<double>(std::numeric_limits<M>::max())) return std::numeric_limits<M>::infinity();
+    if (v < static_cast<double>(std::numeric_limits<M>::lowest())) return -std::numeric_limits<M>::infinity();
+    return static_cast<M>(v);
   }
-  if constexpr (std::is_same_v<T, Sprite>) {
-    if (auto tex = std::dynamic_pointer_cast<Texture2D>(o))
-      return Sprite::Create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, Vector2{0.5f, 0.5f});
-  }
-  return nullptr;
 }
 }  // namespace field_detail
 
@@ -63,7 +67,7 @@ ComponentField MakeField(std::string name, M C::*member) {
       return cself(c) ? FieldValue(static_cast<double>(cself(c)->*member)) : FieldValue{};
     };
     f.set = [=](Component& c, const FieldValue& v) {
-      if (auto* p = self(c); p && std::holds_alternative<double>(v)) p->*member = static_cast<M>(std::get<double>(v));
+      if (auto* p = self(c); p && std::holds_alternative<double>(v)) p->*member = field_detail::ToNumber<M>(std::get<double>(v));
     };
   } else if constexpr (std::is_same_v<M, std::string>) {
     f.kind = FieldKind::Text;
@@ -97,7 +101,7 @@ ComponentField MakeField(std::string name, M C::*member) {
       auto* p = self(c);
       if (!p) return;
       auto* o = std::get_if<std::shared_ptr<Object>>(&v);
-      p->*member = o ? field_detail::AssetAs<T>(*o) : nullptr;
+      p->*member = o ? AssetAs<T>(*o) : nullptr;
     };
   } else {
     static_assert(sizeof(M) == 0, "not a serialisable field type");

@@ -61,7 +61,12 @@ function run(bytes, mode)
     local target = m
     if mode % 3 == 1 then target = m.f11 elseif mode % 3 == 2 then target = m.r11:add() end
     local keep = mode % 2 == 0 and m.self or nil
-    pb.parseFromString(target, bytes)
+    -- Bytes that do not parse are refused and leave the target empty.
+    local parsed, why = pcall(pb.parseFromString, target, bytes)
+    if not parsed then
+        if not tostring(why):find("pb_parse_from_string, parse error", 1, true) then error(why, 0) end
+        if #pb.serializeToString(target) ~= 0 then error("a refused parse left content behind", 0) end
+    end
     walk(m, 2)
     local out = pb.serializeToString(m)
     local copy = pb.new("fuzz.All")

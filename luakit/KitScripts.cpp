@@ -11,7 +11,7 @@ namespace luakit {
 // luakit.Update(deltaTime, unscaledDeltaTime), luakit.LateUpdate() and
 // luakit.FixedUpdate(fixedDeltaTime).
 const char* const kStartupScript = R"lua(
-local setmetatable, type, error, xpcall, tostring = setmetatable, type, error, xpcall, tostring
+local setmetatable, type, error, xpcall, pcall, tostring = setmetatable, type, error, xpcall, pcall, tostring
 local traceback, report = debug.traceback, luakit.reporterror
 
 local Event = {}
@@ -21,8 +21,17 @@ function Event.New(name)
   return setmetatable({ name = name or "event", list = {}, running = 0, dirty = false }, Event)
 end
 
+-- The error object's own conversion may fail too: there is a line either way.
+local function errorText(e)
+  local ok, text = pcall(tostring, e)
+  if ok and type(text) == "string" then return text end
+  local why = type(text) == "string" and text or type(text)
+  if ok then why = "it returned a " .. why end
+  return "(error object is a " .. type(e) .. " value; its __tostring failed: " .. why .. ")"
+end
+
 local function onError(e)
-  report(tostring(e), traceback("", 2))
+  report(errorText(e), traceback("", 2))
   return e
 end
 

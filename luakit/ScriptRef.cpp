@@ -1,5 +1,7 @@
 #include "luakit/ScriptRef.h"
 
+#include <algorithm>
+
 #include "luakit/ScriptTableEntries.h"
 #include "luakit/ScriptValue.h"
 #include "luakit/detail/Stack.h"
@@ -17,15 +19,20 @@ void detail::RefBlock::Release() {
 std::shared_ptr<detail::RefBlock> ScriptRef::Hold(lua_State* L, StateCore& c, int idx) {
   lua_pushvalue(L, idx);
   int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-  return std::make_shared<detail::RefBlock>(c.weak_from_this(), ref);
+  auto block = std::make_shared<detail::RefBlock>(c.weak_from_this(), ref);
+  block->rawCore = &c;
+  return block;
 }
 
 StateCore* ScriptRef::LiveCore() const {
   if (!block_ || block_->count <= 0 || block_->ref == LUA_NOREF) return nullptr;
-  auto c = block_->core.lock();
-  // The state keeps its core; the pointer is used at once, on the main thread.
-  return c && c->Open() ? c.get() : nullptr;
+  // Main thread only: a core that has not expired stays for this call (no lock, no count).
+  if (block_->core.expired()) return nullptr;
+  StateCore* c = block_->rawCore;
+  return c->Open() ? c : nullptr;
 }
+
+int ScriptRef::HeldRef() const { return block_ ? block_->ref : LUA_NOREF; }
 
 bool ScriptRef::IsAlive() const { return LiveCore() != nullptr; }
 
@@ -63,35 +70,116 @@ void PushArguments(lua_State* L, StateCore&, int base, F&& push) {
   ScriptError::Raise("bad argument: " + failure, "");
 }
 
-ScriptValues CallWith(const ScriptFunctionRef& fn, const ScriptValue* self, const ScriptValues& args) {
+// Numbers are most arguments and results: straight to and from the stack.
+inline void PushFast(lua_State* L, StateCore& c, const ScriptValue& v) {
+  if (const double* d = std::get_if<double>(&v))
+    lua_pushnumber(L, *d);
+  else
+    detail::PushValue(L, c, v);
+}
+
+inline void ReadFast(lua_State* L, StateCore& c, int idx, ScriptValue& out) {
+  if (lua_type(L, idx) == LUA_TNUMBER)
+    out = static_cast<double>(lua_tonumber(L, idx));
+  else
+    out = detail::ToValue(L, c, idx);
+}
+
+// The arguments are pushed straight from the caller's pack: no vector is built for a call.
+// `take(L, c, first, n)` reads the n results from stack index `first` before the stack is reset.
+struct Self {
+  const ScriptValue* value = nullptr;
+  const ScriptRef* ref = nullptr;  // a held table or function, pushed from its registry slot
+  bool present() const { return value || ref; }
+};
+
+template <class Take>
+auto CallWith(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args, Take&& take)
+    -> decltype(take(nullptr, nullptr, 0, 0)) {
   StateCore* c = fn.LiveCore();
-  if (!c) return {};
+  if (!c) return take(nullptr, nullptr, 0, 0);  // not alive: no results
   lua_State* L = c->L;
   detail::CallGuard depth(*c);
-  detail::TopGuard restore(L);
-  int nargs = static_cast<int>(args.size()) + (self ? 1 : 0);
-  int base = detail::BeginCall(*c, nargs);
-  fn.PushTo(L, *c);
+  int nargs = static_cast<int>(args.size()) + (self.present() ? 1 : 0);
+  int base = detail::BeginCall(*c, nargs);  // the top before the call; nothing pushed on a throw
+  struct Restore {
+    lua_State* L;
+    int top;
+    ~Restore() { lua_settop(L, top); }
+  } restore{L, base};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, fn.HeldRef());
   PushArguments(L, *c, base, [&] {
-    if (self) detail::PushValue(L, *c, *self);
-    for (const auto& a : args) detail::PushValue(L, *c, a);
+    if (self.value) detail::PushValue(L, *c, *self.value);
+    if (self.ref && !self.ref->PushTo(L, *c))
+      throw detail::ArgError("self is a reference that is released or held by another script state");
+    for (const auto& a : args) PushFast(L, *c, a);
   });
   int n = detail::ProtectedCall(*c, base, nargs);
-  ScriptValues out;
-  out.reserve(static_cast<size_t>(n));
-  if (!lua_checkstack(L, 2)) ScriptError::Raise("stack overflow while reading results", "");
-  for (int i = 0; i < n; ++i) out.push_back(detail::ToValue(L, *c, base + 2 + i));
-  return out;
+  // Reading a table or function result takes one slot; the call's own slots cover n <= nargs + 1.
+  if (n > nargs + 1 && !lua_checkstack(L, 2)) ScriptError::Raise("stack overflow while reading results", "");
+  return take(L, c, base + 2, n);
+}
+
+
+
+ScriptValues CallToVector(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args) {
+  return CallWith(fn, self, args, [](lua_State* L, StateCore* c, int first, int n) {
+    ScriptValues out;
+    if (!L) return out;
+    out.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back(detail::ToValue(L, *c, first + i));
+    return out;
+  });
+}
+
+int CallToSpan(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args,
+               std::span<ScriptValue> results) {
+  return CallWith(fn, self, args, [&](lua_State* L, StateCore* c, int first, int n) {
+    if (!L) {
+      for (auto& r : results) r = ScriptValue();
+      return 0;
+    }
+    const int kept = std::min(n, static_cast<int>(results.size()));
+    for (int i = 0; i < kept; ++i) ReadFast(L, *c, first + i, results[static_cast<size_t>(i)]);
+    for (size_t i = static_cast<size_t>(kept); i < results.size(); ++i) results[i] = ScriptValue();
+    return n;
+  });
 }
 
 }  // namespace
 
-ScriptValues ScriptFunctionRef::Call() const { return CallWith(*this, nullptr, {}); }
+ScriptValues ScriptFunctionRef::Call() const { return CallToVector(*this, {}, {}); }
 
-ScriptValues ScriptFunctionRef::Call(const ScriptValues& args) const { return CallWith(*this, nullptr, args); }
+ScriptValues ScriptFunctionRef::Call(const ScriptValues& args) const { return CallToVector(*this, {}, args); }
+
+ScriptValues ScriptFunctionRef::Call(std::initializer_list<ScriptValue> args) const {
+  return CallToVector(*this, {}, {args.begin(), args.size()});
+}
+
+ScriptValues ScriptFunctionRef::Call(std::span<const ScriptValue> args) const {
+  return CallToVector(*this, {}, args);
+}
 
 ScriptValues ScriptFunctionRef::Call(const ScriptValue& self, const ScriptValues& args) const {
-  return CallWith(*this, &self, args);
+  return CallToVector(*this, {&self, nullptr}, args);
+}
+
+ScriptValues ScriptFunctionRef::Call(const ScriptValue& self, std::initializer_list<ScriptValue> args) const {
+  return CallToVector(*this, {&self, nullptr}, {args.begin(), args.size()});
+}
+
+int ScriptFunctionRef::CallInto(std::span<const ScriptValue> args, std::span<ScriptValue> results) const {
+  return CallToSpan(*this, {}, args, results);
+}
+
+int ScriptFunctionRef::CallInto(const ScriptRef& self, std::span<const ScriptValue> args,
+                                std::span<ScriptValue> results) const {
+  return CallToSpan(*this, {nullptr, &self}, args, results);
+}
+
+int ScriptFunctionRef::CallInto(const ScriptValue& self, std::span<const ScriptValue> args,
+                                std::span<ScriptValue> results) const {
+  return CallToSpan(*this, {&self, nullptr}, args, results);
 }
 
 ScriptValue ScriptTableRef::Get(const ScriptValue& key) const {

@@ -3,7 +3,9 @@
 // registry of their state. Copies share one reference count, the way references to one held
 // object do: Dispose drops a count, and at 0 the Lua value is released for every copy. A
 // reference whose state is gone is not alive and is never called.
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +42,8 @@ class ScriptRef {
   bool PushTo(lua_State* L, const detail::StateCore& c) const;
   // Kit use: the open state core while alive, else null.
   detail::StateCore* LiveCore() const;
+  // Kit use: the registry slot (valid while alive).
+  int HeldRef() const;
 
  protected:
   explicit ScriptRef(std::shared_ptr<detail::RefBlock> block) : block_(std::move(block)) {}
@@ -56,7 +60,19 @@ class ScriptFunctionRef : public ScriptRef {
   // is not alive is not called and gives no results.
   ScriptValues Call() const;
   ScriptValues Call(const ScriptValues& args) const;
+  // A fixed pack (`fn.Call({1, "a"})` builds no vector): each argument is pushed from it.
+  ScriptValues Call(std::initializer_list<ScriptValue> args) const;
+  ScriptValues Call(std::span<const ScriptValue> args) const;
   ScriptValues Call(const ScriptValue& self, const ScriptValues& args) const;
+  ScriptValues Call(const ScriptValue& self, std::initializer_list<ScriptValue> args) const;
+  // The same call into a fixed pack of results (for hot callers: no vector either way): the
+  // first results.size() results are stored, the rest of the pack set to nil; returns how many
+  // results the function gave (0 when the reference is not alive).
+  int CallInto(std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
+  int CallInto(const ScriptValue& self, std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
+  // Self a held table (or function) of this state, pushed without a copy of the reference; one
+  // that is released or of another state fails the call as a bad argument.
+  int CallInto(const ScriptRef& self, std::span<const ScriptValue> args, std::span<ScriptValue> results) const;
 };
 
 class ScriptTableRef : public ScriptRef {

@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+extern "C" {
+#include <luajit.h>
+}
+
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Player.h"
 #include "luakit/KitScripts.h"
 #include "luakit/bind/EngineBindings.h"
 #include "luakit/detail/Stack.h"
@@ -16,6 +21,9 @@ using detail::StateCore;
 namespace {
 
 ScriptState* g_main = nullptr;
+
+constexpr int kStopCheckInstructions = 10000;
+constexpr const char* kStoppedMessage = "stopped: the run is ending (a limit or a stop signal)";
 
 StateCore* CoreUp(lua_State* L) { return static_cast<StateCore*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
@@ -33,12 +41,24 @@ int Panic(lua_State* L) {
 
 // The message handler of every protected call from C++: keeps the Lua stack text for the
 // ScriptError and turns the error value into a message.
+// The error object's __tostring runs protected: one that raises or returns no text still
+// leaves a message (never "error in error handling", never nothing).
+int ErrorObjectText(lua_State* L) {
+  if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) return 1;
+  lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  return 1;
+}
+
 int Traceback(lua_State* L) {
   StateCore* c = CoreUp(L);
   if (lua_type(L, 1) != LUA_TSTRING && lua_type(L, 1) != LUA_TNUMBER) {
-    if (!luaL_callmeta(L, 1, "__tostring") || lua_type(L, -1) != LUA_TSTRING) {
-      lua_settop(L, 1);
-      lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    lua_settop(L, 1);
+    lua_pushcfunction(L, ErrorObjectText);
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+      const char* why = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : luaL_typename(L, -1);
+      lua_pushfstring(L, "(error object is a %s value; its __tostring failed: %s)", luaL_typename(L, 1), why);
+      lua_replace(L, -2);
     }
     lua_replace(L, 1);
   }
@@ -89,6 +109,20 @@ int PathHelper(lua_State* L) {
 
 // Pushes the compiled script, or an error message and returns false. Never throws, so that the
 // C functions below may raise the Lua error once it has returned.
+// Every kStopCheckInstructions instructions: a script that never returns still ends when the
+// run is asked to stop (a limit, a signal). Hooks are global to the Lua state, coroutines too.
+void StopHook(lua_State* L, lua_Debug*) {
+  const engine::Player* player = engine::Player::TryCurrent();
+  if (player && player->StopRequested()) luaL_error(L, "%s", kStoppedMessage);
+}
+
+void InstallStopHook(lua_State* L) {
+  lua_sethook(L, StopHook, LUA_MASKCOUNT, kStopCheckInstructions);
+  // Compiled traces never call hooks, so a loop the JIT compiled could not be stopped. The
+  // phone runs LuaJIT without its JIT as well (no executable pages on iOS).
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+}
+
 bool LoadScript(lua_State* L, StateCore& c, std::string_view name) noexcept {
   try {
     std::string message;
@@ -266,6 +300,7 @@ void ScriptState::Prepare(const std::function<void()>& openNative,
     detail::RegisterCore(L, *core_);
     // base, package, table, io, os, string, math, debug, bit, jit; ffi goes to package.preload.
     luaL_openlibs(L);
+    InstallStopHook(L);  // after the jit library, which turns the compiler on as it opens
     OpenKitTable();
 
     // Helper functions.
@@ -311,6 +346,7 @@ void ScriptState::Prepare(const std::function<void()>& openNative,
 ScriptState::~ScriptState() {
   Dispose();
   core_->owner = nullptr;
+  if (core_->callDepth > 0) core_->keepAlive = core_;  // the running calls still use it
 }
 
 ScriptState* ScriptState::Main() { return g_main; }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "net/MontgomeryPower.h"
 #include "net/NetBuildSettings.h"
 
 namespace net {
@@ -623,6 +624,22 @@ BigNumber BigNumber::ModPow(const BigNumber& exponent, const BigNumber& modulus)
   n.Trim();
   const int k = n.used_;
   if (2 * k >= kWords) throw BigNumberIndexError(BigNumberFault::ModulusTooLong);
+  if (exponent.IsZero()) return result;  // 1, unreduced, for any modulus
+  if (k >= 2 && (n.words_[0] & 1u) != 0) {
+    // Odd moduli (every RSA modulus): Montgomery products on 64-bit limbs give the same value.
+    const int limbs = MontgomeryLimbs(k);
+    const BigNumber r2 = (BigNumber(1) << (128 * limbs)) % n;
+    BigNumber power;
+    MontgomeryModPow({base.words_.data(), static_cast<size_t>(base.used_)},
+                     {exponent.words_.data(), static_cast<size_t>(exponent.used_)},
+                     {n.words_.data(), static_cast<size_t>(k)},
+                     {r2.words_.data(), static_cast<size_t>(r2.used_)},
+                     {power.words_.data(), static_cast<size_t>(k)});
+    power.used_ = k;
+    power.Trim();
+    if (negative && (exponent.words_[0] & 1u) != 0) power = -power;
+    return power;
+  }
   BigNumber constant;
   constant.words_[2 * k] = 1;
   constant.used_ = 2 * k + 1;

@@ -111,9 +111,13 @@ void ConnectionHub::ConnectKeyedSlot(Slot& slot, std::string_view host, int port
   slot.onPacket = std::move(onPacket);
   slot.connection = MakeConnection(host, port, UseHandshake);
   TcpConnection& c = *slot.connection;
-  c.Connected.Subscribe([&slot, generation](TcpConnection&, ConnectionEventArgs&) {
-    if (slot.generation == generation && slot.onConnected) slot.onConnected();
-  });
+  auto connected = [&slot, generation](bool up) {
+    if (slot.generation == generation && slot.onConnected) slot.onConnected(up);
+  };
+  c.Connected.Subscribe([connected](TcpConnection&, ConnectionEventArgs&) { connected(true); });
+  // A lost connection is reported like slot 3's, so a script never waits on a dead one.
+  c.Closed.Subscribe([connected](TcpConnection&, ConnectionEventArgs&) { connected(false); });
+  c.Failed.Subscribe([connected](TcpConnection&, ConnectionEventArgs&) { connected(false); });
   c.PacketReceived.Subscribe([&slot, generation](TcpConnection&, ConnectionEventArgs& args) {
     // Closing the slot keeps its callbacks, so the rest of this read still arrives.
     if (slot.generation == generation && slot.onPacket) slot.onPacket(args.Packet->Id(), args.Packet->Body);
@@ -134,6 +138,9 @@ void ConnectionHub::CloseSlot2() { CloseKeyedSlot(slots_[1]); }
 
 void ConnectionHub::SendOn(Slot& slot, int64_t id, std::optional<std::vector<uint8_t>> body) {
   if (!body) throw ConnectionHubError(std::string(s::kMissingBodyMessage));
+  // The header holds 16 bits of id: a wider one would go out as another packet.
+  if (id < 0 || id > 0xFFFF) throw ConnectionHubError(std::string(s::kBadPacketIdMessage) + std::to_string(id));
+  PacketStream::CheckBodyLength(static_cast<uint32_t>(id), body->size());
   if (!slot.connection) return;
   const int64_t key =
       static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32) | static_cast<uint32_t>(body->size()));

@@ -2,7 +2,9 @@
 // The scripts' way to the game servers: an engine component and singleton with three connection
 // slots. Slots 1 and 2 run the key exchange when UseHandshake is set (the default); slot 3 never
 // does, reports its opening and closing to one status callback, and is closed on request at the
-// next frame. Every callback runs inside Update, on the main thread. The hub knows nothing of
+// next frame. Slots 1 and 2 call their connected callback with true when keyed (or connected)
+// and with false when the connection is lost: closed or reset by the peer, refused to the end,
+// a frame the receiver refuses, an unusable key reply. Every callback runs inside Update, on the main thread. The hub knows nothing of
 // Lua: the binding hands it callbacks that check their script function is still alive.
 #include <array>
 #include <cstdint>
@@ -26,7 +28,7 @@ class HostResolutionError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A send without a body, or a port outside 0..65535.
+// A send without a body or with a packet id outside 0..65535, or a port outside 0..65535.
 class ConnectionHubError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
@@ -37,7 +39,7 @@ class ConnectionHub : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "ConnectionHub";
   std::string_view TypeName() const override { return kTypeName; }
 
-  using ConnectedCallback = std::function<void()>;
+  using ConnectedCallback = std::function<void(bool connected)>;
   using StatusCallback = std::function<void(bool connected)>;
   using PacketCallback = std::function<void(uint32_t id, const std::vector<uint8_t>& body)>;
 

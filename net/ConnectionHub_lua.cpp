@@ -27,8 +27,8 @@ ScriptFunctionRef FunctionArg(lua_State* L, int index) {
 }
 
 ConnectionHub::ConnectedCallback OnConnected(ScriptFunctionRef f) {
-  return [f] {
-    if (f.IsAlive()) f.Call();
+  return [f](bool up) {
+    if (f.IsAlive()) f.Call({ScriptValue(up)});
   };
 }
 

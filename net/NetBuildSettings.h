@@ -39,6 +39,7 @@ inline constexpr std::string_view kSelfTestValueSuffix = " does not survive encr
 inline constexpr std::string_view kReceiveFailedLine = "Receive failed: {0} ({1})";
 inline constexpr std::string_view kSendFailedLine = "Send failed: {0} ({1})";
 inline constexpr std::string_view kBodyTooLongLine = "Packet body of {0} bytes is too long; closing {1}";
+inline constexpr std::string_view kBodyTooLargeMessage = " bytes is longer than the 60000 bytes a receiver accepts.";
 inline constexpr std::string_view kQueueFullLine = "Send queue full: dropped packet {0} of {1} bytes to {2}";
 
 // Connection debug lines (composite formats of the network log).
@@ -52,6 +53,10 @@ inline constexpr std::string_view kHandshakeLine = "Sending the key exchange req
 inline constexpr std::string_view kKeysMadeLine = "RSA keys generated";
 inline constexpr std::string_view kKeyPartsLine = "Modulus of {0} bytes, exponent of {1} bytes";
 inline constexpr std::string_view kHandshakeSentLine = "Key exchange request of {0} bytes queued";
+inline constexpr std::string_view kUnkeyedPacketDroppedLine =
+    "Packet {0} of {1} bytes from {2} came before the key reply; dropped";
+inline constexpr std::string_view kEmptyKeyReplyMessage = "The key reply is empty.";
+inline constexpr std::string_view kKeyReplyTooLargeMessage = "The key reply is not below the modulus.";
 inline constexpr std::string_view kDispatchLine = "Packet from {0}: {1} bytes";
 inline constexpr std::string_view kHandshakeReplyLine = "Key reply from {0}: {1} bytes";
 inline constexpr std::string_view kFailLine = "Connection to {0} failed";
@@ -63,6 +68,7 @@ inline constexpr std::string_view kHubDuplicateLine = "ConnectionHub: a second h
 inline constexpr std::string_view kResolveErrorMessage = "Could not resolve the host name: ";
 inline constexpr std::string_view kBadPortMessage = "Port out of range: ";
 inline constexpr std::string_view kMissingBodyMessage = "A packet needs a body.";
+inline constexpr std::string_view kBadPacketIdMessage = "A packet id must be 0 to 65535, not ";
 inline constexpr std::string_view kSlot3ConnectedLine = "ConnectionHub: slot 3 connected";
 inline constexpr std::string_view kSlot3ClosedLine = "ConnectionHub: slot 3 closed";
 inline constexpr std::string_view kSlot3PacketLine = "ConnectionHub: slot 3 packet ";

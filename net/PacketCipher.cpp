@@ -4,6 +4,7 @@
 
 #include "net/BigEndianBytes.h"
 #include "net/NetBuildSettings.h"
+#include "net/PacketCipherLanes.h"
 
 namespace net {
 
@@ -19,35 +20,14 @@ PacketCipher::PacketCipher(std::span<const uint8_t> key, int cycles) : cycles_(c
   }
 }
 
-// Standard XTEA: the schedule value is xor-ed into the mixed half before it is added.
+// Standard XTEA: the schedule value is xor-ed into the mixed half before it is added. The block
+// loops (SIMD lanes where the processor has them) are in PacketCipherLanes.
 void PacketCipher::Encrypt(std::span<uint8_t> data, const PacketCipher& cipher) {
-  const size_t blocks = data.size() / BlockSize;
-  for (size_t j = 0; j < blocks; ++j) {
-    const size_t at = j * BlockSize;
-    uint32_t l = BigEndianBytes::ReadUInt32(data, at);
-    uint32_t r = BigEndianBytes::ReadUInt32(data, at + 4);
-    for (int i = 0; i < cipher.cycles_; ++i) {
-      l += (((r << 4) ^ (r >> 5)) + r) ^ cipher.scheduleA_[i];
-      r += (((l << 4) ^ (l >> 5)) + l) ^ cipher.scheduleB_[i];
-    }
-    BigEndianBytes::WriteUInt32(l, data, at);
-    BigEndianBytes::WriteUInt32(r, data, at + 4);
-  }
+  EncryptBlocks(BestCipherLanes(), data, {cipher.scheduleA_.data(), cipher.scheduleB_.data(), cipher.cycles_});
 }
 
 void PacketCipher::Decrypt(std::span<uint8_t> data, const PacketCipher& cipher) {
-  const size_t blocks = data.size() / BlockSize;
-  for (size_t j = 0; j < blocks; ++j) {
-    const size_t at = j * BlockSize;
-    uint32_t l = BigEndianBytes::ReadUInt32(data, at);
-    uint32_t r = BigEndianBytes::ReadUInt32(data, at + 4);
-    for (int i = cipher.cycles_ - 1; i >= 0; --i) {
-      r -= (((l << 4) ^ (l >> 5)) + l) ^ cipher.scheduleB_[i];
-      l -= (((r << 4) ^ (r >> 5)) + r) ^ cipher.scheduleA_[i];
-    }
-    BigEndianBytes::WriteUInt32(l, data, at);
-    BigEndianBytes::WriteUInt32(r, data, at + 4);
-  }
+  DecryptBlocks(BestCipherLanes(), data, {cipher.scheduleA_.data(), cipher.scheduleB_.data(), cipher.cycles_});
 }
 
 }  // namespace net

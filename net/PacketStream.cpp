@@ -28,6 +28,12 @@ PacketStream::PacketStream(Socket* socket)
       receiveBuffer_(BufferSize),
       sendBuffer_(BufferSize) {}
 
+void PacketStream::CheckBodyLength(uint32_t id, size_t length) {
+  if (length > MaxBodyLength)
+    throw PacketTooLargeError("Packet " + std::to_string(id) + " with a body of " + std::to_string(length) +
+                              std::string(settings::kBodyTooLargeMessage));
+}
+
 void PacketStream::Attach(Socket* socket) {
   socket_ = socket;
   sendLength_ = 0;

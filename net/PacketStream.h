@@ -16,7 +16,8 @@
 
 namespace net {
 
-// A packet whose header and body do not fit the send buffer.
+// A packet body longer than a receiver accepts (MaxBodyLength), refused when it is sent; or
+// one whose header and body do not fit the send buffer.
 class PacketTooLargeError : public std::length_error {
  public:
   using std::length_error::length_error;
@@ -27,6 +28,9 @@ class PacketStream {
   static constexpr int BufferSize = 65536;
   static constexpr uint32_t MaxBodyLength = 60000;
   static constexpr int64_t SendQueueLimit = 0x6400000;
+
+  // PacketTooLargeError when a body of `length` bytes is longer than a receiver accepts.
+  static void CheckBodyLength(uint32_t id, size_t length);
 
   // `socket` may be null; it is used, never owned.
   explicit PacketStream(Socket* socket);

@@ -29,8 +29,12 @@ BigNumber CheckedPrime(std::span<const uint8_t> bytes, std::string_view setting)
   if (bytes.size() != RsaKeySet::PrimeBytes)
     throw RsaKeyError("The setting " + std::string(setting) + " must hold a 512-bit number.");
   BigNumber p(bytes);
+  // Leading zeros would hide a short prime and so a short modulus.
+  if (p.BitCount() != static_cast<int>(8 * RsaKeySet::PrimeBytes))
+    throw RsaKeyError("The setting " + std::string(setting) + " must hold a 512-bit prime (top bit set), not a " +
+                      std::to_string(p.BitCount()) + "-bit number.");
   // A composite here would make every key exchange fail without a word.
-  if (!p.IsProbablePrime()) throw RsaKeyError("The setting " + std::string(setting) + " is not a prime.");
+  if (!p.IsProbablePrime()) throw RsaKeyError("The setting " + std::string(setting) + " is not a 512-bit prime.");
   return p;
 }
 

@@ -48,7 +48,11 @@ std::unique_ptr<Socket> CreateSocket(SocketFactory& sockets, const EndPoint& ep)
 }  // namespace
 
 TcpConnection::TcpConnection(ConnectionConfig config, SocketFactory& sockets, RsaKeySet& keys)
-    : config_(std::move(config)), keys_(keys), socket_(CreateSocket(sockets, config_.EndPoint)), stream_(socket_.get()) {
+    : config_(std::move(config)),
+      sockets_(sockets),
+      keys_(keys),
+      socket_(CreateSocket(sockets, config_.EndPoint)),
+      stream_(socket_.get()) {
   if (config_.UseHandshake && !keys_.HasPrimes() && !keys_.HasKeys())
     throw RsaKeyError("The settings " + std::string(s::kPrimePSetting) + " and " + std::string(s::kPrimeQSetting) +
                       " are needed for the key exchange but are not set.");
@@ -57,6 +61,11 @@ TcpConnection::TcpConnection(ConnectionConfig config, SocketFactory& sockets, Rs
 TcpConnection::~TcpConnection() { CloseSocket(); }
 
 void TcpConnection::Connect() {
+  failedConnects_ = 0;
+  StartConnect();
+}
+
+void TcpConnection::StartConnect() {
   NetLog::Debug(s::kConnectLine, Where());
   connecting_ = true;
   connected_ = false;
@@ -79,7 +88,15 @@ void TcpConnection::Connect() {
   }
 }
 
+void TcpConnection::RetryConnect() {
+  CloseSocket();
+  socket_ = CreateSocket(sockets_, config_.EndPoint);
+  StartConnect();
+}
+
 void TcpConnection::Reconnect() {
+  CloseSocket();
+  socket_ = CreateSocket(sockets_, config_.EndPoint);
   connecting_ = true;
   connected_ = false;
   Connect();
@@ -95,7 +112,7 @@ void TcpConnection::Update() {
         Fail(args);
         return;
       }
-      Reconnect();
+      RetryConnect();
     } else if (socket_->Poll(SelectMode::Write)) {
       HandleConnected();
     }
@@ -112,12 +129,18 @@ void TcpConnection::Update() {
     // Taken out first: subscribers may send, close or reconnect while the list is walked.
     std::vector<NetPacket> packets = std::move(stream_.ReceivedPackets());
     stream_.ReceivedPackets().clear();
+    std::shared_ptr<const PacketCipher> cipher = cipher_;
     for (NetPacket& packet : packets) {
       ConnectionEventArgs packetArgs{&stream_, std::move(packet)};
       std::vector<uint8_t>& body = packetArgs.Packet->Body;
-      if (config_.UseHandshake && cipher_ && !body.empty()) {
+      if (config_.UseHandshake && !cipher && packetArgs.Packet->Id() != HandshakeReplyId) {
+        // Before the key reply nothing can be enciphered for us: never hand it on as it came.
+        NetLog::Warn(s::kUnkeyedPacketDroppedLine, packetArgs.Packet->Id(), body.size(), Where());
+        continue;
+      }
+      if (config_.UseHandshake && cipher && !body.empty()) {
         try {
-          PacketCipher::Decrypt(body, *cipher_);
+          PacketCipher::Decrypt(body, *cipher);
         } catch (const std::exception& e) {
           NetLog::Exception(e);
           continue;
@@ -128,6 +151,8 @@ void TcpConnection::Update() {
       } catch (const std::exception& e) {
         NetLog::Exception(e);
       }
+      // A reply re-keys the rest of the read; a close in between keeps the cipher it had.
+      if (cipher_) cipher = cipher_;
     }
     if (stream_.HasError()) {
       Fail(args);
@@ -195,10 +220,25 @@ void TcpConnection::DispatchPacket(ConnectionEventArgs& args) {
 
 void TcpConnection::HandleHandshakeReply(int64_t /*key*/, std::span<const uint8_t> body) {
   NetLog::Debug(s::kHandshakeReplyLine, Where(), body.size());
-  if (!keys_.HasKeys()) return;
-  const std::vector<uint8_t> sessionKey = keys_.Decrypt(body);
-  // A key that is not 16 bytes raises here, before the current cipher is replaced.
-  auto cipher = std::make_unique<PacketCipher>(sessionKey);
+  // A connection closed or failed earlier in the same read is not keyed again.
+  if (!keys_.HasKeys() || !socket_) return;
+  std::shared_ptr<const PacketCipher> cipher;
+  try {
+    if (body.empty()) throw KeyReplyError(std::string(s::kEmptyKeyReplyMessage));
+    // A value at or above the modulus is no value the server can have made with our key.
+    if (!(BigNumber(body) < keys_.Modulus())) throw KeyReplyError(std::string(s::kKeyReplyTooLargeMessage));
+    // A key that is not 16 bytes raises here, before the current cipher is replaced.
+    cipher = std::make_shared<const PacketCipher>(keys_.Decrypt(body));
+  } catch (const std::exception& e) {
+    NetLog::Exception(e);
+    // Unkeyed, nothing can ever be exchanged: the connection fails and its owner hears of it.
+    // A bad re-key keeps the cipher in use.
+    if (!cipher_) {
+      ConnectionEventArgs args{&stream_, std::nullopt};
+      Fail(args);
+    }
+    return;
+  }
   cipher_ = std::move(cipher);
   if (Connected.HasSubscribers()) {
     ConnectionEventArgs args{&stream_, std::nullopt};
@@ -207,6 +247,7 @@ void TcpConnection::HandleHandshakeReply(int64_t /*key*/, std::span<const uint8_
 }
 
 void TcpConnection::Send(int64_t key, std::span<uint8_t> body) {
+  PacketStream::CheckBodyLength(static_cast<uint32_t>(key >> 32), body.size());
   if (cipher_ && !body.empty()) PacketCipher::Encrypt(body, *cipher_);
   stream_.Enqueue(key, std::vector<uint8_t>(body.begin(), body.end()));
 }

@@ -3,12 +3,14 @@
 // owner calls Update once per frame, which polls for connect completion, errors, incoming bytes
 // and room for outgoing ones. With the key exchange, the connection sends its RSA public key
 // (packet 0x7FF8) once the socket connects, builds a PacketCipher from the server's reply
-// (0x7FF9) and only then counts as connected for its owner.
+// (0x7FF9) and only then counts as connected for its owner; until then it hands its owner no
+// packet (nothing can have been enciphered for it yet), and a reply it cannot use fails it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <span>
 #include <utility>
 #include <vector>
@@ -37,6 +39,13 @@ struct ConnectionEventArgs {
 };
 
 class TcpConnection;
+
+// A key reply that yields no session key: empty, not below the modulus, or not 16 bytes once
+// decrypted. Logged by the connection, which then fails when it has no cipher yet.
+class KeyReplyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Subscribers called in subscription order; subscribing and unsubscribing replace the list
 // atomically, so a subscriber may change the list while it is being raised.
@@ -70,16 +79,21 @@ class TcpConnection {
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
 
+  // Starts the connect; every call gets the full number of attempts.
   void Connect();
+  // Drops the socket (whatever state it is in) and connects again on a new one.
   void Reconnect();
   void Update();
-  // Enciphers `body` in place when a cipher is set, then queues a copy of it.
+  // Enciphers `body` in place when a cipher is set, then queues a copy of it. A body longer
+  // than a receiver accepts (PacketStream::MaxBodyLength) is PacketTooLargeError, before
+  // anything is enciphered or queued.
   void Send(int64_t key, std::span<uint8_t> body);
   void Close();
   void Disconnect(ConnectionEventArgs& args);
   bool IsReady() const;
 
   PacketStream& Stream() { return stream_; }
+  const PacketStream& Stream() const { return stream_; }
   const ConnectionConfig& Config() const { return config_; }
   const PacketCipher* Cipher() const { return cipher_.get(); }
   bool IsConnecting() const { return connecting_; }
@@ -92,6 +106,10 @@ class TcpConnection {
   ConnectionEventHandler Failed;
 
  private:
+  void StartConnect();
+  // A refused connect is tried again on a new socket: a socket whose connect failed is not
+  // reliably usable for another one.
+  void RetryConnect();
   void HandleConnected();
   void SendHandshake();
   void OnSocketConnected(ConnectionEventArgs& args);
@@ -102,13 +120,16 @@ class TcpConnection {
   std::string Where() const { return config_.EndPoint.ToString(); }
 
   ConnectionConfig config_;
+  SocketFactory& sockets_;
   RsaKeySet& keys_;
   std::unique_ptr<Socket> socket_;
   PacketStream stream_;
   bool connecting_ = false;
   bool connected_ = false;
   int failedConnects_ = 0;
-  std::unique_ptr<PacketCipher> cipher_;
+  // Shared with the packet loop, which keeps deciphering the rest of a read with it when a
+  // subscriber closes the connection in between.
+  std::shared_ptr<const PacketCipher> cipher_;
 };
 
 }  // namespace net

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/ArabicFormTable.h"
 
@@ -15,9 +16,10 @@ constexpr char16_t kLam = 0xFEDD;
 constexpr char16_t kHamza = 0xFE80;
 constexpr char16_t kShadda = 0x0651;
 
-// Isolated forms of the letters that never join the letter after them.
-constexpr char16_t kNonJoining[] = {0xFE8D, 0xFEA9, 0xFEAB, 0xFEAD, 0xFEAF, 0xFB8A,
-                                    0xFEED, 0xFE81, 0xFE83, 0xFE87, 0xFE85, 0xFE80};
+// Isolated forms of the letters that never join the letter after them (Unicode joining types
+// R and U), teh marbuta included.
+constexpr char16_t kNonJoining[] = {0xFE8D, 0xFEA9, 0xFEAB, 0xFEAD, 0xFEAF, 0xFB8A, 0xFEED,
+                                    0xFE81, 0xFE83, 0xFE87, 0xFE85, 0xFE80, 0xFE93};
 
 bool IsNonJoining(char16_t ch) { return std::find(std::begin(kNonJoining), std::end(kNonJoining), ch) != std::end(kNonJoining); }
 
@@ -201,6 +203,48 @@ std::u16string ArabicShapingCore::ShapeLine(std::u16string_view line) {
   return VisualOrder(f);
 }
 
+namespace {
+
+char16_t Opening(char16_t close) {
+  switch (close) {
+    case u')': return u'(';
+    case u']': return u'[';
+    case u'>': return u'<';
+    default: return 0;
+  }
+}
+
+// Brackets that pair up inside one left-to-right run (with letters or digits between them) are
+// part of that run's text and keep their left-to-right glyphs: "a(b)c" stays "a(b)c".
+std::vector<bool> PairedInRuns(std::u16string_view f) {
+  const size_t n = f.size();
+  std::vector<bool> paired(n, false);
+  std::vector<size_t> open;
+  bool content = false;  // letters or digits since the innermost open bracket
+  for (size_t k = 0; k < n; ++k) {
+    const char16_t c = f[k];
+    const bool latin = IsLatinOrNumber(c);
+    const bool runSpace = c == u' ' && k >= 1 && k + 1 < n && IsLatinOrNumber(f[k - 1]) && IsLatinOrNumber(f[k + 1]);
+    const bool runText = latin || runSpace || ArabicShapingCore::IsSymbol(c) || ArabicShapingCore::IsPunctuation(c);
+    if (!runText) {  // the run ends here (an Arabic letter, a space beside one)
+      open.clear();
+      continue;
+    }
+    if (latin) content = true;
+    if (c == u'(' || c == u'[' || c == u'<') {
+      open.push_back(k);
+      content = false;
+    } else if (char16_t o = Opening(c); o && !open.empty() && f[open.back()] == o) {
+      if (content) paired[open.back()] = paired[k] = true;
+      open.pop_back();
+      content = true;
+    }
+  }
+  return paired;
+}
+
+}  // namespace
+
 std::u16string ArabicShapingCore::VisualOrder(std::u16string_view f) {
   std::u16string out;
   std::u16string run;  // a pending left-to-right run, in reverse
@@ -210,10 +254,13 @@ std::u16string ArabicShapingCore::VisualOrder(std::u16string_view f) {
     run.clear();
   };
   const size_t n = f.size();
+  const std::vector<bool> paired = PairedInRuns(f);
   for (size_t k = n; k-- > 0;) {
     char16_t c = f[k];
     bool inner = k >= 1 && k + 2 <= n;
-    if (inner && IsPunctuation(c) && (IsPunctuation(f[k - 1]) || IsPunctuation(f[k + 1]))) {
+    if (paired[k]) {
+      run.push_back(c);
+    } else if (inner && IsPunctuation(c) && (IsPunctuation(f[k - 1]) || IsPunctuation(f[k + 1]))) {
       out.push_back(c == u'(' ? u')' : c == u')' ? u'(' : c == u'[' ? u']' : c == u']' ? u'[' : c);
     } else if (inner && c == u' ' && IsLatinOrNumber(f[k - 1]) && IsLatinOrNumber(f[k + 1])) {
       run.push_back(c);

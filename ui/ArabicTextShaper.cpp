@@ -77,6 +77,17 @@ std::string ArabicTextShaper::ShapeWithOptions(std::string_view text, bool showD
   return out;
 }
 
+namespace {
+// A run of words, each followed by the separator: shaped without its last separator, which
+// follows it again, so reordering cannot move it to the front and butt the run onto the next word.
+std::string ShapedRun(std::string_view run) {
+  if (run.empty()) return {};
+  const std::string_view sep = settings::kShapingWordSeparator;
+  if (run.ends_with(sep)) run.remove_suffix(sep.size());
+  return ArabicTextShaper::Shape(run) + std::string(sep);
+}
+}  // namespace
+
 std::string ArabicTextShaper::ShapeMixed(std::string_view text, bool wholeText) {
   if (wholeText || text.empty()) return Shape(text);
   std::string result;
@@ -94,7 +105,7 @@ std::string ArabicTextShaper::ShapeMixed(std::string_view text, bool wholeText) 
       cased = u_charType(u_tolower(middle)) == U_LOWERCASE_LETTER;
     }
     if (cased) {
-      result += Shape(pending);
+      result += ShapedRun(pending);
       result += word;
       result += settings::kShapingWordSeparator;
       pending.clear();
@@ -104,7 +115,7 @@ std::string ArabicTextShaper::ShapeMixed(std::string_view text, bool wholeText) 
     }
     start = end + 1;
   }
-  if (!pending.empty()) result += Shape(pending);
+  result += ShapedRun(pending);
   return result;
 }
 

@@ -55,11 +55,34 @@ void PbMessageHandle::Release() {
 
 namespace {
 
+// The module's functions carry both metatables as upvalues (kPbMessageMetaUpvalue,
+// kPbRepeatedMetaUpvalue), which spares a registry lookup by name on every access; a function
+// without them (a caller outside the module) goes through the registry.
+void PushMeta(lua_State* L, int upvalue, const char* name) {
+    lua_pushvalue(L, lua_upvalueindex(upvalue));
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        luaL_getmetatable(L, name);
+    }
+}
+
+void* TestHandle(lua_State* L, int index, int upvalue, const char* name) {
+    void* p = lua_touserdata(L, index);
+    if (p == nullptr) return nullptr;
+    if (!lua_getmetatable(L, index)) return nullptr;
+    lua_pushvalue(L, lua_upvalueindex(upvalue));
+    const bool known = lua_istable(L, -1);
+    const bool same = known && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    if (known) return same ? p : nullptr;
+    return luaL_testudata(L, index, name);
+}
+
 // Lua frees userdata without running destructors; __gc calls Release, which leaves nothing owned.
 void PushMessageHandle(lua_State* L, PbMessageHandle&& handle) {
     void* memory = lua_newuserdata(L, sizeof(PbMessageHandle));
     new (memory) PbMessageHandle(std::move(handle));
-    luaL_getmetatable(L, kPbMessageMeta);
+    PushMeta(L, kPbMessageMetaUpvalue, kPbMessageMeta);
     lua_setmetatable(L, -2);
 }
 
@@ -88,7 +111,7 @@ void PushRepeated(lua_State* L, int ownerIndex, gp::Message* message, const gp::
     ownerIndex = ownerIndex > 0 ? ownerIndex : lua_gettop(L) + ownerIndex + 1;
     auto* handle = static_cast<PbRepeatedHandle*>(lua_newuserdata(L, sizeof(PbRepeatedHandle)));
     *handle = PbRepeatedHandle{message, field};
-    luaL_getmetatable(L, kPbRepeatedMeta);
+    PushMeta(L, kPbRepeatedMetaUpvalue, kPbRepeatedMeta);
     lua_setmetatable(L, -2);
     lua_createtable(L, 1, 0);
     lua_pushvalue(L, ownerIndex);
@@ -97,11 +120,17 @@ void PushRepeated(lua_State* L, int ownerIndex, gp::Message* message, const gp::
 }
 
 PbMessageHandle* CheckMessageHandle(lua_State* L, int index) {
-    return static_cast<PbMessageHandle*>(luaL_checkudata(L, index, kPbMessageMeta));
+    if (void* p = TestHandle(L, index, kPbMessageMetaUpvalue, kPbMessageMeta)) return static_cast<PbMessageHandle*>(p);
+    return static_cast<PbMessageHandle*>(luaL_checkudata(L, index, kPbMessageMeta));  // the usual type error
 }
 
 PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index) {
+    if (void* p = TestHandle(L, index, kPbRepeatedMetaUpvalue, kPbRepeatedMeta)) return static_cast<PbRepeatedHandle*>(p);
     return static_cast<PbRepeatedHandle*>(luaL_checkudata(L, index, kPbRepeatedMeta));
+}
+
+PbMessageHandle* TestMessageHandle(lua_State* L, int index) {
+    return static_cast<PbMessageHandle*>(TestHandle(L, index, kPbMessageMetaUpvalue, kPbMessageMeta));
 }
 
 PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle) {
@@ -110,7 +139,7 @@ PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& 
     PbMessageHandle* owner = nullptr;
     if (lua_istable(L, -1)) {
         lua_rawgeti(L, -1, 1);
-        owner = static_cast<PbMessageHandle*>(luaL_testudata(L, -1, kPbMessageMeta));
+        owner = TestMessageHandle(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);

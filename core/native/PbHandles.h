@@ -14,6 +14,9 @@ namespace core {
 
 inline constexpr const char* kPbMessageMeta = "pb_meta";
 inline constexpr const char* kPbRepeatedMeta = "pb_repeated_meta";
+// Upvalues of the module's functions: the two metatables.
+inline constexpr int kPbMessageMetaUpvalue = 1;
+inline constexpr int kPbRepeatedMetaUpvalue = 2;
 
 // One message made by `pb.new` and the sub-messages that views point into. Every handle into the
 // tree shares it, so the root lives while any handle does. It records when a message's contents
@@ -73,6 +76,8 @@ void PushRepeated(lua_State* L, int ownerIndex, google::protobuf::Message* messa
 // The Lua API's type error unless the value at `index` is a handle of that kind.
 PbMessageHandle* CheckMessageHandle(lua_State* L, int index);
 PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index);
+// The message handle at `index`, or null for any other value.
+PbMessageHandle* TestMessageHandle(lua_State* L, int index);
 // The message handle a repeated-field handle belongs to, when its message may still be used.
 PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle);
 

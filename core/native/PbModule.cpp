@@ -1,10 +1,12 @@
 #include "core/native/PbModule.h"
 
 #include "core/native/PbConvert.h"
+#include "core/native/PbFieldCache.h"
 #include "core/native/PbHandles.h"
 #include "core/native/ProtoImporter.h"
 
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -53,8 +55,8 @@ int MessageIndex(lua_State* L) {
     PbMessageHandle* handle = CheckMessageHandle(L, 1);
     gp::Message* message = handle->Get();
     luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);
-    const FD* field = message->GetDescriptor()->FindFieldByName(key);
+    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
     luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
     if (field->is_repeated()) {
         PushRepeated(L, 1, message, field);
@@ -95,8 +97,8 @@ int MessageNewIndex(lua_State* L) {
     PbMessageHandle* handle = CheckMessageHandle(L, 1);
     gp::Message* message = handle->Get();
     luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);
-    const FD* field = message->GetDescriptor()->FindFieldByName(key);
+    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
     luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
     luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
     const gp::Reflection* r = message->GetReflection();
@@ -163,7 +165,7 @@ int MessageNewIndex(lua_State* L) {
 }
 
 int MessageGc(lua_State* L) {
-    if (auto* handle = static_cast<PbMessageHandle*>(luaL_testudata(L, 1, kPbMessageMeta))) {
+    if (auto* handle = TestMessageHandle(L, 1)) {
         handle->Release();
     }
     return 0;
@@ -340,7 +342,13 @@ int ParseFromString(lua_State* L) {
     luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
     // The parse clears the message first: views into its old sub-messages must not be used again.
     handle->tree->ContentsReplaced(message);
-    message->ParseFromArray(data, static_cast<int>(size));
+    // Missing required fields keep protobuf's own log line and the message; bytes that do not
+    // parse leave it empty (never half filled) and are an argument error like the others.
+    if (!message->ParseFromArray(data, static_cast<int>(size)) &&
+        !message->ParsePartialFromArray(data, static_cast<int>(size))) {
+        message->Clear();
+        luaL_argerror(L, 2, "pb_parse_from_string, parse error");
+    }
     return 0;
 }
 
@@ -406,19 +414,42 @@ extern "C" int luaopen_pb(lua_State* L) {
         {nullptr, nullptr},
     };
 
+    // Every function gets both metatables as upvalues (see PbHandles.h).
     luaL_newmetatable(L, kPbRepeatedMeta);
-    luaL_register(L, nullptr, repeatedMethods);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-    lua_getfield(L, -1, "set");
-    lua_setfield(L, -2, "__newindex");
-    lua_pop(L, 1);
-
+    const int repeatedMeta = lua_gettop(L);
     luaL_newmetatable(L, kPbMessageMeta);
-    luaL_register(L, nullptr, messageMethods);
-    lua_pop(L, 1);
+    const int messageMeta = lua_gettop(L);
+    auto setFunctions = [&](int table, const luaL_Reg* functions) {
+        for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
+            lua_pushvalue(L, messageMeta);
+            lua_pushvalue(L, repeatedMeta);
+            lua_pushcclosure(L, f->func, 2);
+            lua_setfield(L, table, f->name);
+        }
+    };
 
-    luaL_register(L, "pb", library);
+    setFunctions(repeatedMeta, repeatedMethods);
+    lua_pushvalue(L, repeatedMeta);
+    lua_setfield(L, repeatedMeta, "__index");
+    lua_getfield(L, repeatedMeta, "set");
+    lua_setfield(L, repeatedMeta, "__newindex");
+
+    setFunctions(messageMeta, messageMethods);
+    lua_settop(L, repeatedMeta - 1);
+
+    luaL_register(L, "pb", library);  // makes the table (global and loaded) with the plain entries
+    const int lib = lua_gettop(L);
+    luaL_getmetatable(L, kPbMessageMeta);
+    const int mm = lua_gettop(L);
+    luaL_getmetatable(L, kPbRepeatedMeta);
+    const int rm = lua_gettop(L);
+    for (const luaL_Reg* f = library; f->name != nullptr; ++f) {
+        lua_pushvalue(L, mm);
+        lua_pushvalue(L, rm);
+        lua_pushcclosure(L, f->func, 2);
+        lua_setfield(L, lib, f->name);
+    }
+    lua_settop(L, lib);
     return 1;
 }
 

@@ -49,7 +49,10 @@ void ProtoImporter::MapPath(const std::string& virtualPrefix, const std::string&
     sourceTree_->MapPath(virtualPrefix, diskFolder);
 }
 
-void ProtoImporter::Clean() { schemas_ = std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_); }
+void ProtoImporter::Clean() {
+    schemas_ = std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_);
+    ++generation_;
+}
 
 void ProtoImporter::ClearMappings() { sourceTree_->ClearMappings(); }
 

@@ -49,6 +49,8 @@ public:
     // across a Clean (see IsCurrent).
     std::shared_ptr<google::protobuf::Message> NewMessage(const std::string& typeName);
 
+    // Counts Clean calls: what was looked up in the schemas of an earlier count is gone.
+    uint64_t Generation() const { return generation_; }
     // Whether the message's type comes from the schemas imported since the last Clean.
     bool IsCurrent(const google::protobuf::Message& message) const;
     const google::protobuf::DescriptorPool& Pool() const { return schemas_->Pool(); }
@@ -58,6 +60,7 @@ private:
     std::shared_ptr<ProtoSourceTree> sourceTree_;
     std::shared_ptr<MyMultiFileErrorCollector> errorCollector_;
     std::shared_ptr<ProtoSchemas> schemas_;
+    uint64_t generation_ = 1;
 };
 
 } // namespace core

@@ -53,6 +53,13 @@ function Main()
     end)
     shop:Buy("demo.coins.1000", "demo-order-" .. os.time())
   end
+  -- A prefab by resource path: from demo/Resources in the editor, from its bundle on a device.
+  PrefabLoader.LoadPrefabAsync("Demo/Reels/ReelStrip", function(strip)
+    if strip == nil then Step("prefab", "not loaded") return end
+    local top = GameUtility.FindChild(strip, "Top")
+    Step("prefab", strip.name .. " with " .. strip.transform.childCount .. " symbols, top sprite "
+      .. tostring(top:GetComponent("Image") ~= nil))
+  end)
 
   local frames = 0
   UpdateBeat:Add(function()

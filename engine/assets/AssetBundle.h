@@ -9,6 +9,7 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -37,11 +38,13 @@ class AssetBundle : public Object {
   bool Contains(std::string_view name) const;
   // An entry of exactly this name (no case or extension folding).
   bool ContainsExact(std::string_view name) const { return !unloaded_ && index_.find(name) != index_.end(); }
-  // By asset name (exact, then ignoring case, then without extension); null when absent.
+  // By asset name (exact, then ignoring case, then without extension); null when absent. A name
+  // loads as the same object until the bundle closes or the sweep frees it; typed loads convert
+  // as AssetAs does (a picture as a sprite or a texture).
   std::shared_ptr<Object> LoadAsset(std::string_view name);
   template <class T>
   std::shared_ptr<T> LoadAsset(std::string_view name) {
-    return std::dynamic_pointer_cast<T>(LoadAsset(name));
+    return AssetAs<T>(LoadAsset(name));
   }
   class AssetRequest;
   std::shared_ptr<AssetRequest> LoadAssetAsync(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include "engine/Debug.h"
 #include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetCast.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Resources.h"
@@ -20,7 +21,7 @@ std::shared_ptr<Object> MakeTypedAsset(std::string_view type, std::string_view f
   if (type == Sprite::kTypeName) {
     auto texture = std::dynamic_pointer_cast<Texture2D>(MakeAsset(fileName, std::move(bytes)));
     if (!texture) return nullptr;
-    return Sprite::Create(texture, Rect{0, 0, float(texture->width()), float(texture->height())}, Vector2{0.5f, 0.5f});
+    return WholeSprite(texture);
   }
   return MakeAsset(fileName, std::move(bytes));
 }

@@ -6,9 +6,10 @@
 #include <set>
 
 #include "engine/Debug.h"
+#include "engine/SerializedField.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/Sprite.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
@@ -44,7 +45,8 @@ Vector3 ReadVector(const json& node, const char* key, Vector3 fallback) {
   if (it == node.end()) return fallback;
   if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
     throw PrefabFormatError(std::string("\"") + key + "\" is not a list of 3 numbers");
-  return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  auto at = [&](size_t i) { return field_detail::ToNumber<float>((*it)[i].get<double>()); };
+  return {at(0), at(1), at(2)};
 }
 
 class Reader {
@@ -208,7 +210,7 @@ std::shared_ptr<Object> Prefab::ResolveAsset(const std::string& path) {
   }
   // A picture is kept as a sprite of the whole of it, so every instance shares one sprite.
   if (auto tex = std::dynamic_pointer_cast<Texture2D>(asset))
-    asset = Sprite::Create(tex, Rect{0, 0, float(tex->width()), float(tex->height())}, Vector2{0.5f, 0.5f});
+    asset = WholeSprite(tex);
   assets_[path] = asset;
   return asset;
 }

@@ -7,17 +7,18 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Object.h"
+#include "engine/assets/AssetCast.h"
 
 namespace engine {
 
 class Resources {
  public:
   // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, a Prefab for .prefab files; null when
-  // there is no such file.
+  // there is no such file. Load<Sprite> gives a picture as a sprite of the whole of it.
   static std::shared_ptr<Object> Load(std::string_view path);
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {
-    return std::dynamic_pointer_cast<T>(Load(path));
+    return AssetAs<T>(Load(path));
   }
   // Frees the asset's memory; handles to it read as null afterwards.
   static void UnloadAsset(Object* asset);

@@ -3,6 +3,11 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/ui/Image.h"
+// Prefabs (as their class, for Object.Instantiate), Resources.UnloadUnusedAssets() and the
+// stand-in's vibration (Handheld.Vibrate(), Handheld.vibrationCount).
+#include "engine/Handheld.h"
+#include "engine/assets/Prefab.h"
+#include "engine/assets/Resources.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
 
@@ -20,6 +25,12 @@ void RegisterAssets(ScriptState& state) {
       .ReadOnly("pivot", &Sprite::pivot)
       .ReadOnly("pixelsPerUnit", &Sprite::pixelsPerUnit);
   Class<Image>(state, "Image").Base<Behaviour>().Variable("sprite", &Image::sprite);
+  Class<engine::Prefab>(state, "Prefab").Base<engine::Object>();
+  Module(state, "Resources")
+      .Function("UnloadUnusedAssets", [] { engine::Resources::UnloadUnusedAssets(); });
+  Module(state, "Handheld")
+      .Function("Vibrate", [] { engine::Handheld::Vibrate(); })
+      .ReadOnly("vibrationCount", [] { return engine::Handheld::vibrationCount(); });
 }
 
 }  // namespace luakit::bind

@@ -110,6 +110,7 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
   bool closing = false;  // lua_close is running: references are dead, nothing is called
   int callDepth = 0;     // Lua frames on the C++ stack; a dispose waits for 0
   bool disposePending = false;
+  std::shared_ptr<StateCore> keepAlive;  // set when the owner is destroyed inside a call
 
   // Helper functions and tables, as registry references.
   int tracebackRef = LUA_NOREF;  // the message handler of every protected call
@@ -148,13 +149,15 @@ struct StateCore : std::enable_shared_from_this<StateCore> {
 // keeps the core alive until then.
 class CallGuard {
  public:
-  explicit CallGuard(StateCore& c) : c_(c.shared_from_this()) { ++c_->callDepth; }
+  // No shared count per call (two atomic operations on every call): a state destroyed while
+  // calls run parks its core in keepAlive, released when the outermost call returns.
+  explicit CallGuard(StateCore& c) : c_(&c) { ++c_->callDepth; }
   ~CallGuard();
   CallGuard(const CallGuard&) = delete;
   CallGuard& operator=(const CallGuard&) = delete;
 
  private:
-  std::shared_ptr<StateCore> c_;
+  StateCore* c_;
 };
 
 // Restores the stack top when a scope ends, also on a throw.
@@ -192,6 +195,7 @@ struct RefBlock {
   void Release();
 
   std::weak_ptr<StateCore> core;
+  StateCore* rawCore = nullptr;  // the same core, used only while `core` has not expired
   int ref = LUA_NOREF;
   int count = 1;
 };

@@ -20,10 +20,12 @@ sim::KeychainQuery KeychainManager::GetKeychainQuery(std::string_view key) {
 void KeychainManager::Save(std::string_view key, std::string_view value) {
   auto keychain = sim::Keychain::Current();
   if (!keychain) return;
+  // Added first, replaced in place when it exists: a failed write keeps the old value (a
+  // delete before the add would lose the device id when the add fails).
   sim::KeychainQuery q = GetKeychainQuery(key);
-  keychain->Delete(q);
-  q.valueData = sim::KeyedArchiver::ArchivedText(value);
-  keychain->Add(q);
+  const std::string data = sim::KeyedArchiver::ArchivedText(value);
+  q.valueData = data;
+  if (keychain->Add(q) == sim::errSecDuplicateItem) keychain->Update(GetKeychainQuery(key), data);
 }
 
 std::optional<std::string> KeychainManager::Load(std::string_view key) {

@@ -25,7 +25,13 @@ std::optional<std::string> InfoText(std::string_view key) {
 
 }  // namespace platform
 
-extern "C" char* GetBundleVersion() { return platform::CopyNativeText(platform::InfoText("CFBundleVersion")); }
+extern "C" char* GetBundleVersion() {
+  // A build number written as a plist number is still the bundle version: its text.
+  auto value = platform::VersionUtil::GetInfoValueForKey("CFBundleVersion");
+  if (value && std::holds_alternative<double>(*value))
+    return platform::CopyNativeText(sim::DescribePlistValue(value));
+  return platform::CopyNativeText(platform::InfoText("CFBundleVersion"));
+}
 
 extern "C" char* GetInfoPlistValue(const char* key) {
   auto k = platform::NativeArg(key);

@@ -1,12 +1,10 @@
 #include "sim/ios/Keychain.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+#include "sim/ios/PhoneFiles.h"
 
 namespace sim {
 
@@ -44,26 +42,6 @@ bool GetField(std::string_view in, size_t& pos, std::string& field) {
   return true;
 }
 
-// Temporary file, flushed, then renamed over the old one: a crash leaves one whole file.
-bool WriteAtomically(const std::filesystem::path& path, std::string_view data) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t off = 0;
-  bool ok = true;
-  while (ok && off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else off += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
-}
 }  // namespace
 
 Keychain::Keychain(std::filesystem::path folder) : folder_(std::move(folder)), file_(folder_ / kFileName) { Load(); }
@@ -119,7 +97,7 @@ std::string Keychain::FormatItems(const std::vector<KeychainItem>& items) {
 bool Keychain::Store(const std::vector<Item>& items) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
-  return WriteAtomically(file_, FormatItems(items));
+  return WriteFileAtomically(file_, FormatItems(items));
 }
 
 bool Keychain::Matches(const Item& item, const KeychainQuery& q) {
@@ -140,6 +118,22 @@ int Keychain::Add(const KeychainQuery& a) {
   }
   std::vector<Item> next = items_;
   next.push_back(std::move(item));
+  if (!Store(next)) return errSecIO;
+  items_ = std::move(next);
+  return errSecSuccess;
+}
+
+int Keychain::Update(const KeychainQuery& q, std::string_view data) {
+  if (q.itemClass != kSecClassGenericPassword) return errSecParam;
+  std::lock_guard lock(mutex_);
+  std::vector<Item> next = items_;
+  bool found = false;
+  for (Item& i : next) {
+    if (!Matches(i, q)) continue;
+    i.data = std::string(data);
+    found = true;
+  }
+  if (!found) return errSecItemNotFound;
   if (!Store(next)) return errSecIO;
   items_ = std::move(next);
   return errSecSuccess;

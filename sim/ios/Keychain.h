@@ -68,6 +68,9 @@ class Keychain {
   int Add(const KeychainQuery& attributes);
   // Deletes every matching item.
   int Delete(const KeychainQuery& query);
+  // Replaces the data of every matching item in one write (errSecItemNotFound when none
+  // matches); a failed write leaves every item as it was.
+  int Update(const KeychainQuery& query, std::string_view data);
   // The first matching item's data into `data` when the query asks for it.
   int CopyMatching(const KeychainQuery& query, std::string* data);
 

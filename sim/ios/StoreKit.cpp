@@ -1,15 +1,12 @@
 #include "sim/ios/StoreKit.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "sim/ios/MainBundle.h"
+#include "sim/ios/PhoneFiles.h"
 #include "sim/ios/RunLoop.h"
 
 namespace sim {
@@ -22,37 +19,7 @@ constexpr std::string_view kReceiptHeader = "reelhost-receipt 1\n";
 
 // ---- files ----
 
-// Temporary file, flushed, then renamed over the old one: a crash leaves one whole file.
-bool WriteAtomically(const std::filesystem::path& path, std::string_view data) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t off = 0;
-  bool ok = true;
-  while (ok && off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else off += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
-}
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return buffer.str();
-}
 
 // ---- outcomes as text (catalogue and queue file) ----
 
@@ -133,7 +100,7 @@ StoreCatalogue StoreCatalogue::FromText(std::string_view json, std::string_view 
 StoreCatalogue StoreCatalogue::FromFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {};
-  auto text = ReadFile(path);
+  auto text = ReadWholeFile(path);
   if (!text) throw StoreCatalogueError("cannot read the store catalogue " + path.string());
   return FromText(*text, path.string());
 }
@@ -285,7 +252,7 @@ bool PaymentQueue::canMakePayments() {
 void PaymentQueue::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
-  auto text = ReadFile(file_);
+  auto text = ReadWholeFile(file_);
   if (!text) throw PaymentQueueStoreError("cannot read the payment queue " + file_.string());
   auto damaged = [&] { return PaymentQueueStoreError("damaged payment queue file: " + file_.string()); };
   Json doc = Json::parse(*text, nullptr, false);
@@ -340,7 +307,7 @@ void PaymentQueue::Store() {
     if (p.applicationUsername) j["applicationUsername"] = *p.applicationUsername;
     doc["history"].push_back(std::move(j));
   }
-  if (!WriteAtomically(file_, doc.dump(1)))
+  if (!WriteFileAtomically(file_, doc.dump(1)))
     throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
 }
 
@@ -475,7 +442,7 @@ void PaymentQueue::restoreCompletedTransactions() {
 void PaymentQueue::WriteReceipt() {
   std::string text(kReceiptHeader);
   for (const Purchase& p : history_) text += p.transactionId + " " + p.productId + "\n";
-  WriteAtomically(AppStoreReceiptPath(), text);
+  WriteFileAtomically(AppStoreReceiptPath(), text);
 }
 
 }  // namespace sim

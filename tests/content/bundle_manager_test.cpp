@@ -140,6 +140,21 @@ std::vector<EdgeCase> Table() {
          t.manager->RemoveFromKeepList({"solo.bundle"});
          EXPECT_TRUE(t.manager->ReleaseBundle("solo.bundle", true));
        }},
+      {"ASynchronousOpenWhileTheRequestWaitsServesTheWaitersAndDropsTheHolds",
+       [](BundleManagerTest& t) {
+         t.Load("d.bundle");
+         bool soloDone = false;
+         std::shared_ptr<BundleRecord> got;
+         t.manager->LoadBundle("solo.bundle", [&](auto) { soloDone = true; });  // runs at the head
+         t.manager->LoadBundle("a.bundle", [&](auto r) { got = r; });            // waits behind it
+         EXPECT_EQ(t.Count("d.bundle"), 2);
+         auto sync = t.manager->LoadBundleSync("a.bundle");
+         ASSERT_TRUE(sync);
+         EXPECT_EQ(t.Count("d.bundle"), 3);  // loaded, a's dependency, the waiting request's hold
+         ASSERT_TRUE(t.RunUntil([&] { return soloDone && got && t.QueueIdle(); }));
+         EXPECT_EQ(got, sync);
+         EXPECT_EQ(t.Count("d.bundle"), 2);
+       }},
       {"AbsentAndNeededBundlesAreNotReleased",
        [](BundleManagerTest& t) {
          EXPECT_FALSE(t.manager->ReleaseBundle("nothing.bundle", true));
@@ -301,6 +316,19 @@ TEST_F(BundleManagerTest, TheManifestGivesTransitiveDependenciesInAStableOrder) 
   EXPECT_THROW(engine::AssetBundleManifest::Parse("{\"bundles\": {\"a\": 3}}"), engine::ManifestFormatError);
   ASSERT_TRUE(manager->Manifest());
   EXPECT_EQ(manager->GetDependencies("a.bundle"), std::vector<std::string>{"d.bundle"});
+}
+
+TEST_F(BundleManagerTest, ResetAsyncClosesEverythingAndReadsTheManifestAgainLater) {
+  auto solo = Load("solo.bundle");
+  auto before = manager->Manifest();
+  manager->ResetAsync();
+  EXPECT_TRUE(solo->Bundle->unloaded());
+  EXPECT_TRUE(manager->Loaded().empty());
+  EXPECT_EQ(manager->Manifest(), before);  // until the new one has loaded
+  ASSERT_TRUE(RunUntil([&] { return manager->Manifest() != before; }));
+  ASSERT_TRUE(manager->Manifest());
+  EXPECT_EQ(manager->GetDependencies("b.bundle"), std::vector<std::string>{"d.bundle"});
+  EXPECT_EQ(Load("a.bundle")->DependencyCount(), 1);
 }
 
 TEST_F(BundleManagerTest, ASecondManagerLogsAnErrorAndTakesTheInstance) {

@@ -92,7 +92,8 @@ TEST(ContentPackager, InstalledPackageServesScriptsOnADevice) {
 TEST(ContentPackager, AssetBundleListGoesThroughItsStepOrIsNoted) {
   reelhost::test::TempDir dir;
   fs::path src = GameSource(dir.path);
-  WriteText(src / "bundles.json", "{}");
+  fs::create_directories(src / "Resources");
+  WriteText(src / "Resources" / "bundles.json", "{}");
   auto noted = ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "a");
   EXPECT_NE(noted.note.find("bundles.json"), std::string::npos);
   ContentPackager withStep(ScriptPacker::Plain(), [](const fs::path&, const fs::path& stage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,32 @@ TEST_F(PrefabLoaderTest, TheSweepWaitsForAPendingLoad) {
   }
   EXPECT_GT(sweep, done);
   EXPECT_FALSE(loader->CleanupRunning());
+}
+
+TEST_F(PrefabLoaderTest, InResourcesModeADeviceReadsTheResourcesAndReleasesNothing) {
+  core::BuildFlags::ResourcesMode = true;
+  const fs::path resources = fs::path(engine::Application::dataPath()) / "Resources";
+  fs::create_directories(resources / "prefabs/Ui/Shop");
+  std::ofstream(resources / "prefabs/Ui/Shop/Plain.prefab") << R"({"name": "Plain", "children": [{"name": "A"}]})";
+  host->RunChunk("PrefabLoader.LoadPrefabAsync('Ui/Shop/Plain', keep('plain')); PrefabLoader.Preload('Ui/Shop/Plain', keep('pre'))");
+  ASSERT_TRUE(RunUntil([&] { return Called("plain") && Called("pre"); }));
+  EXPECT_EQ(Eval("results.plain.name"), "Plain(Clone)");
+  EXPECT_EQ(Eval("results.pre"), "true");
+  host->RunChunk("PrefabLoader.ReleaseByPath('Ui/Shop/Plain')");
+  EXPECT_TRUE(manager->Loaded().empty());
+  EXPECT_EQ(log->CountContaining("BundleManager.ReleaseBundle"), 0u);
+}
+
+TEST_F(PrefabLoaderTest, ScriptsReachTheBundleManagerByItsNames) {
+  host->RunChunk("local m = BundleManager.Instance; m:SetKeepList({'common.bundle'}); m:LoadBundle('prefabs/ui_shop.bundle', keep('shop'))");
+  ASSERT_TRUE(RunUntil([&] { return Called("shop"); }));
+  EXPECT_EQ(Eval("results.shop"), "prefabs/ui_shop.bundle");
+  EXPECT_EQ(Eval("BundleManager.Instance:IsLoaded('common.bundle')"), "true");
+  EXPECT_EQ(Eval("BundleManager.Instance:ReleaseBundle('prefabs/ui_shop.bundle')"), "true");
+  EXPECT_TRUE(manager->IsLoaded("common.bundle"));  // kept
+  EXPECT_EQ(Eval("BundleManager.Instance.IsUnloading"), "false");
+  host->RunChunk("BundleManager.EmptyHook(); BundleManager.Instance:Reset()");
+  EXPECT_TRUE(manager->Loaded().empty());
 }
 
 TEST_F(PrefabLoaderTest, WithoutALoaderTheStaticOperationsRaiseAScriptError) {

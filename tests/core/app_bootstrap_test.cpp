@@ -8,6 +8,7 @@
 #include "core/ContentInstaller.h"
 #include "core/ErrorReporter.h"
 #include "core/ScriptHost.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/Player.h"
 #include "engine/TypeRegistry.h"
 #include "tests/core/TempDir.h"
@@ -110,6 +111,39 @@ TEST(AppBootstrapStartup, RestartScriptsRunsMainAgain) {
   AppBootstrap::Instance()->RestartScripts();
   AppBootstrap::Instance()->RestartScripts();
   EXPECT_EQ(run.MainRan(), "3");
+}
+
+// A main script that fails on a restart: the error reaches the script that asked for the
+// restart.
+TEST(AppBootstrapStartup, RestartScriptsHandsAnErrorOfMainToTheCaller) {
+  StartupRun run(RuntimePlatform::OSXEditor, false, false, false);
+  std::ofstream(run.dir.path / "Lua/Main.lua") << "function Main() error('main failed on restart') end";
+  auto* host = ScriptHost::Instance();
+  const auto r = host->RunChunk(
+      "local ok, e = pcall(function() AppBootstrap.Instance:RestartScripts() end) return ok, tostring(e)");
+  EXPECT_EQ(std::get<bool>(r.at(0)), false);
+  EXPECT_NE(std::get<std::string>(r.at(1)).find("main failed on restart"), std::string::npos);
+}
+
+// Scripts can set the cached image: nil clears it, the image itself keeps it.
+TEST(AppBootstrapStartup, CachedImageIsAVariableForScripts) {
+  StartupRun run(RuntimePlatform::OSXEditor, false, false, false);
+  auto* boot = AppBootstrap::Instance();
+  auto image = std::make_shared<engine::Texture2D>(2, 2);  // held here: clearing must not free it
+  boot->CachedImage = image;
+  auto* host = ScriptHost::Instance();
+  const auto r = host->RunChunk(R"(
+    local b = AppBootstrap.Instance
+    local image = b.CachedImage
+    b.CachedImage = nil
+    local cleared = b.CachedImage == nil
+    b.CachedImage = image
+    local ok = pcall(function() b.CachedImage = 5 end)
+    return cleared, b.CachedImage ~= nil, ok)");
+  EXPECT_EQ(std::get<bool>(r.at(0)), true);
+  EXPECT_EQ(std::get<bool>(r.at(1)), true);
+  EXPECT_EQ(std::get<bool>(r.at(2)), false);
+  EXPECT_EQ(boot->CachedImage, image);
 }
 
 TEST(AppBootstrapStartup, SecondBootstrapKeepsTheFirstAsInstance) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 
+#include "core/CoreLuaClasses.h"
 #include "core/CoreSettings.h"
 #include "core/ErrorReporter.h"
 #include "core/HostSettings.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/LoopbackHttpServer.h"
+#include "luakit/ScriptState.h"
 
 using core::ErrorReporter;
 using reelhost::test::CaptureScope;
@@ -164,4 +166,12 @@ TEST_F(ErrorReporterTest, TheAddressComesFromTheHostSettingUntilOneIsSet) {
   EXPECT_EQ(Failures(), 1u);
   EXPECT_EQ(capture.log->CountContaining(key), 1u);
   if (old) hostSettings.Set(key, *old);
+}
+
+// Scripts may construct an instance (it carries nothing); the functions stay on the class.
+TEST(ErrorReporterScripts, ScriptsCanConstructOne) {
+  luakit::ScriptState state{{.reader = nullptr, .openNativeModules = nullptr, .registerClasses = core::RegisterErrorReporter}};
+  const auto r = state.RunChunk("local e = ErrorReporter.New() return type(e), type(ErrorReporter.SetCode)");
+  EXPECT_EQ(r.at(0).ToStringView(), "userdata");
+  EXPECT_EQ(r.at(1).ToStringView(), "function");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -251,19 +254,33 @@ TEST(GameLogFolder, NoDataRootMeansNoFolder) {
   EXPECT_EQ(none.CurrentPath(), "");
 }
 
-TEST(GameLogInstance, CapturesTheHandlerOfItsFirstUseAndInstallsItself) {
+// The logger of the run is made once per process, by its first use: the checks run in a
+// process of their own (re-executed, so no earlier test has used the logger), whatever ran here.
+std::string FirstUseOfTheLogger() {
   auto before = std::make_shared<CaptureLog>();
   engine::Debug::SetLogHandler(before);
   auto logger = GameLog::Instance();
-  EXPECT_EQ(GameLog::Instance(), logger);
-  EXPECT_EQ(logger->PreviousHandler(), before);
+  if (GameLog::Instance() != logger) return "a second instance";
+  if (logger->PreviousHandler() != before) return "the handler of its first use was not captured";
   GameLog::Install(logger);
-  EXPECT_EQ(engine::Debug::GetLogHandler(), logger);
+  if (engine::Debug::GetLogHandler() != logger) return "not installed";
   logger->Warning("through the installed logger");
-  EXPECT_EQ(before->Lines(),
-            (std::vector<CaptureLog::Line>{{LogType::Warning, "through the installed logger"}}));
+  if (before->Lines() != std::vector<CaptureLog::Line>{{LogType::Warning, "through the installed logger"}})
+    return "the line did not reach the handler before it";
   // A logger made while another is installed passes lines past it, not through it twice.
   GameLog second(logger, nullptr);
-  EXPECT_EQ(second.PreviousHandler(), before);
+  if (second.PreviousHandler() != before) return "a second logger passes lines through the first";
   engine::Debug::SetLogHandler(nullptr);
+  return "";
+}
+
+TEST(GameLogInstance, CapturesTheHandlerOfItsFirstUseAndInstallsItself) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string fault = FirstUseOfTheLogger();
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::_Exit(fault.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

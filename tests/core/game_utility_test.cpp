@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/BuildFlags.h"
+#include "core/CoreSettings.h"
 #include "core/GameUtility.h"
 #include "engine/Player.h"
 
@@ -140,6 +141,23 @@ TEST(GameUtilityHashes, Md5OfTextAndFile) {
     FAIL();
   } catch (const core::FileReadError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("GameUtility.FileMd5 failed: ", 0), 0u);
+  }
+}
+
+// A small archive may expand without end: past the limit is a typed error, not all memory.
+TEST(GameUtilityHashes, GunzipStopsAtItsOutputLimit) {
+  const std::string text(1000, 'a');
+  EXPECT_EQ(GameUtility::GunzipText(Gzip(text), 1000), text);
+  EXPECT_THROW(GameUtility::GunzipText(Gzip(text + "b"), 1000), core::GunzipLimitError);
+  EXPECT_THROW(GameUtility::GunzipText(Gzip(text), 999), core::GunzipLimitError);
+  // The build's limit: 64 MiB of output, from an archive of some 64 KiB.
+  const std::string bomb = Gzip(std::string(core::settings::kGunzipOutputLimit + 1, '\0'));
+  ASSERT_LT(bomb.size(), 200u * 1024);
+  try {
+    GameUtility::GunzipText(bomb);
+    ADD_FAILURE() << "no error";
+  } catch (const core::GunzipLimitError& e) {
+    EXPECT_NE(std::string(e.what()).find("67108864"), std::string::npos) << e.what();
   }
 }
 

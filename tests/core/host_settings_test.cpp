@@ -60,6 +60,46 @@ TEST(HostSettingsTest, BadDocumentsLeaveSettingsUnchanged) {
   }
 }
 
+// The settings file is read as strict JSON: what the lenient codec would skip or read as null is
+// an error that names the line, and the settings stay as they were.
+TEST(HostSettingsTest, StrictJsonFaultsNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"{\"a\":\"x\"}\ngarbage", "line 2, column 1"},                   // trailing text
+      {"{\"a\":\"x\"\n \"b\":\"y\"}", "line 2, column 2"},               // missing comma
+      {"{\"a\":\"x\",\n\"a\":\"y\"}", "line 2, column 1"},               // repeated key
+      {"{\"a\":\"x\",}", "line 1, column 10"},                          // trailing comma
+      {"{\"a\":\"x\",,\"b\":\"y\"}", "line 1, column 10"},                // doubled comma
+      {"{\"a\":nope}", "line 1, column 6"},                             // unknown word
+      {"{\"a\":1e}", "line 1, column 6"},                               // bad number
+      {"{\"a\":007}", "line 1, column 6"},                              // leading zero
+      {"{\"a\":\"x\\q\"}", "line 1, column 8"},                         // unknown escape
+      {"{\"a\":\"x\n\"}", "line 1, column 8"},                           // raw line break in a text
+      {"{a:\"x\"}", "line 1, column 2"},                                // key without quotes
+      {"{\"a\":\"x\"", "line 1, column 9"},                             // unclosed
+      {"{\"a\":\"x\"} {\"b\":\"y\"}", "line 1, column 11"},               // a second document
+  };
+  HostSettings s;
+  s.Set("keep", "me");
+  for (const auto& c : cases) {
+    try {
+      s.LoadText(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const SettingsFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << c.text << ": " << e.what();
+    }
+    EXPECT_EQ(s.Get("keep"), "me") << c.text;
+    EXPECT_EQ(s.Get("a"), std::nullopt) << c.text;
+  }
+  // Strict JSON the lenient reader also takes still loads, escapes and exponents included.
+  s.LoadText(" {\r\n\t\"a\" : \"\\u00e9\\n\" , \"n\" : -1.5e2 , \"z\" : 0 }\n");
+  EXPECT_EQ(s.Get("a"), "\xC3\xA9\n");
+  EXPECT_EQ(s.Get("n"), "-150");
+  EXPECT_EQ(s.Get("z"), "0");
+}
+
 TEST(HostSettingsTest, LoadsAFile) {
   auto dir =
       std::filesystem::temp_directory_path() / ("host_settings_" + std::to_string(::getpid()));

@@ -111,7 +111,18 @@ const ReadCase kReadCases[] = {
     {"int64_max", "9223372036854775807", std::numeric_limits<std::int64_t>::max()},
     {"int64_min", "-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
     {"tiny_double_is_zero", "1.0e-400", 0.0},
-    {"exponent_without_point", "1e5", Reason::BadNumber},
+    // An exponent without a '.' reads as a double too.
+    {"exponent_without_point", "1e5", 100000.0},
+    {"upper_exponent_with_sign", "1E+2", 100.0},
+    {"zero_with_exponent", "0e1", 0.0},
+    {"integer_with_exponent", "20e1", 200.0},
+    {"big_integer_with_exponent", "123e65", 123e65},
+    {"negative_exponent_without_point", "-5e-1", -0.5},
+    {"integer_exponent_in_map", R"({"a":2e3})", JsonMap{{"a", 2000.0}}},
+    {"integer_exponent_without_digits", "1e", Reason::BadNumber},
+    {"integer_exponent_sign_only", "1e-", Reason::BadNumber},
+    {"integer_exponent_twice", "1e5e5", Reason::BadNumber},
+    {"integer_exponent_too_big", "1e400", Reason::NumberOutOfRange},
     {"two_points", "1.2.3", Reason::BadNumber},
     {"lone_minus", "-", Reason::BadNumber},
     {"double_minus", "--1", Reason::BadNumber},
@@ -180,7 +191,7 @@ TEST(JsonRead, ErrorsNameTheirPosition) {
   } cases[] = {
       {"[1", 2, "(line 1, column 3)"},
       {"\"\\u12G4\"", 5, "(line 1, column 6)"},
-      {"[\n  1e5]", 4, "(line 2, column 3)"},
+      {"[\n  1x5]", 4, "(line 2, column 3)"},
   };
   for (const auto& c : cases) {
     try {

@@ -114,14 +114,9 @@ TEST(NetLog, ExceptionWritesItsThreeTexts) {
 }
 
 TEST(NetLog, ExceptionWithoutStackTrace) {
-  // The missing trace is a missing format: its error is printed once per sink, then an empty line.
-  const auto lines = Lines(Capture([] { NetLog::Exception(std::runtime_error("boom")); }));
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[0], "boom");
-  EXPECT_EQ(lines[1], "std::runtime_error");
-  EXPECT_NE(lines[2].find("null"), std::string::npos);
-  EXPECT_EQ(lines[2], lines[5]);
-  EXPECT_EQ(lines[8], "");
+  // The missing trace is no format to check: just its empty line, and no formatting errors.
+  EXPECT_EQ(Lines(Capture([] { NetLog::Exception(std::runtime_error("boom")); })),
+            (std::vector<std::string>{"boom", "std::runtime_error", ""}));
 }
 
 TEST(NetLog, BracesInAnExceptionMessageAreFormattedAsAFormat) {

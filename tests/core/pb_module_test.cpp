@@ -153,8 +153,18 @@ TEST_F(PbLuaTest, ParseFromStringReplacesTheContent) {
     EXPECT_EQ(Eval("local m = pb.new('test.Inner') m.label = 'z' pb.parseFromString(m, '\\8\\7') "
                    "return m.x .. m.label"),
               "7");
-    // A broken parse is not reported; the message keeps what was read before the damage.
-    EXPECT_EQ(Eval("local m = pb.new('test.Inner') pb.parseFromString(m, '\\8\\7\\18\\99') return m.x"), "7");
+}
+
+// Bytes that do not parse are an argument error, and the message is left empty, never half
+// filled so that it looks parsed.
+TEST_F(PbLuaTest, BytesThatDoNotParseAreAnErrorAndLeaveTheMessageEmpty) {
+    for (const char* bytes : {"\\255\\255\\255", "\\8\\7\\18\\99", "\\8"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(Eval(std::string("local m = pb.new('test.Inner') m.x = 5 "
+                                   "local ok, e = pcall(pb.parseFromString, m, '") + bytes + "') "
+                                   "return tostring(ok) .. ':' .. e .. ':' .. #pb.serializeToString(m)"),
+                  "false:bad argument #2 to '?' (pb_parse_from_string, parse error):0");
+    }
 }
 
 TEST_F(PbLuaTest, MissingRequiredFieldsAreLoggedButTheMessageIsKept) {
@@ -318,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"local r = m.r_bytes r[2^40] = 'x'", "2", "pb_repeated_set index expected <= len"},
         ErrorCase{"gc(m) pb.parseFromString(m, '')", "1", "pb_parse_from_string, pb msg is nil"},
         ErrorCase{"gc(m) pb.serializeToString(m)", "1", "pb_serialize_to_string, pb msg is nil"},
+        ErrorCase{"pb.parseFromString(m, '\\255\\255\\255')", "2", "pb_parse_from_string, parse error"},
         // The Lua API's own errors.
         ErrorCase{"m.f_int32 = 'abc'", "3", "number expected, got string"},
         ErrorCase{"m.f_double = {}", "3", "number expected, got table"},
@@ -364,6 +375,30 @@ TEST_F(PbLuaTest, HandlesMadeBeforeCleanProtoFailCleanly) {
     EXPECT_EQ(Eval("local n = pb.new('test.AllTypes') n.f_int32 = 6 return n.f_int32"), "6");
     EXPECT_THAT(Run("return m.f_int32"), HasSubstr("pb_get,  pb msg is nil")) << "old handles stay refused";
     EXPECT_EQ(Run("m, v, r = nil collectgarbage() collectgarbage()"), "");
+}
+
+// Field lookups are cached by type and name: the cache never outlives a cleanProto (the same type
+// name may come back with other fields), and a name built at run time finds the same field.
+TEST_F(PbLuaTest, FieldLookupsFollowTheSchemasOfTheirTime) {
+    const std::string v1 = "syntax = \"proto3\"; package cache; message T { int32 a = 1; int32 b = 2; }";
+    const std::string v2 = "syntax = \"proto3\"; package cache; message T { string b = 1; int32 a = 3; }";
+    ASSERT_TRUE(ProtoImporter::Instance().ImportByData("cache_v1.proto", v1.data(), static_cast<int32_t>(v1.size())));
+    EXPECT_EQ(Eval(R"(
+        local m = pb.new("cache.T")
+        for i = 1, 3 do m.a = i m.b = i * 2 end
+        local name = string.char(97)  -- "a", made at run time
+        m[name] = 7
+        return pb.serializeToString(m))"),
+              std::string("\x08\x07\x10\x06", 4));
+    EXPECT_THAT(Run("local m = pb.new('cache.T') m.c = 1"), HasSubstr("LuaPB::set field_name error"));
+    ASSERT_EQ(Run("pb.cleanProto()"), "");
+    ASSERT_TRUE(ProtoImporter::Instance().ImportByData("cache_v2.proto", v2.data(), static_cast<int32_t>(v2.size())));
+    EXPECT_EQ(Eval(R"(
+        local m = pb.new("cache.T")
+        m.a = 5 m.b = "x"
+        return pb.serializeToString(m) .. m.b .. m.a)"),
+              std::string("\x0a\x01x\x18\x05x5", 7));
+    EXPECT_THAT(Run("local m = pb.new('cache.T') m.b = {}"), HasSubstr("string expected"));
 }
 
 TEST_F(PbLuaTest, ReparsingAMessageInvalidatesViewsBelowIt) {

@@ -29,8 +29,8 @@ struct TempDir {
   ~TempDir() { fs::remove_all(path); }
 };
 
-std::string Marked(const std::string& plain) {
-  auto v = core::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), kKey);
+std::string Marked(const std::string& plain, const char* key = kKey) {
+  auto v = core::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), key);
   return std::string(v.begin(), v.end());
 }
 
@@ -135,4 +135,48 @@ TEST(NativeScriptBridge, MarkedScriptWithoutKeyIsAClearError) {
   core::NativeScriptBridge::SetScriptKey(std::nullopt);
   EXPECT_THROW(core::NativeScriptBridge::Decode(Marked("x = 1")), core::MissingScriptKeyError);
   EXPECT_EQ(core::NativeScriptBridge::Decode("plain"), "plain");
+}
+
+// A marked script that does not decode is an error naming it, never bytes handed to Lua.
+TEST(NativeScriptBridge, MarkedScriptThatDoesNotDecodeIsAnErrorNamingIt) {
+  core::NativeScriptBridge::SetScriptKey(kKey);
+  const std::string good = Marked("return 'fine' -- a script long enough for several words");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"wrong key", Marked("return 'fine' and more", "fedcba9876543210")},
+      {"truncated by a word", good.substr(0, good.size() - 4)},
+      {"truncated inside a word", good.substr(0, good.size() - 3)},
+      {"one byte too many", good + "x"},
+      {"mark only", "_bggs"},
+      {"mark and one word", good.substr(0, 9)},
+  };
+  for (const auto& c : cases) {
+    try {
+      core::NativeScriptBridge::DecodeScript("UI/View", c.bytes);
+      ADD_FAILURE() << c.name << ": decoded";
+    } catch (const core::ScriptDecodeError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot decode script UI/View: wrong scriptKey or damaged file") << c.name;
+    }
+  }
+  EXPECT_EQ(core::NativeScriptBridge::DecodeScript("UI/View", good), "return 'fine' -- a script long enough for several words");
+  EXPECT_EQ(core::NativeScriptBridge::DecodeScript("UI/View", "plain"), "plain");
+  core::NativeScriptBridge::SetScriptKey(std::nullopt);
+}
+
+TEST(BundleScriptLoader, MarkedScriptUnderAnotherKeyIsAnErrorNamingIt) {
+  TempDir dir;
+  engine::Player player(Device(dir));
+  core::NativeScriptBridge::SetScriptKey(std::string("fedcba9876543210"));
+  Bundle(dir.path / "app/Raw/lua/lua_ui.bundle", "View.lua.bytes", Marked("return 'view' and more words"));
+  BundleScriptLoader loader;
+  try {
+    loader.LoadScriptBytes("UI/View");
+    ADD_FAILURE() << "decoded";
+  } catch (const core::ScriptDecodeError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot decode script UI/View: wrong scriptKey or damaged file");
+  }
+  core::NativeScriptBridge::SetScriptKey(std::nullopt);
 }

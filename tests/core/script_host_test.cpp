@@ -149,3 +149,41 @@ TEST(NativeScriptBridgeProto, DevicePathImportsPackagedSchemasWithoutDefiningThe
   for (const auto& v : r) EXPECT_EQ(std::get<std::string>(v), "userdata");
   unsetenv("PROTO_PATH");
 }
+
+// The 81-character rule counts characters as the engine's strings do: UTF-16 code units.
+TEST(ScriptHostErrors, LongErrorsAreCountedInUtf16Units) {
+  struct Case {
+    std::string message;
+    bool reportable;
+  };
+  const std::string alef = "\xD8\xA7";        // one unit, two bytes
+  const std::string emoji = "\xF0\x9F\x8E\xB0";  // two units (a surrogate pair), four bytes
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {std::string(80, 'x'), false},
+      {std::string(81, 'x'), true},
+      {times(alef, 80), false},  // 160 bytes, 80 characters
+      {times(alef, 81), true},
+      {times(emoji, 40), false},  // 80 units
+      {times(emoji, 40) + "x", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScriptHost::IsReportable(c.message), c.reportable) << c.message.size();
+  EXPECT_EQ(ScriptHost::Utf16Length(times(emoji, 2) + alef + "a"), 6u);
+}
+
+// Every operation of the host is a function for scripts too.
+TEST_F(HostFixture, InitGetStateAndOnSceneLoadedAreScriptFunctions) {
+  host->RunChunk(R"(
+    local host = ScriptHost.Instance
+    host:Init()  -- started already: nothing changes
+    host:OnSceneLoaded(SceneManager.GetActiveScene(), LoadSceneMode.Additive)
+  )");
+  EXPECT_EQ(Eval("type(ScriptHost.Instance:GetState())").ToStringView(), "thread");
+  EXPECT_EQ(Eval("#seen").ToNumber(), 1);
+  EXPECT_EQ(Eval("seen[1]:sub(-2)").ToStringView(), ":1");
+  EXPECT_EQ(host->gameObject()->GetComponents<luakit::ScriptLooper>().size(), 1u);
+}

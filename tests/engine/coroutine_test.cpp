@@ -83,6 +83,37 @@ TEST_F(CoroutineTest, WaitForSecondsOnTheManualClock) {
   EXPECT_EQ(log, (std::vector<std::string>{"1:begin", "11:after 1.000000"}));
 }
 
+// A wait of no time, or of less than a frame, started in Update resumes in the next frame,
+// never in the frame that started it.
+class Waiter : public Behaviour {
+ public:
+  Fixture* fixture = nullptr;
+  double seconds = 0;
+  bool started = false;
+  void Update() override {
+    if (started) return;
+    started = true;
+    StartCoroutine(Seconds(fixture, seconds));
+  }
+};
+
+TEST_F(CoroutineTest, ShortWaitsStartedInUpdateResumeInTheNextFrame) {
+  for (double seconds : {0.0, 0.01, 0.0999}) {
+    log.clear();
+    auto waiter = GameObject::New("waiter")->AddComponent<Waiter>();
+    waiter->fixture = this;
+    waiter->seconds = seconds;
+    player.Step();
+    ASSERT_EQ(log.size(), 1u) << seconds;
+    const int started = std::stoi(log[0]);
+    player.Step();
+    player.Step();
+    ASSERT_EQ(log.size(), 2u) << seconds;
+    EXPECT_EQ(std::stoi(log[1]), started + 1) << seconds << ": " << log[1];
+    Object::Destroy(waiter->gameObject().get());
+  }
+}
+
 TEST_F(CoroutineTest, NextFrameAndEndOfFrame) {
   host->StartCoroutine(Frames(this));  // before frame 1: runs to its first wait at once
   for (int i = 0; i < 4; ++i) player.Step();

@@ -128,6 +128,41 @@ TEST(Lifecycle, ChildrenFollowParentActivity) {
   EXPECT_THROW(parent->transform()->SetParent(child->transform()), std::invalid_argument);
 }
 
+TEST(Lifecycle, AChildSetInactiveStaysSoWhenItsParentIsSwitchedOffAndOn) {
+  Log log;  // outlives the player, which logs on shutdown
+  Player player;
+  auto parent = GameObject::New("p");
+  auto child = GameObject::New("c");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>(&log, "C");
+  child->SetActive(false);
+  ASSERT_EQ(log.back(), "C.OnDisable");
+  log.clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_FALSE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  player.Step();
+  EXPECT_TRUE(enginetest::Only(log, {"C."}).empty());
+}
+
+TEST(Lifecycle, AnObjectDestroyedBeforeItsBehavioursWokeGetsNoOnDestroy) {
+  Log log;  // outlives the player, which logs on shutdown
+  Player player;
+  auto go = GameObject::New("sleeper");
+  go->SetActive(false);
+  go->AddComponent<Recorder>(&log, "S");
+  Object::Destroy(go.get());
+  player.Step();
+  EXPECT_TRUE(go == nullptr);
+  auto other = GameObject::New("other");
+  other->SetActive(false);
+  other->AddComponent<Recorder>(&log, "I");
+  Object::DestroyImmediate(other.get());
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST(Lifecycle, ShutdownSendsQuitThenDestroysEverything) {
   Log log;
   {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -145,6 +147,25 @@ TEST_F(PrefabTest, InstantiateOfALiveObjectCopiesFieldsAndPointsInnerReferencesA
   EXPECT_EQ(events.front(), "Panel(Clone)(Clone).Awake->Coin");
 }
 
+TEST_F(PrefabTest, DestroyingAnInstanceLeavesThePrefabAndNoObjectsBehind) {
+  auto prefab = Prefab::Parse(kPanel, "panel");
+  const size_t before = player.objectCount();
+  auto go = Instantiate(prefab);
+  EXPECT_EQ(player.objectCount(), before + 3);
+  Object::DestroyImmediate(go.get());
+  EXPECT_EQ(player.objectCount(), before);
+  EXPECT_EQ(Instantiate(prefab)->GetComponent<Probe>()->label, "root");
+}
+
+TEST_F(PrefabTest, NumbersOutsideAFieldsRangeAreClamped) {
+  auto go = Instantiate(Prefab::Parse(R"({"components": [{"type": "PrefabProbe", "fields": {"count": 1e300}}]})", "big"));
+  EXPECT_EQ(go->GetComponent<Probe>()->count, std::numeric_limits<int>::max());
+  go = Instantiate(Prefab::Parse(R"({"components": [{"type": "PrefabProbe", "fields": {"count": -1e300}}]})", "small"));
+  EXPECT_EQ(go->GetComponent<Probe>()->count, std::numeric_limits<int>::lowest());
+  go = Instantiate(Prefab::Parse(R"({"position": [1e300, 0, 0]})", "far"));
+  EXPECT_TRUE(std::isinf(go->transform()->localPosition.x));
+}
+
 TEST_F(PrefabTest, NotAPrefabIsATypedError) {
   for (const char* bad : {"", "{", "[]", R"({"children": [1]})", R"({"components": [{"fields": {}}]})",
                           R"({"position": [1, 2]})"})
@@ -192,6 +213,19 @@ TEST_F(PrefabTest, PrefabsLoadFromResources) {
   auto go = Instantiate(prefab);
   ASSERT_TRUE(go->GetComponent<Probe>()->icon);
   EXPECT_EQ(go->GetComponent<Probe>()->icon->texture()->width(), 4);
+}
+
+TEST_F(PrefabTest, PicturesLoadAsSpritesOrTexturesFromResourcesAndBundles) {
+  auto sprite = Resources::Load<Sprite>("common/coin");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect(), (Rect{0, 0, 4, 2}));
+  EXPECT_TRUE(Resources::Load<Texture2D>("common/coin"));
+  WriteAssetBundle((dir.path / "pics.bundle").string(), {{"a.png", "Sprite", Texture2D(3, 1).EncodeToPNG()},
+                                                         {"b.png", "Texture2D", Texture2D(1, 5).EncodeToPNG()}});
+  auto pics = AssetBundle::LoadFromFile((dir.path / "pics.bundle").string());
+  EXPECT_EQ(pics->LoadAsset<Texture2D>("a")->width(), 3);
+  EXPECT_EQ(pics->LoadAsset<Sprite>("a"), pics->LoadAsset<Sprite>("a"));
+  EXPECT_EQ(pics->LoadAsset<Sprite>("b")->texture()->height(), 5);
 }
 
 TEST_F(PrefabTest, VibrationIsCountedAndLoggedOnce) {

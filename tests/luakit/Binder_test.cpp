@@ -134,7 +134,8 @@ TEST_F(BinderTest, WrongArgumentCountsAndTypesAreCleanErrors) {
   Module(state, "M")
       .Function("two", [](int a, int b) { return a + b; })
       .Function("opt", [](int a, std::optional<int> b) { return a + b.value_or(100); })
-      .Function("text", [](const std::string& s) { return s; });
+      .Function("text", [](const std::string& s) { return s; })
+      .Function("int32", [](int32_t a) { return a; });
   struct Case {
     const char* chunk;
     const char* error;
@@ -145,6 +146,10 @@ TEST_F(BinderTest, WrongArgumentCountsAndTypesAreCleanErrors) {
       {"M.opt()", "'M.opt' takes 1 to 2 arguments, got 0"},
       {"M.text(5)", "bad argument #1 to 'M.text' (string expected, got number)"},
       {"M.two(1e300, 1)", "number out of range"},
+      // Just past the 32-bit range on either side: refused, never wrapped to INT_MIN.
+      {"M.int32(2^31)", "number out of range"},
+      {"M.int32(-2^31 - 1)", "number out of range"},
+      {"M.int32(0/0)", "number out of range"},
       {"Counter.New(1):Add(1, 2)", "'Counter:Add' takes 1 argument, got 2"},
       {"Counter.New(1):Add()", "'Counter:Add' takes 1 argument, got 0"},
       {"Counter.New(1).Add(1)", "'Counter:Add' needs an object: call it with ':'"},
@@ -152,6 +157,8 @@ TEST_F(BinderTest, WrongArgumentCountsAndTypesAreCleanErrors) {
       {"Counter.New(1, 2, 3, 4)", "no overload of 'Counter.New'"},
   };
   for (const auto& c : cases) EXPECT_THAT(ErrorOf(c.chunk), HasSubstr(c.error)) << c.chunk;
+  EXPECT_EQ(Run("return M.int32(2^31 - 1)").ToNumber(), 2147483647.0);
+  EXPECT_EQ(Run("return M.int32(-2^31)").ToNumber(), -2147483648.0);
   EXPECT_EQ(Run("return M.opt(1)").ToNumber(), 101);
   EXPECT_EQ(Run("return M.opt(1, 2)").ToNumber(), 3);
   EXPECT_EQ(Run("return M.opt(1, nil)").ToNumber(), 101);

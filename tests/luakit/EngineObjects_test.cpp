@@ -64,6 +64,19 @@ TEST_F(EngineObjectsTest, ADestroyedObjectReadsNilAndItsHeldUserdataErrors) {
   Run("Object.Destroy(go)");  // destroying a destroyed object is quietly nothing
 }
 
+// Destroyed while C++ still holds it (so the object itself is not freed): it reads as null.
+TEST_F(EngineObjectsTest, ADestroyedObjectStillHeldInCppReadsAsNull) {
+  Run("held = GameObject.New('held'); heldTransform = held.transform");
+  auto go = engine::GameObject::Find("held");
+  ASSERT_TRUE(go);
+  const std::shared_ptr<engine::Object> keep = go->shared_from_this();
+  const std::shared_ptr<engine::Object> keepTransform = go->transform()->shared_from_this();
+  engine::Object::DestroyImmediate(go.get());
+  EXPECT_EQ(Run("return tostring(held)").ToStringView(), "null");
+  EXPECT_EQ(Run("return tostring(heldTransform)").ToStringView(), "null");
+  EXPECT_TRUE(Run("return luakit.isnull(held) and luakit.isnull(heldTransform)").ToBool());
+}
+
 TEST_F(EngineObjectsTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   Run("go = GameObject.New('later'); Object.Destroy(go)");
   EXPECT_EQ(Run("return go.name").ToStringView(), "later");

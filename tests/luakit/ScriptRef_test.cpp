@@ -39,6 +39,54 @@ TEST_F(ScriptRefTest, CallsPushSelfThenArgumentsAndReturnResultsInOrder) {
   EXPECT_EQ(state.GetTop(), 0);
 }
 
+// The fixed-pack form: arguments from a span, the first results into the caller's pack, the rest
+// of the pack nil, and the count of every result returned.
+TEST_F(ScriptRefTest, CallIntoFillsAFixedPackOfResults) {
+  auto echo = Eval("function(...) return select('#', ...), ... end").ToFunction();
+  const ScriptValue args[] = {1, "two", true};
+  ScriptValue two[2];
+  EXPECT_EQ(echo.CallInto(args, two), 4);
+  EXPECT_EQ(two[0].ToNumber(), 3);
+  EXPECT_EQ(two[1].ToNumber(), 1);
+
+  ScriptValue five[5] = {7, 7, 7, 7, 7};
+  EXPECT_EQ(echo.CallInto(std::span<const ScriptValue>(args, 1), five), 2);
+  EXPECT_EQ(five[0].ToNumber(), 1);
+  EXPECT_EQ(five[1].ToNumber(), 1);
+  for (int i = 2; i < 5; ++i) EXPECT_TRUE(five[i].IsNil()) << i;
+
+  auto self = Eval("{ name = 'me', t = {} }");
+  auto method = Eval("function(self, a) return self.name .. a, self.t end").ToFunction();
+  const ScriptValue bang[] = {"!"};
+  EXPECT_EQ(method.CallInto(self, bang, two), 2);
+  EXPECT_EQ(two[0].ToStringView(), "me!");
+  EXPECT_TRUE(two[1].IsTable());
+  EXPECT_EQ(method.CallInto(self, bang, {}), 2);  // results not wanted
+
+  // Self by reference: the held table itself; a released one fails as a bad argument.
+  ScriptTableRef table = self.ToTable();
+  EXPECT_EQ(method.CallInto(table, bang, two), 2);
+  EXPECT_EQ(two[0].ToStringView(), "me!");
+  ScriptTableRef released = Eval("{ name = 'gone' }").ToTable();
+  released.Dispose();
+  try {
+    method.CallInto(released, bang, two);
+    ADD_FAILURE() << "called with a released self";
+  } catch (const ScriptError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("bad argument"));
+  }
+  EXPECT_EQ(state.GetTop(), 0);
+
+  auto failing = Eval("function() error('boom') end").ToFunction();
+  EXPECT_THROW(failing.CallInto({}, two), ScriptError);
+  EXPECT_EQ(state.GetTop(), 0);
+
+  ScriptFunctionRef dead;
+  two[0] = 5;
+  EXPECT_EQ(dead.CallInto(args, two), 0);
+  EXPECT_TRUE(two[0].IsNil());
+}
+
 TEST_F(ScriptRefTest, ResultsKeepTheirTypes) {
   auto f = Eval("function() return 3, {1}, print, 'x', false end").ToFunction();
   auto r = f.Call();
@@ -101,6 +149,20 @@ TEST_F(ScriptRefTest, CopiesShareOneCountAndADisposedReferenceIsNeverCalled) {
   EXPECT_FALSE(a.IsAlive());
   EXPECT_FALSE(ScriptFunctionRef().IsAlive());
   EXPECT_TRUE(ScriptFunctionRef().Call().empty());
+}
+
+// A table reference whose count is disposed to 0 lets go of the Lua value even while a copy
+// of the reference lives: a full collection then frees the table.
+TEST_F(ScriptRefTest, ATableReferenceDisposedToZeroReleasesTheValue) {
+  state.RunChunk("seen = setmetatable({}, { __mode = 'v' }); function make() local t = {} seen[1] = t return t end");
+  ScriptTableRef a = state.RunChunk("return make()").at(0).ToTable();
+  ScriptTableRef copy = a;
+  state.RunChunk("collectgarbage('collect') collectgarbage('collect')");
+  ASSERT_TRUE(Eval("seen[1] ~= nil").ToBool());  // held by the reference
+  a.Dispose();
+  EXPECT_FALSE(copy.IsAlive());
+  state.RunChunk("collectgarbage('collect') collectgarbage('collect')");
+  EXPECT_TRUE(Eval("seen[1] == nil").ToBool());
 }
 
 TEST_F(ScriptRefTest, TableGetFindsClassMethodsThroughTheMetatable) {

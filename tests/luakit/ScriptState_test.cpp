@@ -97,6 +97,9 @@ TEST(ScriptState, FailuresRaiseScriptErrorWithStackAndLeaveTheStackAsItWas) {
       {"return 1 +", "unexpected symbol"},  // a load error
       {"error(setmetatable({}, {__tostring = function() return 'custom' end}))", "custom"},
       {"error({})", "error object is a table value"},
+      // An error object whose own conversion fails still gives a line, with both errors.
+      {"error(setmetatable({}, {__tostring = function() error('bad tostring', 0) end}))", "bad tostring"},
+      {"error(setmetatable({}, {__tostring = function() return {} end}))", "error object is a table value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chunk);
@@ -325,6 +328,38 @@ TEST(ScriptState, UpdateEventsRunListenersInOrderAndSurviveAFailingOne) {
   EXPECT_EQ(state.RunChunk("return UpdateBeat:Count()").at(0).ToNumber(), 3);
   EXPECT_TRUE(state.GetFunction("luakit.LateUpdate").IsAlive());
   EXPECT_TRUE(state.GetFunction("luakit.FixedUpdate").IsAlive());
+}
+
+// A listener's error object whose __tostring raises is still reported, with both texts.
+TEST(ScriptState, AnErrorObjectThatCannotBeConvertedIsStillReported) {
+  ErrorCapture capture;
+  ScriptState state;
+  state.Start();
+  state.RunChunk(R"(
+    ran = false
+    UpdateBeat:Add(function() error(setmetatable({}, {__tostring = function() error('bad tostring', 0) end})) end)
+    UpdateBeat:Add(function() ran = true end)
+  )");
+  state.GetFunction("luakit.Update").Call({0.5, 0.5});
+  EXPECT_TRUE(state.RunChunk("return ran").at(0).ToBool());
+  ASSERT_EQ(capture.errors.size(), 1u);
+  EXPECT_THAT(capture.errors[0].message(), HasSubstr("error object is a table value"));
+  EXPECT_THAT(capture.errors[0].message(), HasSubstr("bad tostring"));
+}
+
+// The state object itself destroyed by the script it runs: the call finishes on the kept core,
+// which goes when the outermost call returns.
+TEST(ScriptState, DestroyingTheStateFromInsideACallIsSafe) {
+  auto state = std::make_unique<ScriptState>();
+  auto* holder = &state;
+  Module(*state, "Host").Function("Destroy", [holder] { holder->reset(); });
+  auto fn = state->RunChunk("return function() Host.Destroy(); return 'still running' end").at(0).ToFunction();
+  auto r = fn.Call();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].ToStringView(), "still running");
+  EXPECT_EQ(state, nullptr);
+  EXPECT_FALSE(fn.IsAlive());
+  EXPECT_TRUE(fn.Call().empty());
 }
 
 TEST(ScriptState, DisposingFromInsideACallClosesOnceTheCallReturns) {

@@ -33,6 +33,8 @@ class TestGameServer {
 
   // Queues a packet to the client, enciphered with the session key once there is one.
   void Send(uint16_t id, std::vector<uint8_t> body);
+  // Queues bytes as they are, outside the framing (for headers a client must refuse).
+  void SendRaw(std::vector<uint8_t> bytes) { outbox_.insert(outbox_.end(), bytes.begin(), bytes.end()); }
   // Sends a new 0x7FF9 with a fresh session key (enciphered under the current one).
   void Rekey();
   // Closes the client's connection (orderly: the client reads the end of stream).

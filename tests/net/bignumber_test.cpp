@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/BigNumber.h"
+#include "net/MontgomeryPower.h"
 
 namespace {
 
@@ -557,6 +558,74 @@ TEST_F(BigNumberVsGmp, ModPowGcdInverse) {
       ExpectSame(bb.ModInverse(bm), inv, "ModInverse");
     else
       EXPECT_EQ(FaultOf([&] { (void)bb.ModInverse(bm); }), BigNumberFault::NoInverse);
+  }
+}
+
+// Odd moduli take the Montgomery path: every size from 2 to 34 words, exponents up to the full
+// 70 words, bases at the edges (0, 1, modulus - 1, above the modulus, negative).
+TEST_F(BigNumberVsGmp, ModPowOddModuliOfEverySize) {
+  for (int words = 2; words <= BigNumber::MaxModulusWords; ++words) {
+    for (int round = 0; round < 12; ++round) {
+      Mpz m = gen.Magnitude(words);
+      mpz_setbit(m.v, static_cast<mp_bitcnt_t>(32 * words - 1 - (round % 3 == 0 ? 31 : 0)));
+      mpz_setbit(m.v, 0);
+      if (round == 1) {  // 2^(32 words) - 1: every limb all ones
+        mpz_ui_pow_ui(m.v, 2, static_cast<unsigned long>(32 * words));
+        mpz_sub_ui(m.v, m.v, 1);
+      }
+      Mpz base;
+      switch (round % 6) {
+        case 0: mpz_set_ui(base.v, 0); break;
+        case 1: mpz_set_ui(base.v, 1); break;
+        case 2: mpz_sub_ui(base.v, m.v, 1); break;
+        default: base = gen.Value(BigNumber::MaxWords - 1); break;
+      }
+      Mpz e = round == 4 ? gen.Magnitude(BigNumber::MaxWords) : gen.Magnitude(gen.Int(1, 2 * words));
+      if (mpz_sgn(e.v) == 0) mpz_set_ui(e.v, 3);
+      Mpz want, absBase;
+      mpz_abs(absBase.v, base.v);
+      mpz_powm(want.v, absBase.v, e.v, m.v);
+      if (mpz_sgn(base.v) < 0 && mpz_odd_p(e.v)) mpz_neg(want.v, want.v);
+      ExpectSame(FromMpz(base).ModPow(FromMpz(e), FromMpz(m)), want,
+                 "ModPow, " + std::to_string(words) + " words, modulus " + m.Hex());
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Both ways of adding a row of products (portable C and MULX/ADX where the processor has it) give
+// GMP's result.
+TEST_F(BigNumberVsGmp, MontgomeryRowEnginesAgree) {
+  std::vector<net::MontgomeryRows> engines{net::MontgomeryRows::Portable};
+  if (net::BestMontgomeryRows() == net::MontgomeryRows::Adx) engines.push_back(net::MontgomeryRows::Adx);
+  for (int words = 2; words <= BigNumber::MaxModulusWords; ++words) {
+    Mpz m = gen.Magnitude(words);
+    mpz_setbit(m.v, static_cast<mp_bitcnt_t>(32 * words - 1));
+    mpz_setbit(m.v, 0);
+    Mpz base = gen.Magnitude(words), e = gen.Magnitude(gen.Int(1, 40));
+    mpz_mod(base.v, base.v, m.v);
+    if (mpz_sgn(e.v) == 0) mpz_set_ui(e.v, 5);
+    const int limbs = net::MontgomeryLimbs(words);
+    Mpz r2;
+    mpz_ui_pow_ui(r2.v, 2, static_cast<unsigned long>(128 * limbs));
+    mpz_mod(r2.v, r2.v, m.v);
+    auto wordsOf = [](const Mpz& z) {
+      std::vector<uint32_t> w(BigNumber::MaxWords, 0);
+      size_t count = 0;
+      mpz_export(w.data(), &count, -1, sizeof(uint32_t), 0, 0, z.v);
+      w.resize(std::max<size_t>(count, 1));
+      return w;
+    };
+    Mpz want;
+    mpz_powm(want.v, base.v, e.v, m.v);
+    std::vector<uint32_t> wantWords = wordsOf(want);
+    wantWords.resize(static_cast<size_t>(words), 0);
+    for (auto engine : engines) {
+      std::vector<uint32_t> out(static_cast<size_t>(words), 0xDEADBEEFu);
+      auto mw = wordsOf(m);
+      net::MontgomeryModPow(wordsOf(base), wordsOf(e), mw, wordsOf(r2), out, engine);
+      EXPECT_EQ(out, wantWords) << words << " words, engine " << static_cast<int>(engine);
+    }
   }
 }
 

@@ -71,7 +71,7 @@ class HubTest : public ::testing::Test {
   std::vector<std::string> calls;
 
   ConnectionHub::ConnectedCallback Connected(std::string name) {
-    return [this, name] { calls.push_back(name + " connected"); };
+    return [this, name](bool up) { calls.push_back(name + (up ? " connected" : " lost")); };
   }
   ConnectionHub::PacketCallback Packet(std::string name) {
     return [this, name](uint32_t id, const std::vector<uint8_t>&) { calls.push_back(name + " " + std::to_string(id)); };
@@ -192,11 +192,63 @@ TEST_F(HubTest, SendBuildsTheKeyAndNeedsABody) {
   hub->ConnectSlot2("127.0.0.1", 9000, Connected("a"), Packet("a"));
   EXPECT_THROW(hub->SendSlot2(1, std::nullopt), net::ConnectionHubError);
   EXPECT_THROW(hub->SendSlot3(1, std::nullopt), net::ConnectionHubError);  // also on an empty slot
-  hub->SendSlot2(0x12345, std::vector<uint8_t>{1, 2, 3});
-  hub->SendSlot2(-1, std::vector<uint8_t>{});
+  hub->SendSlot2(0x1234, std::vector<uint8_t>{1, 2, 3});
+  hub->SendSlot2(0xFFFF, std::vector<uint8_t>{});
   player.Step();
-  // Only the low 16 bits of the id reach the header.
-  EXPECT_EQ(s->written, (std::vector<uint8_t>{3, 0, 0x45, 0x23, 1, 2, 3, 0, 0, 0xFF, 0xFF}));
+  EXPECT_EQ(s->written, (std::vector<uint8_t>{3, 0, 0x34, 0x12, 1, 2, 3, 0, 0, 0xFF, 0xFF}));
+}
+
+// An id the 16-bit header cannot hold, or a body a receiver refuses, is an error at the call
+// (on every slot, open or not); nothing is queued and the connection goes on.
+TEST_F(HubTest, SendRefusesWhatTheHeaderOrTheReceiverCannotTake) {
+  auto s = Next();
+  hub->ConnectSlot1("127.0.0.1", 9000, Connected("a"), Packet("a"));
+  player.Step();
+  for (int64_t id : {int64_t{70000}, int64_t{65536}, int64_t{-1}, int64_t{1} << 40}) {
+    EXPECT_THROW(hub->SendSlot1(id, std::vector<uint8_t>{1}), net::ConnectionHubError) << id;
+    EXPECT_THROW(hub->SendSlot3(id, std::vector<uint8_t>{1}), net::ConnectionHubError) << id;
+  }
+  for (size_t size : {size_t{60001}, size_t{65532}, size_t{65533}}) {
+    EXPECT_THROW(hub->SendSlot1(5, std::vector<uint8_t>(size, 1)), net::PacketTooLargeError) << size;
+    EXPECT_THROW(hub->SendSlot2(5, std::vector<uint8_t>(size, 1)), net::PacketTooLargeError) << size;
+  }
+  EXPECT_EQ(hub->SlotConnection(1)->Stream().QueuedPackets(), 0u);
+  hub->SendSlot1(5, std::vector<uint8_t>(60000, 1));
+  player.Step();
+  EXPECT_EQ(s->written.size(), 60004u);
+  EXPECT_TRUE(hub->SlotConnection(1)->IsReady());
+  EXPECT_EQ(calls, (std::vector<std::string>{"a connected"}));
+}
+
+// Slots 1 and 2 hear of a lost connection as slot 3 does: peer close, reset, a frame the
+// receiver refuses, a connect that gives up.
+TEST_F(HubTest, KeyedSlotsHearALostConnection) {
+  auto closedByPeer = Next();
+  hub->ConnectSlot1("127.0.0.1", 9000, Connected("a"), Packet("a"));
+  auto reset = Next();
+  hub->ConnectSlot2("127.0.0.1", 9000, Connected("b"), Packet("b"));
+  player.Step();
+  closedByPeer->reads.push_back({});
+  reset->failed = true;
+  player.Step();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a connected", "b connected", "a lost", "b lost"}));
+
+  calls.clear();
+  auto refusedFrame = Next();
+  hub->ConnectSlot1("127.0.0.1", 9000, Connected("c"), Packet("c"));
+  player.Step();
+  refusedFrame->reads.push_back({0x61, 0xEA, 0x05, 0x00});  // a body of 60001 bytes announced
+  player.Step();
+  EXPECT_EQ(calls, (std::vector<std::string>{"c connected", "c lost"}));
+
+  // Closing the slot from the script is no loss to report.
+  calls.clear();
+  Next();
+  hub->ConnectSlot2("127.0.0.1", 9000, Connected("d"), Packet("d"));
+  player.Step();
+  hub->CloseSlot2();
+  player.Step();
+  EXPECT_EQ(calls, (std::vector<std::string>{"d connected"}));
 }
 
 TEST_F(HubTest, HostResolution) {
@@ -243,6 +295,27 @@ TEST_F(HubTest, KeyExchangeNeedsThePrimeSettings) {
   // Slot 3 never runs the key exchange.
   Next();
   EXPECT_NO_THROW(hub->ConnectSlot3("127.0.0.1", 9000, Status("c"), Packet("c")));
+}
+
+// A prime setting that holds a short prime behind leading zeros is one error naming the
+// setting, where the keys are first needed; nothing connects.
+TEST_F(HubTest, AShortPrimeSettingIsAnErrorNamingIt) {
+  net::RsaKeySet none;
+  hub->SetKeys(&none);
+  hub->UseHandshake = true;
+  auto& settings = core::HostSettings::Instance();
+  const auto q = settings.Get("rsaPrimeQ");
+  settings.Set("rsaPrimeP", std::string(127, '0') + "D");
+  if (!q) settings.Set("rsaPrimeQ", std::string(127, '0') + "B");
+  try {
+    hub->ConnectSlot1("127.0.0.1", 9000, Connected("a"), Packet("a"));
+    FAIL() << "no error";
+  } catch (const net::RsaKeyError& e) {
+    EXPECT_NE(std::string(e.what()).find("rsaPrimeP"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(hub->SlotConnection(1), nullptr);
+  EXPECT_FALSE(none.HasPrimes());
+  settings.Remove("rsaPrimeP");
 }
 
 // Against the test server: the connect callback waits for the key reply and comes again after

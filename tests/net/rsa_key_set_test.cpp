@@ -172,4 +172,38 @@ TEST_F(RsaKeySetTest, BadSettingsAreClearErrors) {
   EXPECT_THROW((void)keys.Decrypt(std::vector<uint8_t>{1}), net::RsaKeyStateError);
 }
 
+
+// Primes that are primes but not of full size: a 128-digit text may hide a small prime behind
+// leading zeros, which would make a short modulus. Each is one error naming its setting.
+TEST_F(RsaKeySetTest, PrimesMustBeOfFullSize) {
+  auto padded = [](const std::string& hex) { return std::string(128 - hex.size(), '0') + hex; };
+  Bn prime511(BN_new());
+  ASSERT_EQ(BN_generate_prime_ex(prime511.get(), 511, 0, nullptr, nullptr, nullptr), 1);
+  char* text = BN_bn2hex(prime511.get());
+  const std::string hex511 = text;
+  OPENSSL_free(text);
+  struct Case {
+    std::string p, q, setting;
+  };
+  const std::vector<Case> cases = {
+      {padded("D"), qHex, "rsaPrimeP"},
+      {pHex, padded("D"), "rsaPrimeQ"},
+      {padded(hex511), qHex, "rsaPrimeP"},
+      {pHex, padded(hex511), "rsaPrimeQ"},
+  };
+  for (const auto& c : cases) {
+    try {
+      RsaKeySet::FromHex(c.p, c.q);
+      ADD_FAILURE() << "accepted " << c.p << " / " << c.q;
+    } catch (const net::RsaKeyError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.setting), std::string::npos) << what;
+      EXPECT_NE(what.find("512"), std::string::npos) << what;
+    }
+  }
+  std::vector<uint8_t> small(RsaKeySet::PrimeBytes, 0);
+  small.back() = 13;
+  EXPECT_THROW(RsaKeySet(small, ToBytes(FromHexText(qHex).get())), net::RsaKeyError);
+}
+
 }  // namespace

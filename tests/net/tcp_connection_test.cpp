@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -235,37 +236,148 @@ TEST_F(TcpConnectionTest, SecondReplyIsDecipheredAndReKeys) {
   EXPECT_EQ(viaConnection, probe);
 }
 
-TEST_F(TcpConnectionTest, ReplyOfTheWrongLengthKeepsTheConnectionUnkeyed) {
+// A first key reply that yields no key fails the connection: unkeyed, nothing could ever be
+// exchanged on it. The rest of the read is not handed on.
+struct BadReply {
+  const char* name;
+  std::function<std::vector<uint8_t>(const net::RsaKeySet&)> body;
+};
+
+class UnusableKeyReply : public TcpConnectionTest, public ::testing::WithParamInterface<BadReply> {};
+
+TEST_P(UnusableKeyReply, FailsTheConnection) {
   auto c = Make(true);
   c->Connect();
   c->Update();
-  auto shortKey = SessionKey(1);
-  shortKey[0] = 0;  // decrypts to 15 bytes
-  std::vector<uint8_t> read = Frame(0x7FF9, ServerReply(keys, shortKey));
-  const auto longer = Frame(0x7FF9, ServerReply(keys, std::vector<uint8_t>(17, 0x44)));
-  read.insert(read.end(), longer.begin(), longer.end());
+  std::vector<uint8_t> read = Frame(0x7FF9, GetParam().body(keys));
+  const auto after = Frame(0x7FF9, ServerReply(keys, SessionKey(1)));
+  read.insert(read.end(), after.begin(), after.end());
   script->reads.push_back(read);
   ::testing::internal::CaptureStdout();
   c->Update();
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("16 bytes"), std::string::npos);  // the key-length message, logged
-  EXPECT_EQ(c->Cipher(), nullptr);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(recorder.failed, 1);
   EXPECT_EQ(recorder.connected, 0);
-  EXPECT_TRUE(c->HasSocket());
+  EXPECT_EQ(c->Cipher(), nullptr);
+  EXPECT_FALSE(c->HasSocket());
+  EXPECT_FALSE(c->IsConnected());
+}
 
-  // With a cipher in use, a bad re-key leaves it in place.
-  script->reads.push_back(Frame(0x7FF9, ServerReply(keys, SessionKey(3))));
-  c->Update();
+std::vector<uint8_t> ShortKeyReply(const net::RsaKeySet& keys) {
+  auto k = SessionKey(1);
+  k[0] = 0;  // decrypts to 15 bytes
+  return ServerReply(keys, k);
+}
+
+// The valid reply plus the modulus: it reduces to the right key, but no server made it.
+std::vector<uint8_t> ReplyPlusModulus(const net::RsaKeySet& keys) {
+  const auto parts = keys.GetKeyParts();
+  const auto reply = ServerReply(keys, SessionKey(1));
+  BIGNUM* a = BN_bin2bn(reply.data(), static_cast<int>(reply.size()), nullptr);
+  BIGNUM* n = BN_bin2bn(parts.Modulus.data(), static_cast<int>(parts.Modulus.size()), nullptr);
+  BN_add(a, a, n);
+  std::vector<uint8_t> out(static_cast<size_t>(BN_num_bytes(a)));
+  BN_bn2bin(a, out.data());
+  BN_free(a);
+  BN_free(n);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UnusableKeyReply,
+    ::testing::Values(BadReply{"Empty", [](const net::RsaKeySet&) { return std::vector<uint8_t>{}; }},
+                      BadReply{"FifteenBytes", ShortKeyReply},
+                      BadReply{"SeventeenBytes",
+                               [](const net::RsaKeySet& k) { return ServerReply(k, std::vector<uint8_t>(17, 0x44)); }},
+                      BadReply{"ModulusItself", [](const net::RsaKeySet& k) { return k.GetKeyParts().Modulus; }},
+                      BadReply{"NotBelowTheModulus", ReplyPlusModulus},
+                      BadReply{"TooLongForANumber", [](const net::RsaKeySet&) { return std::vector<uint8_t>(281, 1); }}),
+    [](const ::testing::TestParamInfo<BadReply>& info) { return std::string(info.param.name); });
+
+TEST_F(TcpConnectionTest, BadReKeyKeepsTheCipherInUse) {
+  auto c = Make(true);
+  Key(*c, SessionKey(3));
   const net::PacketCipher* keyed = c->Cipher();
   ASSERT_NE(keyed, nullptr);
-  std::vector<uint8_t> bad = ServerReply(keys, shortKey);
+  std::vector<uint8_t> bad = ShortKeyReply(keys);
   net::PacketCipher::Encrypt(bad, *keyed);
   script->reads.push_back(Frame(0x7FF9, bad));
   ::testing::internal::CaptureStdout();
   c->Update();
-  ::testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("16 bytes"), std::string::npos);  // the key-length message, logged
   EXPECT_EQ(c->Cipher(), keyed);
   EXPECT_EQ(recorder.connected, 1);
+  EXPECT_EQ(recorder.failed, 0);
+  EXPECT_TRUE(c->HasSocket());
+}
+
+// What a server sends before the key reply cannot have been enciphered for this connection:
+// it is dropped, never handed on as it came; what follows the reply arrives deciphered.
+TEST_F(TcpConnectionTest, PacketsBeforeTheKeyReplyAreDropped) {
+  auto c = Make(true);
+  c->Connect();
+  c->Update();
+  script->reads.push_back({0x01, 0x00, 0x2c, 0x01, 0x78});
+  c->Update();
+  EXPECT_TRUE(recorder.packets.empty());
+  EXPECT_TRUE(c->HasSocket());
+  const auto session = SessionKey(1);
+  std::vector<uint8_t> read = Frame(301, {0x79});
+  const auto reply = Frame(0x7FF9, ServerReply(keys, session));
+  read.insert(read.end(), reply.begin(), reply.end());
+  std::vector<uint8_t> wire = {1, 2, 3, 4, 5, 6, 7, 8};
+  net::PacketCipher::Encrypt(wire, net::PacketCipher(session));
+  const auto keyed = Frame(302, wire);
+  read.insert(read.end(), keyed.begin(), keyed.end());
+  script->reads.push_back(read);
+  c->Update();
+  EXPECT_EQ(recorder.connected, 1);
+  ASSERT_EQ(recorder.packets.size(), 1u);
+  EXPECT_EQ(recorder.packets[0].Id(), 302u);
+  EXPECT_EQ(recorder.packets[0].Body, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// A subscriber that closes the keyed connection inside a read still gets the rest of that
+// read deciphered.
+TEST_F(TcpConnectionTest, CloseInsideAKeyedReadKeepsDeciphering) {
+  auto c = Make(true);
+  const auto session = SessionKey(1);
+  Key(*c, session);
+  c->PacketReceived.Subscribe([](TcpConnection& sender, ConnectionEventArgs& a) {
+    if (a.Packet->Id() == 1) sender.Close();
+  });
+  std::vector<uint8_t> read;
+  for (uint16_t id = 1; id <= 2; ++id) {
+    std::vector<uint8_t> body(8, static_cast<uint8_t>(id));
+    net::PacketCipher::Encrypt(body, net::PacketCipher(session));
+    const auto f = Frame(id, body);
+    read.insert(read.end(), f.begin(), f.end());
+  }
+  script->reads.push_back(read);
+  c->Update();
+  ASSERT_EQ(recorder.packets.size(), 2u);
+  EXPECT_EQ(recorder.packets[1].Body, std::vector<uint8_t>(8, 2));
+}
+
+// A body a receiver would refuse is refused at the call, before it is enciphered or queued;
+// the connection goes on.
+TEST_F(TcpConnectionTest, OversizeBodyIsRefusedAtSend) {
+  auto c = Make(true);
+  Key(*c, SessionKey(1));
+  for (size_t size : {size_t{60001}, size_t{65532}, size_t{65533}, size_t{70000}}) {
+    std::vector<uint8_t> body(size, 7);
+    EXPECT_THROW(c->Send(NetPacket::MakeKey(9, static_cast<uint32_t>(size)), body), net::PacketTooLargeError) << size;
+    EXPECT_EQ(body, std::vector<uint8_t>(size, 7));
+    EXPECT_EQ(c->Stream().QueuedPackets(), 0u);
+  }
+  script->written.clear();
+  std::vector<uint8_t> largest(60000, 1);
+  c->Send(NetPacket::MakeKey(9, 60000), largest);
+  c->Update();
+  EXPECT_EQ(WrittenPackets(*script).size(), 1u);
+  EXPECT_EQ(recorder.failed, 0);
+  EXPECT_TRUE(c->IsReady());
 }
 
 TEST_F(TcpConnectionTest, ReplyIdWithoutKeyExchangeIsAnOrdinaryPacket) {
@@ -331,29 +443,59 @@ TEST_F(TcpConnectionTest, PeerCloseIsReportedThroughClosed) {
   EXPECT_FALSE(c->HasSocket());
 }
 
+// Every retry of a refused connect is made on a new socket; the one before is closed.
 TEST_F(TcpConnectionTest, RefusedConnectRetriesEachFrameThenFails) {
   auto c = Make(false, 4);
   c->Connect();
-  script->errorPolls = {true, true, true};
+  auto first = script;
+  first->errorPolls = {true};
+  for (int i = 0; i < 3; ++i) factory.Queue()->errorPolls = {true};
   c->Update();
   c->Update();
   c->Update();
-  EXPECT_EQ(script->connects, 4);  // the first connect and three restarts on the same socket
+  ASSERT_EQ(factory.used.size(), 4u);  // the first connect and three restarts, each on its own socket
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(factory.used[i]->connects, 1) << i;
+    EXPECT_TRUE(factory.used[i]->closed) << i;
+  }
+  EXPECT_EQ(factory.used[3]->connects, 1);
+  EXPECT_FALSE(factory.used[3]->closed);
   EXPECT_TRUE(c->IsConnecting());
   EXPECT_EQ(recorder.failed, 0);
-  script->errorPolls = {true};
   c->Update();
   EXPECT_EQ(recorder.failed, 1);
   EXPECT_FALSE(c->HasSocket());
-  EXPECT_EQ(script->connects, 4);
+  EXPECT_EQ(factory.used.size(), 4u);
 
   // A success in between resets the count.
   auto d = Make(false, 2);
   d->Connect();
-  script->errorPolls = {true, false};
+  script->errorPolls = {true};
   d->Update();
   d->Update();
   EXPECT_TRUE(d->IsConnected());
+}
+
+// Failed attempts, then a connect, then a reconnect against a refusing server: the reconnect
+// gets the full number of attempts again.
+TEST_F(TcpConnectionTest, ReconnectGetsTheFullNumberOfAttempts) {
+  auto c = Make(false, 3);
+  c->Connect();
+  script->errorPolls = {true};
+  factory.Queue()->errorPolls = {true};
+  c->Update();
+  c->Update();  // two failed attempts
+  c->Update();  // the third socket connects
+  ASSERT_TRUE(c->IsConnected());
+  for (int i = 0; i < 3; ++i) factory.Queue()->errorPolls = {true};
+  c->Reconnect();
+  EXPECT_FALSE(c->IsConnected());
+  c->Update();
+  c->Update();
+  EXPECT_EQ(recorder.failed, 0);
+  EXPECT_TRUE(c->IsConnecting());
+  c->Update();
+  EXPECT_EQ(recorder.failed, 1);
 }
 
 TEST_F(TcpConnectionTest, ConnectErrors) {

@@ -1,6 +1,10 @@
 #include "platform/ios/KeychainManager.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "sim/ios/KeyedArchiver.h"
 #include "tests/platform/DeviceFixture.h"
@@ -106,6 +110,30 @@ TEST_F(KeychainManagerTest, WithoutAKeychainNothingIsStoredAndNothingFails) {
   KeychainDeleteValue();
   EXPECT_EQ(KeychainLoadValue(), nullptr);
   EXPECT_EQ(sim::SystemLog::Shared().Lines().size(), 6u);
+}
+
+
+// A save whose write fails keeps the value saved before. The failure is a file size limit:
+// removing the old item (a smaller file) would still succeed, adding the longer new one not.
+TEST_F(KeychainManagerTest, AFailedSaveKeepsTheOldValue) {
+  KeychainManager::Save(KeychainManager::kDeviceIdKey, "device-1");
+  const auto size = std::filesystem::file_size(keychainFolder / "keychain.db");
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = static_cast<rlim_t>(size + 8);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  KeychainManager::Save(KeychainManager::kDeviceIdKey, std::string(200, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(KeychainManager::Load(KeychainManager::kDeviceIdKey), "device-1");
+  sim::Keychain reread(keychainFolder);  // and so does the file
+  EXPECT_EQ(reread.size(), 1u);
+  // Once writes work again, the save replaces the value in place.
+  KeychainManager::Save(KeychainManager::kDeviceIdKey, "device-2");
+  EXPECT_EQ(KeychainManager::Load(KeychainManager::kDeviceIdKey), "device-2");
+  EXPECT_EQ(sim::Keychain::Current()->size(), 1u);
 }
 
 }  // namespace

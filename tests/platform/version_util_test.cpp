@@ -33,14 +33,17 @@ TEST_F(VersionUtilTest, TheFileIsReadAgainOnEveryLookup) {
   EXPECT_EQ(Take(GetBundleVersion()), "2");
 }
 
-TEST_F(VersionUtilTest, BundleVersionIsNullWhenMissingEmptyOrNotAText) {
+// A number (the plist's integer form of a build number) reads as its text.
+TEST_F(VersionUtilTest, BundleVersionIsNullWhenMissingEmptyOrNotATextOrNumber) {
   struct Case {
     const char* plist;
     std::optional<std::string> expected;
   } cases[] = {
       {"CFBundleVersion = \"312\"\n", "312"},
       {"CFBundleVersion = \"\"\n", std::nullopt},
-      {"CFBundleVersion = 312\n", std::nullopt},
+      {"CFBundleVersion = 312\n", "312"},
+      {"CFBundleVersion = 1.5\n", "1.5"},
+      {"CFBundleVersion = true\n", std::nullopt},
       {"Other = \"x\"\n", std::nullopt},
   };
   for (const auto& c : cases) {

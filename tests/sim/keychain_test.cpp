@@ -93,8 +93,23 @@ TEST(Keychain, AFailedWriteChangesNothing) {
   { std::ofstream(folder / "keychain.db.tmp" / "x") << "x"; }
   EXPECT_EQ(k.Add(Item("b", "2")), errSecIO);
   EXPECT_EQ(k.Delete(Item("a")), errSecIO);
+  EXPECT_EQ(k.Update(Item("a"), "9"), errSecIO);
   EXPECT_EQ(Read(k, "a"), "1");
   EXPECT_EQ(Read(k, "b"), std::nullopt);
+}
+
+TEST(Keychain, UpdateReplacesTheDataInPlace) {
+  TempDir dir;
+  Keychain k(dir.path / "kc");
+  ASSERT_EQ(k.Add(Item("a", "1")), errSecSuccess);
+  ASSERT_EQ(k.Add(Item("b", "2")), errSecSuccess);
+  EXPECT_EQ(k.Update(Item("a"), "3"), errSecSuccess);
+  EXPECT_EQ(k.Update(Item("c"), "4"), errSecItemNotFound);
+  EXPECT_EQ(Read(k, "a"), "3");
+  EXPECT_EQ(Read(k, "b"), "2");
+  Keychain reread(dir.path / "kc");
+  EXPECT_EQ(Read(reread, "a"), "3");
+  EXPECT_EQ(reread.size(), 2u);
 }
 
 TEST(Keychain, InstalledKeychainIsCurrent) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 #include <vector>
@@ -82,6 +83,41 @@ TEST_F(ShaperTest, NonJoiningLettersEndTheJoin) {
   EXPECT_EQ(Shaped(u"\u0648\u0631\u0632"), Hex(u"\u0632\u0631\u0648"));
 }
 
+// Every letter of the form table in the middle of a word (beh X beh beh) against its Unicode
+// joining type: a dual-joining X joins both sides; a right-joining one (such as zain or teh
+// marbuta) takes its final form and the beh after it starts anew (initial form); a non-joining
+// one (hamza) stands alone and the beh before it is isolated too.
+class LetterInAWord : public ShaperTest, public ::testing::WithParamInterface<ui::ArabicFormPair> {};
+
+TEST_P(LetterInAWord, JoinsAsItsUnicodeJoiningType) {
+  const auto letter = static_cast<char16_t>(GetParam().From);
+  const auto iso = static_cast<char16_t>(GetParam().To);
+  const char16_t beh = 0x0628, behIso = 0xFE8F;
+  const auto type = static_cast<UJoiningType>(u_getIntPropertyValue(letter, UCHAR_JOINING_TYPE));
+  std::u16string shown;  // visual order: the last letter first
+  if (type == U_JT_DUAL_JOINING) {
+    shown = {char16_t(behIso + 1), char16_t(behIso + 3), char16_t(iso + 3), char16_t(behIso + 2)};
+  } else if (type == U_JT_RIGHT_JOINING) {
+    shown = {char16_t(behIso + 1), char16_t(behIso + 2), char16_t(iso + 1), char16_t(behIso + 2)};
+  } else {
+    ASSERT_EQ(type, U_JT_NON_JOINING);
+    shown = {char16_t(behIso + 1), char16_t(behIso + 2), letter, beh};
+  }
+  EXPECT_EQ(Shaped({beh, letter, beh, beh}), Hex(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(FormTable, LetterInAWord, ::testing::ValuesIn(ui::ArabicFormTable::Instance().Pairs()),
+                         [](const ::testing::TestParamInfo<ui::ArabicFormPair>& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "U%04X", static_cast<unsigned>(info.param.From));
+                           return std::string(name);
+                         });
+
+TEST_F(ShaperTest, TehMarbutaDoesNotJoinTheNextLetter) {
+  EXPECT_EQ(Shaped(u"ةب"), Hex(u"بة"));        // neither joins: no teh forms
+  EXPECT_EQ(Shaped(u"بةب"), Hex(u"بﺔﺑ"));  // final teh marbuta, not medial
+}
+
 struct LigatureCase {
   char16_t alef;
   char16_t isolated;  // the ligature's isolated form; final is +1
@@ -119,6 +155,12 @@ TEST_F(ShaperTest, LeftToRightRunsKeepTheirOrder) {
       {u"(\u0628\u0628)", u"(\uFE90\uFE91)"},                 // parentheses are mirrored
       {u"[\u0628\u0628]", u"[\uFE90\uFE91]"},                 // brackets too
       {u"\u0628 ab]", u"[ab \u0628"},                          // a bracket does not wait for the run
+      // Brackets paired inside a left-to-right run keep their left-to-right order.
+      {u"a(b)c \u0628\u0628", u"\uFE90\uFE91 a(b)c"},
+      {u"a[b]c \u0628\u0628", u"\uFE90\uFE91 a[b]c"},
+      {u"a<b>c \u0628", u"\u0628 a<b>c"},
+      {u"\u0628 (abc) \u062A", u"\u062A (abc) \u0628"},
+      {u"\u0628 f(x) \u062A", u"\u062A f(x) \u0628"},
       {u"", u""},
   };
   for (const auto& c : cases) {
@@ -201,8 +243,11 @@ TEST_F(ShaperTest, EmptyTextGivesEmptyText) {
 
 TEST_F(ShaperTest, MixedShapingLeavesCasedWordsInPlace) {
   // Each word is followed by a space; the Arabic run between the Latin words is shaped alone.
-  EXPECT_EQ(ArabicTextShaper::ShapeMixed("hello \u0628\u0628 World"), "hello  \uFE90\uFE91World ");
-  EXPECT_EQ(ArabicTextShaper::ShapeMixed("\u0628\u0628 \u062A\u062A"), " \uFE96\uFE97 \uFE90\uFE91");
+  // One space between an Arabic run and the words on either side of it.
+  EXPECT_EQ(ArabicTextShaper::ShapeMixed("hello \u0628\u0628 World"), "hello \uFE90\uFE91 World ");
+  EXPECT_EQ(ArabicTextShaper::ShapeMixed("hello \u0645\u0631\u062D\u0628\u0627 world"),
+            "hello \uFE8E\uFE92\uFEA3\uFEAE\uFEE3 world ");
+  EXPECT_EQ(ArabicTextShaper::ShapeMixed("\u0628\u0628 \u062A\u062A"), "\uFE96\uFE97 \uFE90\uFE91 ");
   // Empty words (two spaces) stay in their place and do not fail.
   EXPECT_EQ(ArabicTextShaper::ShapeMixed("ab  cd"), "ab  cd ");
   // The whole text as one.
@@ -239,7 +284,7 @@ TEST_F(ShaperTest, ScriptsPickTheFormByTheirArguments) {
   EXPECT_EQ(eval("ArabicTextShaper.Shape('\u0644\u0627')"), "\uFEFB");
   EXPECT_EQ(eval("ArabicTextShaper.Shape(nil)"), "");
   EXPECT_EQ(eval("ArabicTextShaper.Shape('\u0628 2024', false, true)"), "\u0662\u0660\u0662\u0664 \u0628");
-  EXPECT_EQ(eval("ArabicTextShaper.Shape('ab \u0628\u0628', false)"), "ab  \uFE90\uFE91");
+  EXPECT_EQ(eval("ArabicTextShaper.Shape('ab \u0628\u0628', false)"), "ab \uFE90\uFE91 ");
   EXPECT_EQ(eval("ArabicTextShaper.Shape('\u0628\u0651\u064E', true, false, false)"), "\u064E\u0651\u0628");
   EXPECT_EQ(eval("ArabicTextShaper.ShapeMixed('ab')"), "ab ");
   EXPECT_THROW(state.RunChunk("return ArabicTextShaper.Shape({})"), luakit::ScriptError);

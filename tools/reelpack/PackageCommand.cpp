@@ -1,8 +1,10 @@
 #include "tools/reelpack/PackageCommand.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
+#include "content/AssetBundlePacker.h"
 #include "content/ContentPackager.h"
 #include "content/PackagePaths.h"
 #include "core/HostSettings.h"
@@ -21,8 +23,10 @@ int RunPackage(const std::vector<std::string>& args) {
     core::HostSettings settings;
     if (settingsFile) settings.LoadFile(*settingsFile);
     auto scripts = settingsFile ? content::ScriptPacker::FromSettings(settings) : content::ScriptPacker::Plain();
-    // The asset-bundle packer's step goes in the packager's second argument.
-    content::ContentPackager packager(std::move(scripts));
+    content::ContentPackager packager(std::move(scripts), [](const std::filesystem::path& assets,
+                                                             const std::filesystem::path& stage) {
+      return content::AssetBundlePacker::Pack(assets, stage).bundles;
+    });
     auto result = packager.Pack(*source, *out);
     Warn(result.scripts.warnings);
     if (!result.note.empty()) Warn({result.note});

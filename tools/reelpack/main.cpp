@@ -45,7 +45,7 @@ const Command kCommands[] = {
      RunBundlesCommand},
     {"package", kPackageUsage, "the content package STREAMING/content.zip that the installer extracts on a device",
      "  --source DIR     the game folder: scripts and schemas in DIR/Lua, asset bundles named by\n"
-     "                   DIR/bundles.json\n"
+     "                   DIR/Resources/bundles.json\n"
      "  --out STREAMING  the streaming-assets folder that gets content.zip (written under a\n"
      "                   temporary name and renamed: a failed run keeps the old package)\n"
      "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts (plain without it)\n",
