@@ -164,5 +164,20 @@ TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {
 }
 #endif
 
+// A script that does not compile stops the package before anything is written, with the file
+// (as the game folder names it) and the line.
+TEST(ContentPackager, AScriptThatDoesNotCompileWritesNothing) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  WriteText(src / "Lua/UI/Broken.lua", "if x then\n");
+  try {
+    ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "stream");
+    ADD_FAILURE() << "no error";
+  } catch (const ContentPackError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Lua/UI/Broken.lua:2: ", 0), 0u) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "stream"));
+}
+
 }  // namespace
 }  // namespace content
