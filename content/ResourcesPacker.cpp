@@ -16,8 +16,10 @@ ResourcesPackResult ResourcesPacker::Pack(const fs::path& source, const fs::path
   const fs::path scripts = source / scriptFolder;
   if (!fs::is_directory(scripts, ec))
     throw ScriptPackError("source folder " + QuotedPath(source) + " has no script folder " + Quoted(scriptFolder));
-  if (fs::equivalent(scripts, out, ec))
-    throw ScriptPackError("the output folder " + QuotedPath(out) + " is the script folder");
+  // Packed scripts written among their sources would be packed over them on every run.
+  if (fs::equivalent(scripts, out, ec) || fs::equivalent(scripts, out / scriptFolder, ec))
+    throw ScriptPackError("the output folder " + QuotedPath(out) + " would write into the script folder " +
+                          QuotedPath(scripts));
   ec.clear();
 
   ScriptSources sources = ScriptSources::Read(scripts, out, scriptFolder);

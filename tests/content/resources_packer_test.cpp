@@ -131,6 +131,16 @@ TEST(ResourcesPacker, BadSourcesAreOneLineErrorsAndWriteNothing) {
   }
 }
 
+// Packed scripts never land among their sources.
+TEST(ResourcesPacker, RefusesToWriteIntoTheScriptFolder) {
+  reelhost::test::TempDir dir;
+  fs::path game = Game(dir.path);
+  auto before = FileTree(game);
+  for (const fs::path& out : {game, game / "Lua"})
+    EXPECT_THROW(ResourcesPacker(ScriptPacker::Plain()).Pack(game, out), ScriptPackError) << out;
+  EXPECT_EQ(FileTree(game), before);
+}
+
 TEST(ResourcesPacker, AFolderWithoutScriptsIsAWarning) {
   reelhost::test::TempDir dir;
   WriteText(dir.path / "game/Lua/Proto/spin.proto", "syntax = \"proto3\";\n");
