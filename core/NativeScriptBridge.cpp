@@ -94,10 +94,18 @@ void NativeScriptBridge::ImportSchemaFile(const std::string& name, const std::st
   auto candidates = importer.Sources().DiskFilesFor(file);
   for (const std::string& disk : candidates)
     if (std::filesystem::exists(disk, ec)) return;
+  const std::string head = "pb.load('" + name + "'): ";
+  if (importer.Sources().MappingCount() == 0) {
+    engine::Debug::LogWarning(head + "no schema folder is mapped (pb.cleanProto removed it; pb.mapPath adds one)");
+    return;
+  }
+  if (candidates.empty()) {
+    engine::Debug::LogWarning(head + "no schema folder maps '" + file + "' (a name is a relative path without '.' or '..' parts)");
+    return;
+  }
   std::string looked;
   for (const std::string& disk : candidates) looked += (looked.empty() ? "'" : " or '") + disk + "'";
-  if (looked.empty()) looked = "nothing (no schema folder is mapped for '" + file + "')";
-  engine::Debug::LogWarning("pb.load('" + name + "'): no schema file " + looked +
+  engine::Debug::LogWarning(head + "no schema file " + looked +
                             "; names are relative to the game's schema folder 'Lua/Proto'");
 }
 
