@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ContentHooks.h"
+#include "app/SchemaFolder.h"
 #include "app/Scenes.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
@@ -107,6 +108,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
 
   {
     engine::Player player(config);
+    SchemaFolderScope schemas(options.resourcesMode);  // pb.load names relative to the game's schema folder
     player.audio().SetOutput(std::move(audioOut));
     RegisterScenes(player.scenes());
     platform::AttachPhoneRunLoop(player);

@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(std::string_view text) {
-  std::string out = "\"";
+  std::string out = "'";
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7f) out += '?';
     else out += static_cast<char>(c);
   }
-  return out + "\"";
+  return out + "'";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -85,7 +85,7 @@ AssetPackResult AssetBundlePacker::Pack(const fs::path& source, const fs::path& 
   const std::string listText = ReadFile(listPath);
   nlohmann::json list = nlohmann::json::parse(listText, nullptr, false);
   if (list.is_discarded() || !list.is_object())
-    throw AssetPackError(std::string(kBundleListFile) + " is not a JSON object of bundle names to folders");
+    throw AssetPackError(Quoted(kBundleListFile) + " is not a JSON object of bundle names to folders");
 
   // The bundles, by name.
   std::map<std::string, Bundle> bundles;
@@ -103,7 +103,7 @@ AssetPackResult AssetBundlePacker::Pack(const fs::path& source, const fs::path& 
     byFolder[folder] = name;
     bundles[name] = Bundle{name, folder, {}, {}};
   }
-  if (bundles.empty()) throw AssetPackError(std::string(kBundleListFile) + " names no bundle");
+  if (bundles.empty()) throw AssetPackError(Quoted(kBundleListFile) + " names no bundle");
 
   // Files: each goes to the bundle of the deepest folder that holds it.
   std::map<std::string, std::string> bundleOfAsset;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "content/PackMessages.h"
 #include "content/PackagePaths.h"
 
 namespace content {
@@ -25,7 +26,7 @@ struct Stage {
   fs::path path;
   Stage() {
     std::string pattern = (fs::temp_directory_path() / "reelpack-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw ContentPackError("cannot create a scratch folder under " + fs::temp_directory_path().string());
+    if (!::mkdtemp(pattern.data())) throw ContentPackError("cannot create a scratch folder under " + QuotedPath(fs::temp_directory_path()));
     path = pattern;
   }
   ~Stage() {
@@ -38,7 +39,7 @@ std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (!in || in.bad()) throw ContentPackError("cannot read " + path.string());
+  if (!in || in.bad()) throw ContentPackError("cannot read " + QuotedPath(path));
   return std::move(bytes).str();
 }
 }  // namespace
@@ -51,7 +52,7 @@ size_t ContentPackager::WritePackage(const fs::path& root, const fs::path& zipPa
     if (it->is_directory(ec)) entries.emplace_back(rel + "/", true);
     else if (it->is_regular_file(ec)) entries.emplace_back(rel, false);
   }
-  if (ec) throw ContentPackError("cannot list " + root.string() + ": " + ec.message());
+  if (ec) throw ContentPackError("cannot list " + QuotedPath(root) + ": " + ec.message());
   std::sort(entries.begin(), entries.end());
 
   fs::path temporary = zipPath;
@@ -59,7 +60,7 @@ size_t ContentPackager::WritePackage(const fs::path& root, const fs::path& zipPa
   fs::remove(temporary, ec);
   int code = 0;
   zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (!zip) throw ContentPackError("cannot create " + temporary.string());
+  if (!zip) throw ContentPackError("cannot create " + QuotedPath(temporary));
   std::vector<std::string> data;  // libzip reads the buffers when the archive closes
   data.reserve(entries.size());
   auto fail = [&](const std::string& why) {
@@ -81,43 +82,46 @@ size_t ContentPackager::WritePackage(const fs::path& root, const fs::path& zipPa
       at = src ? zip_file_add(zip, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
       if (at < 0 && src) zip_source_free(src);
     }
-    if (at < 0) fail("cannot add " + name + " to " + zipPath.string() + ": " + zip_strerror(zip));
+    if (at < 0) fail("cannot add " + Quoted(name) + " to " + QuotedPath(zipPath) + ": " + zip_strerror(zip));
     auto index = static_cast<zip_uint64_t>(at);
     zip_file_set_mtime(zip, index, kEntryTime, 0);
     zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (folder ? kFolderMode : kFileMode) << 16);
   }
-  if (zip_close(zip) != 0) fail("cannot write " + zipPath.string() + ": " + zip_strerror(zip));
+  if (zip_close(zip) != 0) fail("cannot write " + QuotedPath(zipPath) + ": " + zip_strerror(zip));
   fs::rename(temporary, zipPath, ec);
   if (ec) {
     fs::remove(temporary, ec);
-    throw ContentPackError("cannot write " + zipPath.string() + ": " + ec.message());
+    throw ContentPackError("cannot write " + QuotedPath(zipPath) + ": " + ec.message());
   }
   return entries.size();
 }
 
 ContentPackResult ContentPackager::Pack(const fs::path& source, const fs::path& streaming) const {
   std::error_code ec;
-  if (!fs::is_directory(source, ec)) throw ContentPackError("source folder " + source.string() + " does not exist");
-  fs::create_directories(streaming, ec);
-  if (!fs::is_directory(streaming, ec)) throw ContentPackError("cannot create the output folder " + streaming.string());
+  if (!fs::is_directory(source, ec)) throw ContentPackError("source folder " + QuotedPath(source) + " does not exist");
 
+  // Everything is packed into the scratch folder first: bad input writes nothing under streaming.
   Stage stage;
   ContentPackResult result;
   fs::path scripts = source / kScriptFolder;
   if (fs::is_directory(scripts, ec)) {
     try {
-      result.scripts = scripts_.Pack(scripts, stage.path);
+      result.scripts = scripts_.Pack(scripts, stage.path, kScriptFolder);
     } catch (const ScriptPackError& e) {
       throw ContentPackError(e.what());
     }
+  } else {
+    result.scripts.warnings.push_back("warning: no script folder " + QuotedPath(scripts) + "; the package holds no scripts");
   }
   const fs::path assets = source / kAssetFolder;
   if (fs::exists(assets / kBundleList, ec)) {
     if (assetBundles_)
       result.assetBundles = assetBundles_(assets, stage.path);
     else
-      result.note = (assets / kBundleList).string() + ": asset bundles are not packed by this build; the package holds scripts and schemas";
+      result.note = QuotedPath(assets / kBundleList) + ": asset bundles are not packed by this build; the package holds scripts and schemas";
   }
+  fs::create_directories(streaming, ec);
+  if (!fs::is_directory(streaming, ec)) throw ContentPackError("cannot create the output folder " + QuotedPath(streaming));
   result.package = streaming / PackagePaths::PackageFileName;
   result.entries = WritePackage(stage.path, result.package);
   return result;

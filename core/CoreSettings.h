@@ -24,6 +24,10 @@ inline constexpr std::string_view kJsonModule = "cjson";
 inline constexpr std::string_view kJsonSafeModule = "cjson.safe";
 inline constexpr std::string_view kProtoLoaderField = "load";
 inline constexpr const char* kProtoResource = "Lua/Proto/Protos";
+// The scripts' schema folder inside their folder (editor: <data path>/Lua/Proto); `pb.load(name)`
+// takes names relative to it on every path.
+inline constexpr std::string_view kScriptFolder = "Lua";
+inline constexpr std::string_view kSchemaSubfolder = "Proto";
 inline constexpr size_t kReportableErrorLength = 81;
 inline constexpr std::string_view kEditorSearchSuffix = "/Lua/?.lua";
 inline constexpr std::string_view kEditorGamesFolder = "/Games";

@@ -12,7 +12,7 @@
 namespace core {
 
 MissingSettingError::MissingSettingError(std::string key)
-    : std::runtime_error("setting \"" + key + "\" is missing (add it to the settings file)"),
+    : std::runtime_error("setting '" + key + "' is missing (add it to the settings file)"),
       key_(std::move(key)) {}
 
 HostSettings& HostSettings::Instance() {
@@ -40,8 +40,8 @@ HostSettings::Values HostSettings::Parse(std::string_view json, std::string_view
       case JsonKind::Double: values.emplace(key, JsonCodec::Serialize(value)); break;
       case JsonKind::List:
       case JsonKind::Map:
-        throw SettingsFileError(std::string(origin) + ": setting \"" + key +
-                                "\" must be a text, a number or a boolean");
+        throw SettingsFileError(std::string(origin) + ": setting '" + key +
+                                "' must be a text, a number or a boolean");
     }
   }
   return values;
@@ -56,12 +56,12 @@ void HostSettings::LoadText(std::string_view json) {
 void HostSettings::LoadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
-    throw SettingsFileError("cannot read settings file \"" + path.string() +
-                            "\": " + std::strerror(errno));
+    throw SettingsFileError("cannot read settings file '" + path.string() +
+                            "': " + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw SettingsFileError("cannot read settings file \"" + path.string() + "\"");
-  Values values = Parse(text.str(), "settings file \"" + path.string() + "\"");
+  if (in.bad()) throw SettingsFileError("cannot read settings file '" + path.string() + "'");
+  Values values = Parse(text.str(), "settings file '" + path.string() + "'");
   std::unique_lock lock(mutex_);
   values_.swap(values);
 }

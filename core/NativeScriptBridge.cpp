@@ -10,6 +10,7 @@
 #include "core/BuildFlags.h"
 #include "core/CoreSettings.h"
 #include "core/native/PbModule.h"
+#include "core/native/ProtoImporter.h"
 #include "core/native/SignedBufferDecoder.h"
 #include "engine/Debug.h"
 #include "engine/assets/Resources.h"
@@ -66,7 +67,7 @@ void NativeScriptBridge::LoadProto(const std::string& name) {
     return;
   }
   if (BuildFlags::IsEditor()) {
-    ImportProtoFile(name);
+    ImportSchemaFile(name, name);
   } else if (BuildFlags::ResourcesMode) {
     auto resource = engine::Resources::Load<engine::TextAsset>(settings::kProtoResource);
     if (!resource) throw NullReferenceError("the schema resource " + std::string(settings::kProtoResource) + " is missing");
@@ -78,8 +79,34 @@ void NativeScriptBridge::LoadProto(const std::string& name) {
     const char* root = std::getenv("PROTO_PATH");
     std::error_code ec;
     bool plain = root && std::filesystem::is_regular_file(std::filesystem::path(root) / name, ec);
-    ImportProtoFile(plain ? name : name + std::string(settings::kAssetSuffix));
+    ImportSchemaFile(name, plain ? name : name + std::string(settings::kAssetSuffix));
   }
+}
+
+void NativeScriptBridge::ImportSchemaFile(const std::string& name, const std::string& file) {
+  // What the native import entry does, keeping its outcome (asking the pool again would search
+  // the disk a second time and repeat the importer's lines).
+  auto& importer = ProtoImporter::Instance();
+  if (importer.Import(file)) return;
+  // The importer's own lines say why a file that exists did not import; a missing file gets one
+  // line a script writer can act on.
+  std::error_code ec;
+  auto candidates = importer.Sources().DiskFilesFor(file);
+  for (const std::string& disk : candidates)
+    if (std::filesystem::exists(disk, ec)) return;
+  const std::string head = "pb.load('" + name + "'): ";
+  if (importer.Sources().MappingCount() == 0) {
+    engine::Debug::LogWarning(head + "no schema folder is mapped (pb.cleanProto removed it; pb.mapPath adds one)");
+    return;
+  }
+  if (candidates.empty()) {
+    engine::Debug::LogWarning(head + "no schema folder maps '" + file + "' (a name is a relative path without '.' or '..' parts)");
+    return;
+  }
+  std::string looked;
+  for (const std::string& disk : candidates) looked += (looked.empty() ? "'" : " or '") + disk + "'";
+  engine::Debug::LogWarning(head + "no schema file " + looked +
+                            "; names are relative to the game's schema folder 'Lua/Proto'");
 }
 
 }  // namespace core

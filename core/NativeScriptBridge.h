@@ -48,6 +48,9 @@ class NativeScriptBridge {
   static void LoadProto(const std::string& name);
 
  private:
+  // Imports `file` by path for pb.load(name); a file that no mapping finds is one warning line.
+  static void ImportSchemaFile(const std::string& name, const std::string& file);
+
   static std::optional<std::string> scriptKey_;
 };
 

@@ -8,6 +8,5 @@ build=$(cd "$1" && pwd); shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$build/tools/reelpack/reelpack" package --source "$root/demo" --out "$build/demo-streaming" \
   --settings "$root/demo/settings.json"
-export PROTO_PATH="$root/demo/Lua/Proto"
 exec "$build/app/reelhost" --data-path "$root/demo" --streaming-path "$build/demo-streaming" \
   --settings "$root/demo/settings.json" --cache-path "$build/demo-cache" --frames 300 "$@"

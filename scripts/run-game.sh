@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the host on a game folder in the editor path: run-game.sh BUILD_DIR GAME_DIR [reelhost options...]
-# GAME_DIR holds Lua/Main.lua (and Lua/Proto/ for schemas, settings.json when the game needs settings).
+# GAME_DIR holds Lua/Main.lua (and Lua/Proto/ for schemas, which pb.load names relative to that
+# folder; settings.json when the game needs settings).
 set -euo pipefail
 build=$(cd "$1" && pwd); shift
 [ -d "$1" ] || { echo "run-game.sh: no game folder '$1'" >&2; exit 2; }
@@ -8,6 +9,5 @@ game=$(cd "$1" && pwd); shift
 [ -f "$game/Lua/Main.lua" ] || { echo "run-game.sh: '$game' has no Lua/Main.lua" >&2; exit 2; }
 settings=()
 [ -f "$game/settings.json" ] && settings=(--settings "$game/settings.json")
-export PROTO_PATH=${PROTO_PATH:-$game/Lua/Proto}
 exec "$build/app/reelhost" --platform osx-editor --data-path "$game" "${settings[@]}" \
   --cache-path "$build/game-cache/$(basename "$game")" "$@"

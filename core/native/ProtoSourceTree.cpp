@@ -76,6 +76,18 @@ void ProtoSourceTree::MapPath(const std::string& virtualPath, const std::string&
 
 void ProtoSourceTree::ClearMappings() { mappings_.clear(); }
 
+std::vector<std::string> ProtoSourceTree::DiskFilesFor(const std::string& filename) const {
+    std::vector<std::string> files;
+    if (filename != CanonicalizePath(filename) || ContainsParentReference(filename) ||
+        filename.find('\\') != std::string::npos)
+        return files;
+    for (const Mapping& mapping : mappings_) {
+        std::string diskFile;
+        if (ApplyMapping(filename, mapping.virtualPath, mapping.diskPath, diskFile)) files.push_back(diskFile);
+    }
+    return files;
+}
+
 google::protobuf::io::ZeroCopyInputStream* ProtoSourceTree::Open(const std::string& filename) {
     // The compiler identifies files by name, so only one spelling of each name is accepted.
     if (filename != CanonicalizePath(filename) || ContainsParentReference(filename) ||

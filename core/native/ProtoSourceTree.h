@@ -22,6 +22,10 @@ public:
     void ClearMappings();
     size_t MappingCount() const { return mappings_.size(); }
 
+    // The disk files a virtual name maps to, in search order, without opening them or writing a
+    // diagnostic (empty for a name the tree refuses).
+    std::vector<std::string> DiskFilesFor(const std::string& filename) const;
+
     // The caller owns the stream; null when no mapping finds a readable file.
     google::protobuf::io::ZeroCopyInputStream* Open(const std::string& filename) override;
     std::string GetLastErrorMessage() override { return lastError_; }

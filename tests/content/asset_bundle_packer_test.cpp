@@ -119,15 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, AssetPackFailures,
     ::testing::Values(
         BadSource{"Cycle", "common/Back.prefab", R"({"components": [{"type": "X", "fields": {"a": {"asset": "prefabs/Ui/Shop/Panel.prefab"}}}]})",
-                  "bundles \"common.bundle\" and \"prefabs/ui_shop.bundle\" depend on each other"},
+                  "bundles 'common.bundle' and 'prefabs/ui_shop.bundle' depend on each other"},
         BadSource{"MissingAsset", "solo/Ref.prefab", R"({"components": [{"type": "X", "fields": {"a": {"asset": "nowhere/x.png"}}}]})",
-                  "refers to \"nowhere/x.png\", which no bundle holds"},
-        BadSource{"BrokenPrefab", "solo/Broken.prefab", "{not json", "prefab \"solo/Broken.prefab\": prefab is not JSON"},
-        BadSource{"NotAnObject", "bundles.json", "[1]", "bundles.json is not a JSON object"},
+                  "refers to 'nowhere/x.png', which no bundle holds"},
+        BadSource{"BrokenPrefab", "solo/Broken.prefab", "{not json", "prefab 'solo/Broken.prefab': prefab is not JSON"},
+        BadSource{"NotAnObject", "bundles.json", "[1]", "'bundles.json' is not a JSON object"},
         BadSource{"EscapingFolder", "bundles.json", R"({"x.bundle": "../elsewhere"})", "is not a relative path inside the source"},
         BadSource{"EscapingName", "bundles.json", R"({"../x.bundle": "solo"})", "is not a plain relative path"},
         BadSource{"MissingFolder", "bundles.json", R"({"x.bundle": "nothing"})", "does not exist"},
-        BadSource{"TwiceTheFolder", "bundles.json", R"({"x.bundle": "solo", "y.bundle": "solo"})", "both pack folder \"solo\""},
+        BadSource{"TwiceTheFolder", "bundles.json", R"({"x.bundle": "solo", "y.bundle": "solo"})", "both pack folder 'solo'"},
         BadSource{"ManifestName", "bundles.json", R"({"manifest.bundle": "solo"})", "is the manifest bundle's"}),
     [](const auto& i) { return std::string(i.param.name); });
 

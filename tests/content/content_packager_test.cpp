@@ -28,7 +28,7 @@ fs::path GameSource(const fs::path& root) {
   WriteText(src / "Lua/Start.lua", "return { Run = function() end }");
   WriteText(src / "Lua/Main.lua", "return 'main'");
   WriteText(src / "Lua/UI/Shop/ShopView.lua", "return 'shop view'");
-  WriteText(src / "Lua/msg/spin.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Lua/Proto/msg/spin.proto", "syntax = \"proto3\";\n");
   WriteText(src / "Art/readme.txt", "not content");
   return src;
 }
@@ -163,6 +163,21 @@ TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {
   EXPECT_FALSE(fs::exists(dir.path / "out/content.zip"));
 }
 #endif
+
+// A script that does not compile stops the package before anything is written, with the file
+// (as the game folder names it) and the line.
+TEST(ContentPackager, AScriptThatDoesNotCompileWritesNothing) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  WriteText(src / "Lua/UI/Broken.lua", "if x then\n");
+  try {
+    ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "stream");
+    ADD_FAILURE() << "no error";
+  } catch (const ContentPackError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Lua/UI/Broken.lua:2: ", 0), 0u) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "stream"));
+}
 
 }  // namespace
 }  // namespace content

@@ -6,6 +6,7 @@
 #include "content/PackageInstaller.h"
 #include "content/PackagePaths.h"
 #include "core/BuildFlags.h"
+#include "core/DeviceServices.h"
 #include "core/GameUtility.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
@@ -24,6 +25,17 @@ using reelhost::test::WriteText;
 using reelhost::test::WriteZip;
 using reelhost::test::ZipEntry;
 
+// The phone as the version string reads it: a bundle version, or none.
+struct PhoneWithBundleVersion : core::DeviceServices {
+  std::optional<std::string> bundleVersion;
+  std::optional<std::string> KeychainLoadValue() override { return std::nullopt; }
+  void KeychainSaveValue(std::string_view) override {}
+  void KeychainDeleteValue() override {}
+  std::optional<std::string> GetBundleVersion() override { return bundleVersion; }
+  std::optional<std::string> GetInfoPlistValue(std::string_view) override { return std::nullopt; }
+  void ShareContent(std::string_view, std::string_view, std::string_view) override {}
+};
+
 // A device player whose data root and streaming folder are scratch folders, with an installer on
 // a scene object, a throttle clock the test moves, and the outcome, progress and scene loads kept.
 struct InstallerRun {
@@ -38,10 +50,14 @@ struct InstallerRun {
   int64_t clockMs = 1000;
   int64_t clockStep = 0;  // added on every reading: 0 never reports, 250 reports after every entry
 
+  std::shared_ptr<PhoneWithBundleVersion> phone = std::make_shared<PhoneWithBundleVersion>();
+
   explicit InstallerRun(std::string version = "1.0.0", RuntimePlatform platform = RuntimePlatform::IPhonePlayer) {
+    core::DeviceServices::Install(phone);
     Boot(std::move(version), platform);
   }
   ~InstallerRun() {
+    core::DeviceServices::Install(nullptr);
     player.reset();
     core::GameUtility::SetPackageRoot(std::nullopt);
     core::BuildFlags::ResourcesMode = false;
@@ -138,6 +154,19 @@ TEST(PackageInstaller, SameVersionSwitchesToTheRecordedFolderAtOnce) {
   EXPECT_EQ(run.installer->ContentFolderName(), "Elsewhere/Installed");
   EXPECT_EQ(ReadText(run.dataRoot() / "Elsewhere/Installed/kept.txt"), "kept");
   EXPECT_EQ(run.ErrorLines(""), 0u);
+}
+
+// The version compared is the application version with the phone's bundle version after it.
+TEST(PackageInstaller, TheBundleVersionIsTheLastPartOfTheComparedVersion) {
+  InstallerRun run("2.0.1");
+  run.phone->bundleVersion = "45";
+  run.Record(R"({"version":"2.0.1.44","folder":"Update/Content"})", run.versionFile());
+  run.Package({{"a.txt", "new"}});
+  run.Install();
+  run.RunUntilDone();
+  EXPECT_EQ(run.outcome, true);
+  EXPECT_EQ(ReadText(run.content() / "a.txt"), "new") << "2.0.1.45 is newer than 2.0.1.44";
+  EXPECT_EQ(ReadText(run.versionFile()), R"({"version":"2.0.1.45","folder":"Update/Content"})");
 }
 
 // --- the version check -------------------------------------------------------------------------

@@ -216,7 +216,7 @@ TEST(ScriptPacker, SameInputSameBytesAndRepackingReplaces) {
 TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "proto/a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::path out = src / "build";
   auto first = ScriptPacker::Plain().Pack(src, out);
   auto second = ScriptPacker::Plain().Pack(src, out);
@@ -232,15 +232,15 @@ TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
   TempDir dir;
   fs::path src = dir.path / "src";
   Write(src / "Main.lua", "return 1");
-  Write(src / "msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
-  Write(src / "msg/login.proto",
+  Write(src / "Proto/msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
+  Write(src / "Proto/msg/login.proto",
         "syntax = \"proto3\";\npackage demo;\nimport \"msg/common.proto\";\n"
         "message Login { string user = 1; Coin balance = 2; }\n");
   fs::path out = dir.path / "out";
   auto result = ScriptPacker::Marked(kKey).Pack(src, out);
   EXPECT_EQ(result.schemas, 2u);
-  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "msg/login.proto"));
-  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "msg/common.proto"));
+  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "Proto/msg/login.proto"));
+  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "Proto/msg/common.proto"));
 
   // On a device pb.load("msg/login.proto") imports "msg/login.proto.bytes" from PROTO_PATH; its
   // import line finds the schema under its own name.
@@ -275,11 +275,13 @@ TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
       {"source is a file", [](const fs::path& src) { fs::remove_all(src); Write(src, "x"); }, "does not exist"},
       {"names that differ only in folder case",
        [](const fs::path& src) { Write(src / "ui/shop/ShopView.lua", "return 2"); },
-       "both pack to bundle \"lua_ui_shop\" as \"ShopView.lua.bytes\""},
+       "both pack to bundle 'lua_ui_shop' as 'ShopView.lua.bytes'"},
       {"a file named only by the suffix", [](const fs::path& src) { Write(src / "UI/.lua", ""); },
        "script file without a name"},
       {"a name with a line break", [](const fs::path& src) { Write(src / "UI/Two\nLines.lua", ""); },
        "tab or line break"},
+      {"a script that does not compile", [](const fs::path& src) { Write(src / "UI/Shop/Broken.lua", "local a =\nreturn a"); },
+       "UI/Shop/Broken.lua:2: unexpected symbol near 'return'"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -307,9 +309,44 @@ TEST(ScriptPacker, UnwritableOutputIsAnError) {
   fs::create_directories(dir.path / "out/lua/lua.bundle/x");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out"), ScriptPackError);
   // A schema's place taken by a folder.
-  Write(src / "a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::create_directories(dir.path / "out2/proto/a.proto");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out2"), ScriptPackError);
+}
+
+// A script that left the source takes its bundle with it; files the packer does not write stay.
+TEST(ScriptPacker, RemovesBundlesWithoutSourcesAndNothingElse) {
+  TempDir dir;
+  fs::path src = SourceTree(dir.path), out = dir.path / "out";
+  ScriptPacker packer = ScriptPacker::Plain();
+  packer.Pack(src, out);
+  Write(out / "lua/notes.txt", "kept");
+  Write(out / "lua/deeper/other.bundle", "not the packer's");
+  Write(out / "assets/ui.bundle", "an asset bundle");
+  fs::remove_all(src / "Games/SLOT7/bonus");
+  auto result = packer.Pack(src, out);
+  EXPECT_EQ(result.removed, 1u);
+  EXPECT_FALSE(fs::exists(out / "lua/lua_games_slot7_bonus.bundle"));
+  EXPECT_TRUE(fs::exists(out / "lua/lua_games_slot7.bundle"));
+  for (const char* kept : {"lua/notes.txt", "lua/deeper/other.bundle", "assets/ui.bundle"})
+    EXPECT_TRUE(fs::exists(out / kept)) << kept;
+}
+
+// pb.load names are relative to the schema folder Proto/, so a schema elsewhere could never be
+// loaded: it is left out with a warning, as is a folder that holds no scripts.
+TEST(ScriptPacker, SchemasOutsideTheSchemaFolderAndEmptyFoldersAreWarnings) {
+  TempDir dir;
+  fs::path src = dir.path / "src";
+  Write(src / "Proto/spin.proto", "syntax = \"proto3\";\n");
+  Write(src / "msg/stray.proto", "syntax = \"proto3\";\n");
+  auto result = ScriptPacker::Plain().Pack(src, dir.path / "out");
+  EXPECT_EQ(result.schemas, 1u);
+  EXPECT_TRUE(fs::exists(dir.path / "out/proto/spin.proto.bytes"));
+  EXPECT_FALSE(fs::exists(dir.path / "out/proto/msg"));
+  ASSERT_EQ(result.warnings.size(), 2u);
+  EXPECT_NE(result.warnings[0].find("no scripts"), std::string::npos) << result.warnings[0];
+  EXPECT_NE(result.warnings[1].find("'msg/stray.proto' is not packed"), std::string::npos) << result.warnings[1];
+  EXPECT_NE(result.warnings[1].find("'Proto'"), std::string::npos) << result.warnings[1];
 }
 
 #ifdef REELPACK_PATH
@@ -333,7 +370,7 @@ RunResult RunReelpack(const std::string& args) {
 TEST(ReelpackCommand, PacksWithTheSettingsKeyAndSummarisesInOneLine) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "msg/a.proto", "syntax = \"proto3\";\n");
+  Write(src / "Proto/msg/a.proto", "syntax = \"proto3\";\n");
   Write(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\", \"other\": 1}");
   fs::path out = dir.path / "out";
   auto r = RunReelpack("scripts --source " + src.string() + "/ --out " + out.string() + " --settings " +
@@ -369,7 +406,7 @@ TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
       {"scripts --source " + s + " --out " + out, "--settings FILE is needed"},
       {"scripts --source " + s + "/none --out " + out + " --plain", "does not exist"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "nokey.json").string(),
-       "setting \"scriptKey\" is missing"},
+       "setting 'scriptKey' is missing"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "bad.json").string(),
        "not a JSON object"},
       {"scripts --source " + s + " --out " + out + " --settings " + (dir.path / "none.json").string(),
@@ -388,6 +425,54 @@ TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
   auto help = RunReelpack("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: reelpack scripts"), std::string::npos);
+}
+
+// `reelpack --help` lists every command; `reelpack <command> --help` gives that command's usage
+// and options; an unknown command or option is one line and status 2.
+TEST(ReelpackCommand, EveryCommandHasHelpAndRefusesWhatItDoesNotKnow) {
+  auto all = RunReelpack("--help");
+  EXPECT_EQ(all.status, 0);
+  for (const std::string& command : {std::string("scripts"), std::string("resources"), std::string("bundles"), std::string("package")}) {
+    EXPECT_NE(all.output.find("usage: reelpack " + command + " --source"), std::string::npos) << command;
+    for (const char* flag : {"--help", "-h"}) {
+      auto help = RunReelpack(command + " " + flag);
+      EXPECT_EQ(help.status, 0) << command;
+      EXPECT_EQ(help.output.rfind("usage: reelpack " + command + " ", 0), 0u) << command << ": " << help.output;
+      EXPECT_NE(help.output.find("  --source DIR"), std::string::npos) << command << ": " << help.output;
+      EXPECT_NE(help.output.find("  --out "), std::string::npos) << command;
+    }
+    auto unknown = RunReelpack(command + " --source x --bogus");
+    EXPECT_EQ(unknown.status, 2) << command;
+    EXPECT_NE(unknown.output.find("unknown option '--bogus'"), std::string::npos) << command << ": " << unknown.output;
+    EXPECT_EQ(unknown.output.find('\n'), unknown.output.size() - 1) << command << ": " << unknown.output;
+  }
+  auto unknown = RunReelpack("frob --help");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.output, "reelpack: unknown command 'frob' (see reelpack --help)\n");
+}
+
+// Warnings are one line each and the run still succeeds; a script that does not compile stops
+// the run before anything is written, with the file and line.
+TEST(ReelpackCommand, WarningsKeepStatusZeroAndCompileErrorsNameFileAndLine) {
+  TempDir dir;
+  fs::path empty = dir.path / "empty";
+  fs::create_directories(empty);
+  auto r = RunReelpack("scripts --plain --source " + empty.string() + " --out " + (dir.path / "out").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.rfind("reelpack: warning: no scripts", 0), 0u) << r.output;
+
+  fs::path src = SourceTree(dir.path);
+  Write(src / "UI/Broken.lua", "function f(\nend");
+  for (const std::string& command : {"scripts --plain --source " + src.string(), "resources --plain --source " + dir.path.string()}) {
+    Write(dir.path / "Lua/Main.lua", "x = = 1");
+    auto bad = RunReelpack(command + " --out " + (dir.path / "bad").string());
+    EXPECT_EQ(bad.status, 2) << command;
+    EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1) << bad.output;
+    EXPECT_TRUE(bad.output.starts_with("reelpack: UI/Broken.lua:2: ") ||
+                bad.output.starts_with("reelpack: Lua/Main.lua:1: "))
+        << bad.output;
+    EXPECT_FALSE(fs::exists(dir.path / "bad")) << command;
+  }
 }
 #endif
 

@@ -28,7 +28,7 @@ TEST(HostSettingsTest, RequireNamesTheMissingKey) {
     FAIL();
   } catch (const MissingSettingError& e) {
     EXPECT_EQ(e.key(), "signingSalt");
-    EXPECT_STREQ(e.what(), "setting \"signingSalt\" is missing (add it to the settings file)");
+    EXPECT_STREQ(e.what(), "setting 'signingSalt' is missing (add it to the settings file)");
   }
   s.Remove("scriptKey");
   EXPECT_THROW(s.Require("scriptKey"), MissingSettingError);

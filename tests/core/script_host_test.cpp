@@ -150,6 +150,31 @@ TEST(NativeScriptBridgeProto, DevicePathImportsPackagedSchemasWithoutDefiningThe
   unsetenv("PROTO_PATH");
 }
 
+// A pb.load whose file is not there is one warning line naming the file looked for; a file that
+// is there but does not import is left to the importer's own lines.
+TEST_F(HostFixture, ProtoLoaderNamesTheFileItDidNotFind) {
+  UseProtoRoot(dir.path / "Lua");
+  std::ofstream(dir.path / "Lua/broken.proto") << "syntax = nonsense";
+  auto warnings = [&] {
+    std::vector<std::string> out;
+    for (const auto& line : log->Lines())
+      if (line.type == engine::LogType::Warning) out.push_back(line.text);
+    return out;
+  };
+  host->RunChunk("pb.load('msg.proto'); pb.load('broken.proto'); pb.load('none/spin.proto'); pb.load('../up.proto')");
+  core::ProtoImporter::Instance().ClearMappings();
+  host->RunChunk("pb.load('other.proto')");
+  EXPECT_EQ(warnings(), (std::vector<std::string>{
+                            "pb.load('none/spin.proto'): no schema file '" + (dir.path / "Lua/none/spin.proto").string() +
+                                "'; names are relative to the game's schema folder 'Lua/Proto'",
+                            "pb.load('../up.proto'): no schema folder maps '../up.proto' (a name is a relative path "
+                            "without '.' or '..' parts)",
+                            "pb.load('other.proto'): no schema folder is mapped (pb.cleanProto removed it; pb.mapPath "
+                            "adds one)"}));
+  UseProtoRoot(dir.path / "Lua");
+  unsetenv("PROTO_PATH");
+}
+
 // The 81-character rule counts characters as the engine's strings do: UTF-16 code units.
 TEST(ScriptHostErrors, LongErrorsAreCountedInUtf16Units) {
   struct Case {

@@ -3,39 +3,22 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "content/AssetBundlePacker.h"
 #include "content/ContentPackager.h"
 #include "content/PackagePaths.h"
 #include "core/HostSettings.h"
+#include "tools/reelpack/Command.h"
 
 namespace reelpack {
 
-namespace {
-int Fail(const std::string& message) {
-  std::cerr << "reelpack: " << message << "\n";
-  return 2;
-}
-
-std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-}  // namespace
-
 int RunPackage(const std::vector<std::string>& args) {
-  std::string source, out;
-  std::optional<std::string> settingsFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a != "--source" && a != "--out" && a != "--settings")
-      return Fail("unknown option '" + a + "' (usage: " + std::string(kPackageUsage) + ")");
-    if (i + 1 >= args.size() || args[i + 1].empty()) return Fail(a + " needs a value");
-    const std::string& v = args[++i];
-    if (a == "--source") source = v;
-    else if (a == "--out") out = v;
-    else settingsFile = v;
-  }
-  if (source.empty()) return Fail("--source DIR is needed");
-  if (out.empty()) return Fail("--out STREAMING is needed");
+  std::string error;
+  auto o = ParseOptions("package", args, {"--source", "--out", "--settings"}, {}, error);
+  if (!o) return Fail(error);
+  auto source = o->Value("--source"), out = o->Value("--out"), settingsFile = o->Value("--settings");
+  if (!source) return Fail("--source DIR is needed");
+  if (!out) return Fail("--out STREAMING is needed");
   try {
     core::HostSettings settings;
     if (settingsFile) settings.LoadFile(*settingsFile);
@@ -44,8 +27,9 @@ int RunPackage(const std::vector<std::string>& args) {
                                                              const std::filesystem::path& stage) {
       return content::AssetBundlePacker::Pack(assets, stage).bundles;
     });
-    auto result = packager.Pack(source, out);
-    if (!result.note.empty()) std::cerr << "reelpack: " << result.note << "\n";
+    auto result = packager.Pack(*source, *out);
+    Warn(result.scripts.warnings);
+    if (!result.note.empty()) Warn({result.note});
     std::cout << "reelpack: packaged " << Count(result.scripts.scripts, "script", "scripts")
               << (settingsFile ? " (marked)" : " (plain)") << " in " << Count(result.scripts.bundles, "bundle", "bundles")
               << ", " << Count(result.scripts.schemas, "schema", "schemas") << ", "

@@ -1,112 +1,93 @@
-// reelpack: the content packer. `reelpack scripts` packs a folder of scripts into script bundles
-// (see content/ScriptPacker.h); `reelpack package` builds the content package
-// (tools/reelpack/PackageCommand.h). Every failure is one line on stderr and exit status 2.
-#include <cstdio>
-#include <exception>
+// reelpack: the content packer. One command per file (tools/reelpack/*Command.h), listed in the
+// table below; tools/reelpack/Command.h says how a command is described and parsed.
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "content/ContentSettings.h"
-#include "content/ScriptPacker.h"
-#include "core/CoreSettings.h"
-#include "core/HostSettings.h"
 #include "tools/reelpack/BundlesCommand.h"
+#include "tools/reelpack/Command.h"
 #include "tools/reelpack/PackageCommand.h"
+#include "tools/reelpack/ResourcesCommand.h"
+#include "tools/reelpack/ScriptsCommand.h"
+
+namespace reelpack {
 
 namespace {
+constexpr std::string_view kScriptRules =
+    "  Every *.lua under the script folder is a script (its path without .lua is its name) and must\n"
+    "  compile: a script that does not is one line 'file:line: message' and exit status 2, before\n"
+    "  anything is written. Schemas are the *.proto files under the script folder's Proto/, named\n"
+    "  as pb.load takes them: by their path relative to Proto/.\n";
 
-constexpr std::string_view kUsage = "reelpack scripts --source DIR --out DIR --settings FILE [--plain]";
-
-constexpr int kFailed = 2;
-
-struct ScriptsOptions {
-  std::string source, out;
-  std::optional<std::string> settings;
-  bool plain = false;
+const Command kCommands[] = {
+    {"scripts", kScriptsUsage, "script bundles and schemas for the device path, in OUT/lua and OUT/proto",
+     "  --source DIR     the script folder (a game's Lua folder)\n"
+     "  --out OUT        bundles go to OUT/lua/<bundle>.bundle, schemas to OUT/proto (as <name> and\n"
+     "                   <name>.bytes); bundles in OUT/lua that no longer have sources are removed\n"
+     "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts\n"
+     "  --plain          write the scripts unmarked (then --settings may be left out)\n",
+     RunScripts},
+    {"resources", kResourcesUsage, "the scripts and the schema resource that --resources-mode reads",
+     "  --source DIR     the game folder: scripts in DIR/Lua, the schema in DIR/Lua/Proto\n"
+     "  --out DATA/Resources\n"
+     "                   scripts go to OUT/Lua/<name>.lua.bytes, the schema to OUT/Lua/Proto/Protos.bytes;\n"
+     "                   script resources in OUT/Lua that no longer have sources are removed\n"
+     "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts\n"
+     "  --plain          write the scripts unmarked (then --settings may be left out)\n"
+     "  Resources mode imports one schema text for every pb.load name: DIR/Lua/Proto may hold one\n"
+     "  .proto at most.\n",
+     RunResources},
+    {"bundles", kBundlesUsage, "asset bundles and their manifest from DIR/bundles.json",
+     "  --source DIR     the content folder; DIR/bundles.json maps bundle names to folders of DIR\n"
+     "  --out OUT        the bundles and the manifest bundle go to OUT\n"
+     "  --settings FILE  a settings JSON, checked like the other commands do (no key is needed)\n",
+     RunBundlesCommand},
+    {"package", kPackageUsage, "the content package STREAMING/content.zip that the installer extracts on a device",
+     "  --source DIR     the game folder: scripts and schemas in DIR/Lua, asset bundles named by\n"
+     "                   DIR/Resources/bundles.json\n"
+     "  --out STREAMING  the streaming-assets folder that gets content.zip (written under a\n"
+     "                   temporary name and renamed: a failed run keeps the old package)\n"
+     "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts (plain without it)\n",
+     RunPackage},
 };
 
-int Fail(const std::string& message) {
-  std::cerr << "reelpack: " << message << "\n";
-  return kFailed;
+bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
+
+void PrintHelp() {
+  std::cout << "reelpack: the content packer; 'reelpack <command> --help' gives a command's options\n";
+  for (const Command& c : kCommands) std::cout << "usage: " << c.usage << "\n  " << c.summary << "\n";
+  std::cout << "Every failure is one line on stderr and exit status 2.\n";
 }
 
-// The options of `scripts`, or a one-line error.
-std::optional<ScriptsOptions> ParseScripts(const std::vector<std::string>& args, std::string& error) {
-  ScriptsOptions o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--plain") {
-      o.plain = true;
-      continue;
-    }
-    if (a != "--source" && a != "--out" && a != "--settings") {
-      error = "unknown option '" + a + "' (usage: " + std::string(kUsage) + ")";
-      return std::nullopt;
-    }
-    if (i + 1 >= args.size() || args[i + 1].empty()) {
-      error = a + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& v = args[++i];
-    if (a == "--source")
-      o.source = v;
-    else if (a == "--out")
-      o.out = v;
-    else
-      o.settings = v;
-  }
-  if (o.source.empty()) error = "--source DIR is needed";
-  else if (o.out.empty()) error = "--out DIR is needed";
-  else if (!o.settings && !o.plain) error = "--settings FILE is needed for the script key (or pack with --plain)";
-  if (!error.empty()) return std::nullopt;
-  return o;
+void PrintCommandHelp(const Command& c) {
+  std::cout << "usage: " << c.usage << "\n" << c.summary << "\n" << c.details;
+  if (c.name != "bundles") std::cout << kScriptRules;
 }
-
-int PackScripts(const ScriptsOptions& o) {
-  core::HostSettings settings;
-  if (o.settings) settings.LoadFile(*o.settings);
-  auto packer = o.plain ? content::ScriptPacker::Plain() : content::ScriptPacker::FromSettings(settings);
-  auto result = packer.Pack(o.source, o.out);
-  std::cout << "reelpack: packed " << result.scripts << (result.scripts == 1 ? " script" : " scripts")
-            << (packer.marked() ? " (marked)" : " (plain)") << " into " << result.bundles
-            << (result.bundles == 1 ? " bundle" : " bundles") << " in " << o.out << "/"
-            << core::settings::kScriptBundlePrefix << ", " << result.schemas
-            << (result.schemas == 1 ? " schema" : " schemas") << " in " << o.out << "/"
-            << content::settings::kSchemaFolder << "\n";
-  return 0;
-}
-
 }  // namespace
 
+std::span<const Command> Commands() { return kCommands; }
+
+}  // namespace reelpack
+
 int main(int argc, char** argv) {
+  using namespace reelpack;
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Fail("no command given (usage: " + std::string(kUsage) + ")");
-  if (args[0] == "--help" || args[0] == "-h") {
-    std::cout << "usage: " << kUsage << "\n"
-              << "  --source DIR     the scripts: every *.lua (its path without .lua is the script name)\n"
-              << "                   and every *.proto schema under DIR\n"
-              << "  --out DIR        bundles go to DIR/lua/<bundle>.bundle, schemas to DIR/proto\n"
-              << "  --settings FILE  the settings JSON whose \"scriptKey\" marks the scripts\n"
-              << "  --plain          write the scripts unmarked (no key needed)\n"
-              << "usage: " << reelpack::kBundlesUsage << "\n"
-              << "  asset bundles and their manifest from DIR/bundles.json (see the README)\n"
-              << "usage: " << reelpack::kPackageUsage << "\n"
-              << "  the content package STREAMING/content.zip: the scripts and schemas of DIR/Lua as bundles,\n"
-              << "  marked under the settings' \"scriptKey\" (plain without --settings)\n";
+  if (args.empty()) return Fail("no command given (see reelpack --help)");
+  if (IsHelp(args[0])) {
+    PrintHelp();
     return 0;
   }
-  if (args[0] == "bundles") return reelpack::RunBundlesCommand({args.begin() + 1, args.end()});
-  if (args[0] == "package") return reelpack::RunPackage({args.begin() + 1, args.end()});
-  if (args[0] != "scripts") return Fail("unknown command '" + args[0] + "' (usage: " + std::string(kUsage) + ")");
-  std::string error;
-  auto options = ParseScripts({args.begin() + 1, args.end()}, error);
-  if (!options) return Fail(error);
-  try {
-    return PackScripts(*options);
-  } catch (const std::exception& e) {
-    return Fail(e.what());
+  for (const Command& c : Commands()) {
+    if (c.name != args[0]) continue;
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (const std::string& a : rest) {
+      if (IsHelp(a)) {
+        PrintCommandHelp(c);
+        return 0;
+      }
+    }
+    return c.run(rest);
   }
+  return Fail("unknown command '" + args[0] + "' (see reelpack --help)");
 }

@@ -1,0 +1,38 @@
+#include "app/SchemaFolder.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "content/ContentSettings.h"
+#include "content/PackagePaths.h"
+#include "core/BuildFlags.h"
+#include "core/CoreSettings.h"
+#include "core/GameUtility.h"
+#include "engine/Application.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+std::string RunSchemaFolder(bool resourcesMode) {
+  std::error_code ec;
+  const fs::path data = fs::absolute(engine::Application::dataPath(), ec);
+  const fs::path scripts = fs::path(core::settings::kScriptFolder) / core::settings::kSchemaSubfolder;
+  if (core::BuildFlags::IsEditor()) return (data / scripts).string();
+  if (resourcesMode) return (data / "Resources" / scripts).string();
+  return (fs::absolute(core::GameUtility::DataRoot(), ec) / content::PackagePaths::DefaultContentFolder /
+          content::settings::kSchemaFolder)
+      .string();
+}
+
+SchemaFolderScope::SchemaFolderScope(bool resourcesMode) {
+  if (const char* v = ::getenv("PROTO_PATH"); v != nullptr) return;
+  set_ = ::setenv("PROTO_PATH", RunSchemaFolder(resourcesMode).c_str(), 0) == 0;
+}
+
+SchemaFolderScope::~SchemaFolderScope() {
+  if (set_) ::unsetenv("PROTO_PATH");
+}
+
+}  // namespace app
