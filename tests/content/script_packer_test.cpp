@@ -23,6 +23,7 @@
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
+#include "tests/core/TempDir.h"
 
 namespace content {
 namespace {
@@ -30,14 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kKey = "0123456789abcdef";
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-pack-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using reelhost::test::TempDir;
 
 void Write(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
