@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/net/PacketFrames.h"
+
 namespace nettest {
 
 namespace {
@@ -185,11 +187,8 @@ void TestGameServer::Send(uint16_t id, std::vector<uint8_t> body) {
 }
 
 void TestGameServer::Queue(uint16_t id, const std::vector<uint8_t>& body) {
-  outbox_.push_back(static_cast<uint8_t>(body.size()));
-  outbox_.push_back(static_cast<uint8_t>(body.size() >> 8));
-  outbox_.push_back(static_cast<uint8_t>(id));
-  outbox_.push_back(static_cast<uint8_t>(id >> 8));
-  outbox_.insert(outbox_.end(), body.begin(), body.end());
+  const auto frame = Frame(id, body);
+  outbox_.insert(outbox_.end(), frame.begin(), frame.end());
 }
 
 void TestGameServer::CloseClient() {

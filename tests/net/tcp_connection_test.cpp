@@ -12,6 +12,7 @@
 
 #include "ScriptedSocket.h"
 #include "net/TcpConnection.h"
+#include "tests/net/PacketFrames.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ using net::ConnectionConfig;
 using net::ConnectionEventArgs;
 using net::NetPacket;
 using net::TcpConnection;
+using nettest::Frame;
+using nettest::Frames;
 using nettest::ScriptedSocketFactory;
 using nettest::SocketScript;
 
@@ -29,13 +32,6 @@ const net::RsaKeySet& DemoPrimes() {
     return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
   }();
   return keys;
-}
-
-std::vector<uint8_t> Frame(uint16_t id, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8),
-                              static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
 }
 
 // The server's half of the exchange, with OpenSSL: session^e mod n, big-endian.
@@ -539,12 +535,7 @@ TEST_F(TcpConnectionTest, SubscriberFaultsAndClosesInsideTheLoop) {
   });
   c->Connect();
   c->Update();
-  std::vector<uint8_t> read;
-  for (uint16_t id = 1; id <= 3; ++id) {
-    const auto f = Frame(id, {static_cast<uint8_t>(id)});
-    read.insert(read.end(), f.begin(), f.end());
-  }
-  script->reads.push_back(read);
+  script->reads.push_back(Frames({1, 2, 3}));
   ::testing::internal::CaptureStdout();
   c->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();
