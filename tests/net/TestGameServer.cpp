@@ -1,4 +1,4 @@
-#include "TestGameServer.h"
+#include "tests/net/TestGameServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
-#include "TestGameServer.h"
 #include "core/HostSettings.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/ConnectionHub.h"
 #include "tests/net/PacketFrames.h"
+#include "tests/net/ScriptedSocket.h"
+#include "tests/net/TestGameServer.h"
 
 namespace {
 

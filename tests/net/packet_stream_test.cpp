@@ -5,11 +5,11 @@
 #include <numeric>
 #include <vector>
 
-#include "ScriptedSocket.h"
 #include "net/BigEndianBytes.h"
 #include "net/PacketHeaderCodec.h"
 #include "net/PacketStream.h"
 #include "tests/net/PacketFrames.h"
+#include "tests/net/ScriptedSocket.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TestGameServer.h"
 #include "net/TcpConnection.h"
+#include "tests/net/TestGameServer.h"
 
 namespace {
 

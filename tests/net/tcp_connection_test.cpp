@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
 #include "net/TcpConnection.h"
 #include "tests/net/PacketFrames.h"
+#include "tests/net/ScriptedSocket.h"
 
 namespace {
 
