@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 
 namespace reelhost::test {
@@ -24,13 +25,6 @@ inline std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // `env` is a prefix of VAR=value words; the run is killed after `seconds`.
 inline HostRun RunHostProcess(const std::vector<std::string>& args, int seconds = 60, const std::string& env = "") {
   TempDir temp;
@@ -40,8 +34,8 @@ inline HostRun RunHostProcess(const std::vector<std::string>& args, int seconds 
   int raw = std::system(command.c_str());
   HostRun run;
   if (raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) != 137) run.status = WEXITSTATUS(raw);
-  run.out = ReadAll(temp / "out");
-  run.err = ReadAll(temp / "err");
+  run.out = ReadText(temp / "out");
+  run.err = ReadText(temp / "err");
   return run;
 }
 
