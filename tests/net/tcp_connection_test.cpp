@@ -12,6 +12,7 @@
 
 #include "net/TcpConnection.h"
 #include "tests/net/PacketFrames.h"
+#include "tests/net/RawRsa.h"
 #include "tests/net/ScriptedSocket.h"
 
 namespace {
@@ -37,20 +38,7 @@ const net::RsaKeySet& DemoPrimes() {
 // The server's half of the exchange, with OpenSSL: session^e mod n, big-endian.
 std::vector<uint8_t> ServerReply(const net::RsaKeySet& keys, const std::vector<uint8_t>& session) {
   const auto parts = keys.GetKeyParts();
-  BN_CTX* ctx = BN_CTX_new();
-  BIGNUM* n = BN_bin2bn(parts.Modulus.data(), static_cast<int>(parts.Modulus.size()), nullptr);
-  BIGNUM* e = BN_bin2bn(parts.Exponent.data(), static_cast<int>(parts.Exponent.size()), nullptr);
-  BIGNUM* k = BN_bin2bn(session.data(), static_cast<int>(session.size()), nullptr);
-  BIGNUM* c = BN_new();
-  BN_mod_exp(c, k, e, n, ctx);
-  std::vector<uint8_t> out(static_cast<size_t>(BN_num_bytes(c)));
-  BN_bn2bin(c, out.data());
-  BN_free(c);
-  BN_free(k);
-  BN_free(e);
-  BN_free(n);
-  BN_CTX_free(ctx);
-  return out;
+  return nettest::RawRsa(session, parts.Exponent, parts.Modulus);
 }
 
 std::vector<uint8_t> SessionKey(uint8_t seed) {
