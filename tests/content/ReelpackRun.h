@@ -2,10 +2,9 @@
 // Runs the real reelpack executable (built beside the tests) and keeps its exit status and what it
 // wrote to the standard output and error, together. Only where the build names the executable.
 #ifdef REELPACK_PATH
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <string>
+
+#include "tests/core/ProcessRun.h"
 
 namespace reelhost::test {
 
@@ -14,17 +13,10 @@ struct ReelpackResult {
   std::string output;  // stdout and stderr
 };
 
-// `args` is a shell word list (quote paths with spaces yourself).
+// `args` is a shell word list (quote paths with spaces yourself); the run is killed after a minute.
 inline ReelpackResult RunReelpack(const std::string& args) {
-  ReelpackResult r;
-  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  ProcessRun run = RunProcess(ShellQuote(REELPACK_PATH) + " " + args, 60, /*mergeErr=*/true);
+  return {run.status, run.out};
 }
 
 // The same, appending the output to `output` and returning the status.
