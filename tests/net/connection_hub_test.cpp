@@ -10,6 +10,7 @@
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/ConnectionHub.h"
+#include "tests/net/DemoKeys.h"
 #include "tests/net/PacketFrames.h"
 #include "tests/net/ScriptedSocket.h"
 #include "tests/net/TestGameServer.h"
@@ -17,15 +18,10 @@
 namespace {
 
 using net::ConnectionHub;
+using nettest::DemoKeys;
 using nettest::Frames;
 using nettest::ScriptedSocketFactory;
 using nettest::SocketScript;
-
-net::RsaKeySet DemoKeys() {
-  std::ifstream in(std::string(REELHOST_SOURCE_DIR) + "/demo/settings.json");
-  const auto j = nlohmann::json::parse(in);
-  return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
-}
 
 // Collects engine log lines.
 struct LogLines : engine::ILogHandler {

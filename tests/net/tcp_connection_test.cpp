@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/TcpConnection.h"
+#include "tests/net/DemoKeys.h"
 #include "tests/net/PacketFrames.h"
 #include "tests/net/RawRsa.h"
 #include "tests/net/ScriptedSocket.h"
@@ -21,19 +22,11 @@ using net::ConnectionConfig;
 using net::ConnectionEventArgs;
 using net::NetPacket;
 using net::TcpConnection;
+using nettest::DemoKeys;
 using nettest::Frame;
 using nettest::Frames;
 using nettest::ScriptedSocketFactory;
 using nettest::SocketScript;
-
-const net::RsaKeySet& DemoPrimes() {
-  static const net::RsaKeySet keys = [] {
-    std::ifstream in(std::string(REELHOST_SOURCE_DIR) + "/demo/settings.json");
-    const auto j = nlohmann::json::parse(in);
-    return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
-  }();
-  return keys;
-}
 
 // The server's half of the exchange, with OpenSSL: session^e mod n, big-endian.
 std::vector<uint8_t> ServerReply(const net::RsaKeySet& keys, const std::vector<uint8_t>& session) {
@@ -92,7 +85,7 @@ class TcpConnectionTest : public ::testing::Test {
     c.Update();
   }
 
-  net::RsaKeySet keys = DemoPrimes();
+  net::RsaKeySet keys = DemoKeys();
   ScriptedSocketFactory factory;
   std::shared_ptr<SocketScript> script;
   Recorder recorder;
