@@ -1,48 +1,20 @@
 #pragma once
 // Runs the real reelhost executable with a time bound and keeps its exit status, standard output
 // and standard error apart.
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/core/TempDir.h"
+#include "tests/core/ProcessRun.h"
 
 namespace reelhost::test {
 
-struct HostRun {
-  int status = -1;  // the exit status, or -1 when the process did not exit by itself
-  std::string out, err;
-};
-
-inline std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using HostRun = ProcessRun;
 
 // `env` is a prefix of VAR=value words; the run is killed after `seconds`.
 inline HostRun RunHostProcess(const std::vector<std::string>& args, int seconds = 60, const std::string& env = "") {
-  TempDir temp;
-  std::string command = env + " timeout -s KILL " + std::to_string(seconds) + " " + ShellQuote(REELHOST_PATH);
+  std::string command = (env.empty() ? "" : "env " + env + " ") + ShellQuote(REELHOST_PATH);
   for (const auto& a : args) command += " " + ShellQuote(a);
-  command += " </dev/null >" + ShellQuote(temp / "out") + " 2>" + ShellQuote(temp / "err");
-  int raw = std::system(command.c_str());
-  HostRun run;
-  if (raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) != 137) run.status = WEXITSTATUS(raw);
-  run.out = ReadAll(temp / "out");
-  run.err = ReadAll(temp / "err");
-  return run;
+  return RunProcess(command, seconds);
 }
 
 }  // namespace reelhost::test

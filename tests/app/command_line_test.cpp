@@ -40,7 +40,8 @@ TEST(CommandLine, BadOptionsGiveOneLine) {
 }
 
 TEST(CommandLine, FoldersAreCheckedOrMade) {
-  auto base = std::filesystem::temp_directory_path() / ("reelhost-cl-" + std::to_string(::getpid()));
+  reelhost::test::TempDir temp;
+  auto base = temp.path;
   std::filesystem::create_directories(base / "data");
   app::HostOptions o;
   o.dataPath = (base / "data").string();
@@ -59,7 +60,6 @@ TEST(CommandLine, FoldersAreCheckedOrMade) {
   badSettings.settingsFile = (base / "nope.json").string();
   badSettings.settingsGiven = true;
   EXPECT_NE(app::ResolvePaths(badSettings), "");
-  std::filesystem::remove_all(base);
 }
 
 TEST(CommandLine, DefaultFoldersArePerUser) {

@@ -10,14 +10,15 @@
 #include "core/GameUtility.h"
 #include "core/HostSettings.h"
 #include "engine/PlayerPrefs.h"
+#include "tests/core/TempDir.h"
 
 namespace fs = std::filesystem;
 
 // The demo game runs end to end in the editor path, buys its product, and quits by itself after
 // 30 frames.
 TEST(Demo, RunsItsMainScriptAndQuits) {
-  char tmpl[] = "/tmp/reelhost-demo-XXXXXX";
-  fs::path cache = mkdtemp(tmpl);
+  reelhost::test::TempDir temp;
+  fs::path cache = temp.path;
   std::string demo = std::string(REELHOST_SOURCE_DIR) + "/demo";
   setenv("PROTO_PATH", (demo + "/Lua/Proto").c_str(), 1);
   auto parsed = app::ParseCommandLine({"--platform", "osx-editor", "--data-path", demo, "--settings",
@@ -31,14 +32,13 @@ TEST(Demo, RunsItsMainScriptAndQuits) {
   engine::PrefsStore prefs(fs::path(options.persistentPath) / "PlayerPrefs.txt");
   EXPECT_EQ(prefs.GetInt("demoFrames"), 30);
   EXPECT_EQ(prefs.GetString("demoPurchase"), "0") << "the demo bought its product";
-  fs::remove_all(cache);
 }
 
 // The device path: the first start installs the packaged demo and scene 1 runs Start.lua; the
 // second start finds the content current and leaves the installed folder as it is.
 TEST(Demo, RunsOnTheDevicePathFromItsInstalledPackage) {
-  char tmpl[] = "/tmp/reelhost-device-XXXXXX";
-  fs::path root = mkdtemp(tmpl);
+  reelhost::test::TempDir temp;
+  fs::path root = temp.path;
   std::string demo = std::string(REELHOST_SOURCE_DIR) + "/demo";
   setenv("PROTO_PATH", (demo + "/Lua/Proto").c_str(), 1);
   core::HostSettings settings;
@@ -65,5 +65,4 @@ TEST(Demo, RunsOnTheDevicePathFromItsInstalledPackage) {
   EXPECT_EQ(run(), 30);
   EXPECT_TRUE(fs::exists(content / "marker"));
   core::GameUtility::SetPackageRoot(std::nullopt);
-  fs::remove_all(root);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/app/HostProcess.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 
 namespace {
@@ -11,18 +12,14 @@ namespace {
 namespace fs = std::filesystem;
 using reelhost::test::RunHostProcess;
 using reelhost::test::ShellQuote;
-
-void Write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using reelhost::test::WriteText;
 
 // A small game as a user writes it: a schema in Lua/Proto loaded by its name relative to that
 // folder, a main script for the editor and resources mode, a start script for the device path.
 fs::path WriteGame(const fs::path& root) {
   fs::path game = root / "game";
-  Write(game / "Lua/Proto/game/spin.proto", "syntax = \"proto3\";\npackage game;\nmessage Spin { int32 id = 1; }\n");
-  Write(game / "Lua/Main.lua",
+  WriteText(game / "Lua/Proto/game/spin.proto", "syntax = \"proto3\";\npackage game;\nmessage Spin { int32 id = 1; }\n");
+  WriteText(game / "Lua/Main.lua",
         "function Main()\n"
         "  pb.load('game/spin.proto')\n"
         "  local spin = pb.new('game.Spin')\n"
@@ -32,7 +29,7 @@ fs::path WriteGame(const fs::path& root) {
         "  print('packed game | spin ' .. back.id .. ', editor ' .. tostring(BuildFlags.IsEditor))\n"
         "  Application.Quit()\n"
         "end\n");
-  Write(game / "Lua/Start.lua", "return { Run = function(self, onDevice) require('Main') Main() end }\n");
+  WriteText(game / "Lua/Start.lua", "return { Run = function(self, onDevice) require('Main') Main() end }\n");
   return game;
 }
 

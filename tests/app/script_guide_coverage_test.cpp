@@ -181,7 +181,7 @@ std::vector<std::string> ReadmeSettingsKeys(const std::string& readme) {
 }
 
 TEST(ScriptGuide, ListsEverySettingsKeyOfTheReadme) {
-  const std::string readme = reelhost::test::ReadAll(std::string(REELHOST_SOURCE_DIR) + "/README.md");
+  const std::string readme = reelhost::test::ReadText(std::string(REELHOST_SOURCE_DIR) + "/README.md");
   ASSERT_NE(readme.find("(docs/scripting.md)"), std::string::npos) << "the README links the guide";
   const auto keys = ReadmeSettingsKeys(readme);
   ASSERT_GE(keys.size(), 5u) << "the README's settings table was not found";

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/core/FileText.h"
+
 namespace reelhost::test {
 
 struct ZipEntry {
@@ -45,18 +47,6 @@ inline std::vector<ZipEntry> NumberedEntries(int n) {
     entries.push_back({name, name});
   }
   return entries;
-}
-
-inline void WriteText(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Every file under dir: relative path -> bytes.

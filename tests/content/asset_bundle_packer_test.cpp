@@ -14,38 +14,30 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
+#include "tests/content/ReelpackRun.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 
 using content::AssetBundlePacker;
 using content::AssetPackError;
 using reelhost::test::TempDir;
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // common (a picture) <- shop (a prefab using it) ; solo (text); prefabs/ui nests prefabs/ui/shop.
 fs::path Source(const fs::path& root) {
   fs::path src = root / "src";
-  Write(src / "bundles.json", R"({"common.bundle": "common", "prefabs/ui_shop.bundle": "prefabs/Ui/Shop",
+  WriteText(src / "bundles.json", R"({"common.bundle": "common", "prefabs/ui_shop.bundle": "prefabs/Ui/Shop",
                                   "prefabs/ui.bundle": "prefabs/Ui", "solo.bundle": "solo"})");
-  Write(src / "common/coin.png", engine::Texture2D(2, 2).EncodeToPNG());
-  Write(src / "common/.hidden", "skipped");
-  Write(src / "prefabs/Ui/Shop/Panel.prefab", R"({"name": "Panel", "components": [{"type": "Image", "fields": {"sprite": {"asset": "common/coin.png"}}}]})");
-  Write(src / "prefabs/Ui/Top.prefab", R"({"name": "Top"})");
-  Write(src / "solo/readme.txt", "hello");
+  WriteText(src / "common/coin.png", engine::Texture2D(2, 2).EncodeToPNG());
+  WriteText(src / "common/.hidden", "skipped");
+  WriteText(src / "prefabs/Ui/Shop/Panel.prefab", R"({"name": "Panel", "components": [{"type": "Image", "fields": {"sprite": {"asset": "common/coin.png"}}}]})");
+  WriteText(src / "prefabs/Ui/Top.prefab", R"({"name": "Top"})");
+  WriteText(src / "solo/readme.txt", "hello");
   return src;
 }
 
@@ -90,7 +82,7 @@ TEST_F(AssetBundlePackerTest, TheSameInputMakesTheSameBytes) {
   AssetBundlePacker::Pack(src, dir.path / "one");
   AssetBundlePacker::Pack(src, dir.path / "two");
   for (const char* f : {"manifest.bundle", "common.bundle", "prefabs/ui_shop.bundle", "solo.bundle"})
-    EXPECT_EQ(Read(dir.path / "one" / f), Read(dir.path / "two" / f)) << f;
+    EXPECT_EQ(ReadText(dir.path / "one" / f), ReadText(dir.path / "two" / f)) << f;
 }
 
 struct BadSource {
@@ -104,7 +96,7 @@ class AssetPackFailures : public AssetBundlePackerTest, public ::testing::WithPa
 
 TEST_P(AssetPackFailures, AreOneTypedErrorAndWriteNothing) {
   fs::path src = Source(dir.path);
-  Write(src / GetParam().file, GetParam().bytes);
+  WriteText(src / GetParam().file, GetParam().bytes);
   try {
     AssetBundlePacker::Pack(src, dir.path / "out");
     FAIL() << "no error";
@@ -132,15 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 #ifdef REELPACK_PATH
-int RunReelpack(const std::string& args, std::string& output) {
-  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using reelhost::test::RunReelpack;
 
 TEST_F(AssetBundlePackerTest, TheCommandPacksAndFailsWithOneLineAndStatusTwo) {
   fs::path src = Source(dir.path);

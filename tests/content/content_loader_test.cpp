@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/LoopbackHttpServer.h"
 #include "tests/core/TempDir.h"
 
@@ -22,6 +23,7 @@ using engine::Texture2D;
 using reelhost::test::CaptureScope;
 using reelhost::test::LoopbackHttpServer;
 using reelhost::test::TempDir;
+using reelhost::test::ReadText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,11 +32,6 @@ std::string Png(int w, int h) {
   Texture2D t(w, h);
   t.SetPixel(0, 0, {10, 20, 30, 255});
   return t.EncodeToPNG();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 engine::PlayerConfig DeviceConfig(const TempDir& dir) {
@@ -118,7 +115,7 @@ TEST_F(ContentLoaderImages, ThreeCallersOfOneUrlShareOneTransferAndTheFileIsCach
     EXPECT_EQ(d.sprite->pivot().y, 0.5f);
   }
   EXPECT_EQ(delivered[0].sprite->texture(), delivered[2].sprite->texture());
-  std::string cached = ReadFile(loader->CacheFile(url));
+  std::string cached = ReadText(loader->CacheFile(url));
   ASSERT_GE(cached.size(), 8u);
   EXPECT_EQ(cached.substr(1, 3), "PNG");
   Texture2D back(2, 2);

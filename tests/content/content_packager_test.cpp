@@ -11,6 +11,7 @@
 #include "core/NativeScriptBridge.h"
 #include "core/ScriptFileResolver.h"
 #include "engine/Player.h"
+#include "tests/content/ReelpackRun.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/TempDir.h"
 
@@ -115,22 +116,7 @@ TEST(ContentPackager, MissingSourceIsAnError) {
 }
 
 #ifdef REELPACK_PATH
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-RunResult RunReelpack(const std::string& args) {
-  RunResult r;
-  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using reelhost::test::RunReelpack;
 
 TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
   reelhost::test::TempDir dir;

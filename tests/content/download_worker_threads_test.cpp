@@ -13,8 +13,11 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/TempDir.h"
+
+using reelhost::test::ReadText;
 
 namespace {
 
@@ -26,13 +29,6 @@ using reelhost::test::HttpTestReply;
 using reelhost::test::HttpTestRequest;
 using reelhost::test::HttpTestServer;
 namespace s = content::settings;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct WorkerTest : ::testing::Test {
   reelhost::test::CaptureScope capture;
@@ -97,7 +93,7 @@ TEST_F(WorkerTest, ADownloadSendsRatesThenOneDoneNoticeOnceTheFileIsInPlace) {
   EXPECT_GE(Count(s::kRateNotice), 1u);
   EXPECT_EQ(notices.back(), (TaskNotice{std::string(s::kDownloadCommand), target}));
   EXPECT_NE(notices.front().Detail.find(" KB/s"), std::string::npos) << notices.front().Detail;
-  EXPECT_EQ(ReadFile(target), file);
+  EXPECT_EQ(ReadText(target), file);
   EXPECT_FALSE(fs::exists(target + std::string(s::kWorkerTempSuffix)));
   EXPECT_FALSE(offMainThread);
 }

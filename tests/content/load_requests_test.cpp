@@ -16,20 +16,14 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
 #include "tests/core/LoopbackHttpServer.h"
+#include "tests/core/TempDir.h"
 
 using namespace engine;
 using namespace content;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-loadreq-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using reelhost::test::TempDir;
 
 struct Line {
   LogType type;

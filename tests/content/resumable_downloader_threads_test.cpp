@@ -14,8 +14,12 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/TempDir.h"
+
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
 
 namespace {
 
@@ -34,17 +38,6 @@ std::string Pattern(size_t n, char salt = 0) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7 + salt) & 0xff);
   return s;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 DownloadEvent Failed(DownloadErrorCode code) { return {DownloadEventKind::Failed, code}; }
@@ -91,7 +84,7 @@ TEST_F(DownloaderTest, AFreshDownloadReportsRisingProgressThenFinishesAndLeavesN
   HttpTestServer server([&](const HttpTestRequest& r) { return ServeContent(r, file, "\"v1\""); });
   downloader->Start(server.Url("/file.bin"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), file);
+  EXPECT_EQ(ReadText(target), file);
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_FALSE(fs::exists(validator));
   ASSERT_EQ(server.RequestCount(), 1u);
@@ -117,7 +110,7 @@ TEST_F(DownloaderTest, ACutTransferResumesWithIfRangeAndAppendsThePartialContent
 
   downloader->Start(server.Url("/f"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), file);
+  EXPECT_EQ(ReadText(target), file);
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_FALSE(fs::exists(validator));
   auto second = server.Requests().at(1);
@@ -127,22 +120,22 @@ TEST_F(DownloaderTest, ACutTransferResumesWithIfRangeAndAppendsThePartialContent
 
 TEST_F(DownloaderTest, ATemporaryFileOfAnEarlierRunIsContinuedFromItsLength) {
   const std::string file = Pattern(5000);
-  WriteFile(temp, file.substr(0, 1000));
+  WriteText(temp, file.substr(0, 1000));
   HttpTestServer server([&](const HttpTestRequest& r) { return ServeContent(r, file, ""); });
   downloader->Start(server.Url("/f"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), file);
+  EXPECT_EQ(ReadText(target), file);
   EXPECT_EQ(server.Requests().at(0).Header("range"), "bytes=1000-");
   EXPECT_FALSE(server.Requests().at(0).HasHeader("if-range"));  // no validator was kept
 }
 
 TEST_F(DownloaderTest, AServerThatIgnoresRangeRewritesTheTemporaryFile) {
   const std::string file = Pattern(5000);
-  WriteFile(temp, std::string(1000, 'x'));
+  WriteText(temp, std::string(1000, 'x'));
   HttpTestServer server([&](const HttpTestRequest& r) { return ServeContent(r, file, "\"v1\"", {false, true}); });
   downloader->Start(server.Url("/f"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), file);
+  EXPECT_EQ(ReadText(target), file);
 }
 
 TEST_F(DownloaderTest, AFileChangedBetweenAttemptsIsDownloadedAgainWhole) {
@@ -160,7 +153,7 @@ TEST_F(DownloaderTest, AFileChangedBetweenAttemptsIsDownloadedAgainWhole) {
   EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
   downloader->Start(server.Url("/f"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), v2);
+  EXPECT_EQ(ReadText(target), v2);
 }
 
 TEST_F(DownloaderTest, A206OfAnotherVersionIsNeverSplicedAndTheNextStartBeginsAgain) {
@@ -183,7 +176,7 @@ TEST_F(DownloaderTest, A206OfAnotherVersionIsNeverSplicedAndTheNextStartBeginsAg
   EXPECT_FALSE(fs::exists(temp));  // the spliced start is gone
   downloader->Start(server.Url("/f"), target);
   EXPECT_EQ(RunToEnd(), kFinished);
-  EXPECT_EQ(ReadFile(target), v2);
+  EXPECT_EQ(ReadText(target), v2);
   EXPECT_FALSE(server.Requests().at(2).HasHeader("range"));
 }
 
@@ -198,7 +191,7 @@ struct WholeTemporaryFile : DownloaderTest, ::testing::WithParamInterface<WholeT
 TEST_P(WholeTemporaryFile, A416CompletesOnlyWhenItsLengthIsTheTemporaryFiles) {
   const auto& c = GetParam();
   const std::string file = Pattern(4000);
-  WriteFile(temp, file);
+  WriteText(temp, file);
   HttpTestServer server([&](const HttpTestRequest&) {
     HttpTestReply r = HttpTestReply::Text(416, "");
     r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(c.serverLength));
@@ -207,7 +200,7 @@ TEST_P(WholeTemporaryFile, A416CompletesOnlyWhenItsLengthIsTheTemporaryFiles) {
   downloader->Start(server.Url("/f"), target);
   if (c.finishes) {
     EXPECT_EQ(RunToEnd(), kFinished);
-    EXPECT_EQ(ReadFile(target), file);
+    EXPECT_EQ(ReadText(target), file);
   } else {
     EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
     EXPECT_FALSE(fs::exists(target));
@@ -221,13 +214,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeTemporaryFile,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloaderTest, AnErrorStatusFailsAndLeavesTheTemporaryFileAndTargetAsTheyWere) {
-  WriteFile(temp, "partial");
-  WriteFile(target, "old");
+  WriteText(temp, "partial");
+  WriteText(target, "old");
   HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply::Text(404, "not here"); });
   downloader->Start(server.Url("/missing"), target);
   EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
-  EXPECT_EQ(ReadFile(temp), "partial");
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ReadText(temp), "partial");
+  EXPECT_EQ(ReadText(target), "old");
 }
 
 TEST_F(DownloaderTest, AnUnreachableHostFailsTheTransferAfterALogLine) {

@@ -23,6 +23,9 @@
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
+#include "tests/content/ReelpackRun.h"
+#include "tests/core/FileText.h"
+#include "tests/core/TempDir.h"
 
 namespace content {
 namespace {
@@ -30,33 +33,16 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kKey = "0123456789abcdef";
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-pack-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-void Write(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using reelhost::test::TempDir;
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
 
 // Every file under dir (relative path -> bytes).
 std::map<std::string, std::string> Tree(const fs::path& dir) {
   std::map<std::string, std::string> files;
   if (!fs::exists(dir)) return files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[e.path().lexically_relative(dir).generic_string()] = Read(e.path());
+    if (e.is_regular_file()) files[e.path().lexically_relative(dir).generic_string()] = ReadText(e.path());
   return files;
 }
 
@@ -72,9 +58,9 @@ const std::map<std::string, std::string> kScripts = {
 
 fs::path SourceTree(const fs::path& root) {
   fs::path src = root / "src";
-  for (const auto& [name, text] : kScripts) Write(src / (name + ".lua"), text);
-  Write(src / "README.txt", "not a script");
-  Write(src / "UI/Shop/icon.png", "not a script either");
+  for (const auto& [name, text] : kScripts) WriteText(src / (name + ".lua"), text);
+  WriteText(src / "README.txt", "not a script");
+  WriteText(src / "UI/Shop/icon.png", "not a script either");
   return src;
 }
 
@@ -204,7 +190,7 @@ TEST(ScriptPacker, SameInputSameBytesAndRepackingReplaces) {
   zip_close(zip);
 
   // A changed script replaces its bundle on the next run.
-  Write(src / "UI/Shop/ShopView.lua", "return 'new view'");
+  WriteText(src / "UI/Shop/ShopView.lua", "return 'new view'");
   packer.Pack(src, dir.path / "a");
   EXPECT_NE(Tree(dir.path / "a"), Tree(dir.path / "b"));
   Device device(dir, dir.path / "a");
@@ -216,7 +202,7 @@ TEST(ScriptPacker, SameInputSameBytesAndRepackingReplaces) {
 TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::path out = src / "build";
   auto first = ScriptPacker::Plain().Pack(src, out);
   auto second = ScriptPacker::Plain().Pack(src, out);
@@ -231,16 +217,16 @@ TEST(ScriptPacker, OutputInsideTheSourceIsNotPackedAgain) {
 TEST(ScriptPacker, SchemasLandWhereTheProtoLoaderLooks) {
   TempDir dir;
   fs::path src = dir.path / "src";
-  Write(src / "Main.lua", "return 1");
-  Write(src / "Proto/msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
-  Write(src / "Proto/msg/login.proto",
+  WriteText(src / "Main.lua", "return 1");
+  WriteText(src / "Proto/msg/common.proto", "syntax = \"proto3\";\npackage demo;\nmessage Coin { int64 amount = 1; }\n");
+  WriteText(src / "Proto/msg/login.proto",
         "syntax = \"proto3\";\npackage demo;\nimport \"msg/common.proto\";\n"
         "message Login { string user = 1; Coin balance = 2; }\n");
   fs::path out = dir.path / "out";
   auto result = ScriptPacker::Marked(kKey).Pack(src, out);
   EXPECT_EQ(result.schemas, 2u);
-  EXPECT_EQ(Read(out / "proto/msg/login.proto.bytes"), Read(src / "Proto/msg/login.proto"));
-  EXPECT_EQ(Read(out / "proto/msg/common.proto"), Read(src / "Proto/msg/common.proto"));
+  EXPECT_EQ(ReadText(out / "proto/msg/login.proto.bytes"), ReadText(src / "Proto/msg/login.proto"));
+  EXPECT_EQ(ReadText(out / "proto/msg/common.proto"), ReadText(src / "Proto/msg/common.proto"));
 
   // On a device pb.load("msg/login.proto") imports "msg/login.proto.bytes" from PROTO_PATH; its
   // import line finds the schema under its own name.
@@ -272,15 +258,15 @@ TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
   };
   const Case cases[] = {
       {"missing source", [](const fs::path& src) { fs::remove_all(src); }, "does not exist"},
-      {"source is a file", [](const fs::path& src) { fs::remove_all(src); Write(src, "x"); }, "does not exist"},
+      {"source is a file", [](const fs::path& src) { fs::remove_all(src); WriteText(src, "x"); }, "does not exist"},
       {"names that differ only in folder case",
-       [](const fs::path& src) { Write(src / "ui/shop/ShopView.lua", "return 2"); },
+       [](const fs::path& src) { WriteText(src / "ui/shop/ShopView.lua", "return 2"); },
        "both pack to bundle 'lua_ui_shop' as 'ShopView.lua.bytes'"},
-      {"a file named only by the suffix", [](const fs::path& src) { Write(src / "UI/.lua", ""); },
+      {"a file named only by the suffix", [](const fs::path& src) { WriteText(src / "UI/.lua", ""); },
        "script file without a name"},
-      {"a name with a line break", [](const fs::path& src) { Write(src / "UI/Two\nLines.lua", ""); },
+      {"a name with a line break", [](const fs::path& src) { WriteText(src / "UI/Two\nLines.lua", ""); },
        "tab or line break"},
-      {"a script that does not compile", [](const fs::path& src) { Write(src / "UI/Shop/Broken.lua", "local a =\nreturn a"); },
+      {"a script that does not compile", [](const fs::path& src) { WriteText(src / "UI/Shop/Broken.lua", "local a =\nreturn a"); },
        "UI/Shop/Broken.lua:2: unexpected symbol near 'return'"},
   };
   for (const auto& c : cases) {
@@ -302,14 +288,14 @@ TEST(ScriptPacker, BadInputIsAClearErrorAndWritesNothing) {
 TEST(ScriptPacker, UnwritableOutputIsAnError) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(dir.path / "file", "in the way");
+  WriteText(dir.path / "file", "in the way");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "file"), ScriptPackError);
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "file/out"), ScriptPackError);
   // The bundle file's place taken by a folder.
   fs::create_directories(dir.path / "out/lua/lua.bundle/x");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out"), ScriptPackError);
   // A schema's place taken by a folder.
-  Write(src / "Proto/a.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Proto/a.proto", "syntax = \"proto3\";\n");
   fs::create_directories(dir.path / "out2/proto/a.proto");
   EXPECT_THROW(ScriptPacker::Plain().Pack(src, dir.path / "out2"), ScriptPackError);
 }
@@ -320,9 +306,9 @@ TEST(ScriptPacker, RemovesBundlesWithoutSourcesAndNothingElse) {
   fs::path src = SourceTree(dir.path), out = dir.path / "out";
   ScriptPacker packer = ScriptPacker::Plain();
   packer.Pack(src, out);
-  Write(out / "lua/notes.txt", "kept");
-  Write(out / "lua/deeper/other.bundle", "not the packer's");
-  Write(out / "assets/ui.bundle", "an asset bundle");
+  WriteText(out / "lua/notes.txt", "kept");
+  WriteText(out / "lua/deeper/other.bundle", "not the packer's");
+  WriteText(out / "assets/ui.bundle", "an asset bundle");
   fs::remove_all(src / "Games/SLOT7/bonus");
   auto result = packer.Pack(src, out);
   EXPECT_EQ(result.removed, 1u);
@@ -337,8 +323,8 @@ TEST(ScriptPacker, RemovesBundlesWithoutSourcesAndNothingElse) {
 TEST(ScriptPacker, SchemasOutsideTheSchemaFolderAndEmptyFoldersAreWarnings) {
   TempDir dir;
   fs::path src = dir.path / "src";
-  Write(src / "Proto/spin.proto", "syntax = \"proto3\";\n");
-  Write(src / "msg/stray.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "Proto/spin.proto", "syntax = \"proto3\";\n");
+  WriteText(src / "msg/stray.proto", "syntax = \"proto3\";\n");
   auto result = ScriptPacker::Plain().Pack(src, dir.path / "out");
   EXPECT_EQ(result.schemas, 1u);
   EXPECT_TRUE(fs::exists(dir.path / "out/proto/spin.proto.bytes"));
@@ -350,28 +336,13 @@ TEST(ScriptPacker, SchemasOutsideTheSchemaFolderAndEmptyFoldersAreWarnings) {
 }
 
 #ifdef REELPACK_PATH
-struct RunResult {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
-
-RunResult RunReelpack(const std::string& args) {
-  RunResult r;
-  std::string command = std::string("'") + REELPACK_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using reelhost::test::RunReelpack;
 
 TEST(ReelpackCommand, PacksWithTheSettingsKeyAndSummarisesInOneLine) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
-  Write(src / "Proto/msg/a.proto", "syntax = \"proto3\";\n");
-  Write(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\", \"other\": 1}");
+  WriteText(src / "Proto/msg/a.proto", "syntax = \"proto3\";\n");
+  WriteText(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\", \"other\": 1}");
   fs::path out = dir.path / "out";
   auto r = RunReelpack("scripts --source " + src.string() + "/ --out " + out.string() + " --settings " +
                (dir.path / "settings.json").string());
@@ -393,9 +364,9 @@ TEST(ReelpackCommand, FailuresAreOneLineAndStatusTwo) {
   TempDir dir;
   fs::path src = SourceTree(dir.path);
   std::string s = src.string(), out = (dir.path / "out").string();
-  Write(dir.path / "nokey.json", "{\"signingSalt\": \"x\"}");
-  Write(dir.path / "bad.json", "[1, 2]");
-  Write(dir.path / "file", "in the way");
+  WriteText(dir.path / "nokey.json", "{\"signingSalt\": \"x\"}");
+  WriteText(dir.path / "bad.json", "[1, 2]");
+  WriteText(dir.path / "file", "in the way");
   const std::pair<std::string, std::string> cases[] = {
       {"", "no command given"},
       {"pack", "unknown command 'pack'"},
@@ -462,9 +433,9 @@ TEST(ReelpackCommand, WarningsKeepStatusZeroAndCompileErrorsNameFileAndLine) {
   EXPECT_EQ(r.output.rfind("reelpack: warning: no scripts", 0), 0u) << r.output;
 
   fs::path src = SourceTree(dir.path);
-  Write(src / "UI/Broken.lua", "function f(\nend");
+  WriteText(src / "UI/Broken.lua", "function f(\nend");
   for (const std::string& command : {"scripts --plain --source " + src.string(), "resources --plain --source " + dir.path.string()}) {
-    Write(dir.path / "Lua/Main.lua", "x = = 1");
+    WriteText(dir.path / "Lua/Main.lua", "x = = 1");
     auto bad = RunReelpack(command + " --out " + (dir.path / "bad").string());
     EXPECT_EQ(bad.status, 2) << command;
     EXPECT_EQ(bad.output.find('\n'), bad.output.size() - 1) << bad.output;

@@ -32,6 +32,7 @@ namespace reelhost::test {
 struct HttpTestRequest {
   std::string method;
   std::string target;                          // path and query
+  std::string version;                         // as the client wrote it, e.g. HTTP/1.1
   std::map<std::string, std::string> headers;  // lower-case names
   std::string body;
   std::string Header(const std::string& lowerName) const {
@@ -39,6 +40,8 @@ struct HttpTestRequest {
     return it == headers.end() ? std::string() : it->second;
   }
   bool HasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+  // The request line as it came, e.g. "GET /a?b HTTP/1.1".
+  std::string Line() const { return method + " " + target + " " + version; }
 };
 
 struct HttpTestReply {
@@ -166,6 +169,11 @@ class HttpTestServer {
     std::lock_guard lock(mutex_);
     return maxOpen_;
   }
+  // The most connections open at one time, each from its accept until its answer (or its close).
+  int MaxConnections() const {
+    std::lock_guard lock(mutex_);
+    return maxConnections_;
+  }
 
  private:
   bool Stopping() {
@@ -179,6 +187,10 @@ class HttpTestServer {
       if (::poll(&p, 1, 20) <= 0) continue;
       int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
+      {
+        std::lock_guard lock(mutex_);
+        maxConnections_ = std::max(maxConnections_, ++connectionsOpen_);
+      }
       connections_.emplace_back([this, fd] { Serve(fd); });
     }
   }
@@ -207,6 +219,7 @@ class HttpTestServer {
     size_t sp1 = line.find(' '), sp2 = line.find(' ', sp1 + 1);
     req.method = line.substr(0, sp1);
     req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    req.version = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
     size_t at = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
     while (at < head.size()) {
       size_t end = head.find("\r\n", at);
@@ -241,6 +254,10 @@ class HttpTestServer {
   void Serve(int fd) {
     HttpTestRequest req;
     if (!ReadRequest(fd, req)) {
+      {
+        std::lock_guard lock(mutex_);
+        --connectionsOpen_;
+      }
       ::close(fd);
       return;
     }
@@ -258,6 +275,7 @@ class HttpTestServer {
       else
         changed_.wait(lock, [&] { return stop_ || !held_; });
       --open_;
+      --connectionsOpen_;  // the client may connect again as soon as it has the answer
     }
     if (!reply.never && !Stopping()) Answer(fd, reply);
     ::close(fd);
@@ -298,6 +316,8 @@ class HttpTestServer {
   bool held_ = false;
   int open_ = 0;
   int maxOpen_ = 0;
+  int connectionsOpen_ = 0;
+  int maxConnections_ = 0;
   std::vector<HttpTestRequest> requests_;
 };
 

@@ -12,6 +12,7 @@
 #include "core/LogFileStore.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 
 using core::GameLog;
@@ -19,15 +20,11 @@ using core::LogFileStore;
 using engine::LogType;
 using reelhost::test::CaptureLog;
 using reelhost::test::TempDir;
+using reelhost::test::ReadText;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void WriteFile(const std::string& path, size_t bytes, char fill = 'x') {
   std::ofstream out(path, std::ios::binary);
@@ -62,7 +59,7 @@ struct GameLogTest : ::testing::Test {
   GameLogTest() { GameLog::Install(log); }
   ~GameLogTest() override { engine::Debug::SetLogHandler(nullptr); }
 
-  std::string Current() { return ReadAll(store->CurrentPath()); }
+  std::string Current() { return ReadText(store->CurrentPath()); }
   std::string Old(const std::string& name, size_t bytes) {
     std::string path = (fs::path(folder) / name).string();
     WriteFile(path, bytes);
@@ -143,7 +140,7 @@ TEST_F(GameLogTest, FirstLineGoesToTheNewestFileOfAnEarlierRun) {
   Old("game_2021.log", 1);  // not a name the store gives
   log->Info("line");
   EXPECT_EQ(store->CurrentPath(), newest);
-  EXPECT_EQ(ReadAll(newest), "xxxline\n");
+  EXPECT_EQ(ReadText(newest), "xxxline\n");
 }
 
 TEST_F(GameLogTest, RollsOnlyAboveTheByteLimit) {
@@ -162,11 +159,11 @@ TEST_F(GameLogTest, RollsOnlyAboveTheByteLimit) {
     s->AppendLine("b");
     EXPECT_EQ(s->CurrentPath() != old, c.rolledAtSecond) << c.before;
     if (c.rolledAtSecond) {
-      EXPECT_EQ(ReadAll(s->CurrentPath()), "b\n");
+      EXPECT_EQ(ReadText(s->CurrentPath()), "b\n");
     } else {
       s->AppendLine("c");  // now above the limit: rolls
       EXPECT_NE(s->CurrentPath(), old);
-      EXPECT_EQ(ReadAll(s->CurrentPath()), "c\n");
+      EXPECT_EQ(ReadText(s->CurrentPath()), "c\n");
     }
     EXPECT_EQ(s->ListFiles().size(), 2u);
   }
@@ -218,10 +215,10 @@ TEST_F(GameLogTest, DeletedFileAndDeletedFolderAreMadeAgain) {
   std::string path = store->CurrentPath();
   fs::remove(path);
   log->Info("two");
-  EXPECT_EQ(ReadAll(path), "two\n");
+  EXPECT_EQ(ReadText(path), "two\n");
   fs::remove_all(folder);
   log->Info("three");
-  EXPECT_EQ(ReadAll(path), "three\n");
+  EXPECT_EQ(ReadText(path), "three\n");
 }
 
 TEST_F(GameLogTest, AFolderThatCannotBeMadeDropsLinesQuietly) {

@@ -9,6 +9,7 @@
 #include "core/CoreSettings.h"
 #include "core/GameUtility.h"
 #include "engine/Player.h"
+#include "tests/core/TempDir.h"
 
 using core::GameUtility;
 using engine::RuntimePlatform;
@@ -25,14 +26,7 @@ engine::PlayerConfig Paths(RuntimePlatform platform) {
   return c;
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-gu-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using reelhost::test::TempDir;
 
 std::string Gzip(const std::string& text) {
   z_stream zs{};

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/HostSettings.h"
+#include "tests/core/TempDir.h"
 
 namespace core {
 namespace {
@@ -101,9 +102,8 @@ TEST(HostSettingsTest, StrictJsonFaultsNameTheirLine) {
 }
 
 TEST(HostSettingsTest, LoadsAFile) {
-  auto dir =
-      std::filesystem::temp_directory_path() / ("host_settings_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  reelhost::test::TempDir temp;
+  auto dir = temp.path;
   auto path = dir / "settings.json";
   std::ofstream(path) << R"({"errorReportUrl":"http://127.0.0.1:9/report?"})";
   HostSettings s;
@@ -116,7 +116,6 @@ TEST(HostSettingsTest, LoadsAFile) {
     EXPECT_NE(std::string(e.what()).find("absent.json"), std::string::npos) << e.what();
   }
   EXPECT_EQ(s.Get("errorReportUrl"), "http://127.0.0.1:9/report?");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(HostSettingsTest, DemoSettingsHoldTheSigningSalt) {

@@ -1,4 +1,4 @@
-#include "PbLuaFixture.h"
+#include "tests/core/PbLuaFixture.h"
 
 #include <google/protobuf/compiler/importer.h>
 #include <google/protobuf/dynamic_message.h>

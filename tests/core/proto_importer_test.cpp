@@ -1,4 +1,4 @@
-#include "PbLuaFixture.h"
+#include "tests/core/PbLuaFixture.h"
 
 #include <gmock/gmock.h>
 
@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/core/TempDir.h"
 
 namespace core::testing {
 namespace {
@@ -17,24 +19,7 @@ using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
-// A folder of `.proto` files for one test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "proto_importer_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    void Write(const std::string& name, const std::string& text) const {
-        fs::create_directories((path_ / name).parent_path());
-        std::ofstream(path_ / name) << text;
-    }
-
-private:
-    fs::path path_;
-};
+using reelhost::test::TempDir;
 
 // An importer of its own whose only mapping is the given folder; its constructor line is swallowed.
 std::unique_ptr<ProtoImporter> ImporterOver(const std::string& folder) {
@@ -177,7 +162,7 @@ TEST(ProtoImporter, MappingsAreTriedInOrderWithTheirDiagnostics) {
 
 TEST(ProtoImporter, AFolderIsNotASchemaFile) {
     TempDir dir;
-    fs::create_directories(dir.path() / "folder.proto");
+    fs::create_directories(dir.path / "folder.proto");
     auto importer = ImporterOver(dir.str());
     CaptureStderr();
     EXPECT_FALSE(importer->Import("folder.proto"));

@@ -12,6 +12,7 @@
 #include "core/native/SignedBufferDecoder.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundleWriter.h"
+#include "tests/core/TempDir.h"
 
 using core::BundleScriptLoader;
 using core::ScriptFileResolver;
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kKey = "0123456789abcdef";
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-sfr-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using reelhost::test::TempDir;
 
 std::string Marked(const std::string& plain, const char* key = kKey) {
   auto v = core::EncodeMarkedBuffer(std::span(reinterpret_cast<const uint8_t*>(plain.data()), plain.size()), key);

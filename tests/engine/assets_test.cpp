@@ -11,24 +11,16 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/web/WebRequest.h"
+#include "tests/core/FileText.h"
+#include "tests/core/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-assets-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using reelhost::test::TempDir;
+using reelhost::test::ReadText;
+using reelhost::test::WriteText;
 
 std::string CheckerPng() {
   Texture2D t(3, 2);
@@ -68,8 +60,8 @@ TEST(Texture2D, JpegDecodesAndBadDataLeavesTheTextureAlone) {
 
 TEST(Resources, LoadsByPathWithoutTheLastExtension) {
   TempDir dir;
-  WriteFile(dir.path / "Resources/Lua/Main.lua.bytes", "print('hi')");
-  WriteFile(dir.path / "Resources/Images/logo.png", CheckerPng());
+  WriteText(dir.path / "Resources/Lua/Main.lua.bytes", "print('hi')");
+  WriteText(dir.path / "Resources/Images/logo.png", CheckerPng());
   PlayerConfig config;
   config.application.dataPath = dir.path.string();
   Player player(config);
@@ -108,7 +100,7 @@ TEST(AssetBundle, LoadFindUnloadAndRefuseDuplicates) {
   EXPECT_FALSE(bundle->LoadAsset("icon"));
   EXPECT_TRUE(AssetBundle::LoadFromFile(path));  // loadable again once unloaded
 
-  WriteFile(dir.path / "junk.bundle", "not a zip");
+  WriteText(dir.path / "junk.bundle", "not a zip");
   EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "junk.bundle").string()));
   EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "missing.bundle").string()));
 }
@@ -130,7 +122,7 @@ TEST(AssetBundle, AsyncLoadAndLocalFileRequestFromACoroutine) {
   TempDir dir;
   auto path = (dir.path / "async.bundle").string();
   WriteAssetBundle(path, {{"a.txt", "TextAsset", "x"}});
-  WriteFile(dir.path / "cached.jpg", "jpeg bytes");
+  WriteText(dir.path / "cached.jpg", "jpeg bytes");
   Player player;
   auto host = GameObject::New("host")->AddComponent<Host>();
   std::shared_ptr<AssetBundle> bundle;
@@ -153,10 +145,6 @@ TEST(AssetBundle, AsyncLoadAndLocalFileRequestFromACoroutine) {
 }
 
 namespace {
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
@@ -164,7 +152,7 @@ TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
   auto path = (dir.path / "mem.bundle").string();
   WriteAssetBundle(path, {{"a.txt", "TextAsset", "alpha"}, {"b.txt", "TextAsset", "beta"}});
   Player player;
-  std::string bytes = ReadAll(path);
+  std::string bytes = ReadText(path);
   auto bundle = AssetBundle::LoadFromMemory(bytes, "web/mem.bundle");
   bytes.assign(bytes.size(), '\0');  // the bundle keeps its own copy
   ASSERT_TRUE(bundle);
@@ -173,12 +161,12 @@ TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->text(), "beta");
   // The same bytes twice are fine: memory bundles have no file to clash over.
-  EXPECT_TRUE(AssetBundle::LoadFromMemory(ReadAll(path)));
-  std::string full = ReadAll(path);
+  EXPECT_TRUE(AssetBundle::LoadFromMemory(ReadText(path)));
+  std::string full = ReadText(path);
   for (std::string bad : {std::string(), std::string("not a zip"), full.substr(0, full.size() / 2)})
     EXPECT_FALSE(AssetBundle::LoadFromMemory(bad)) << bad.size();
   // A zip without the index entry is not a bundle.
-  std::string noIndex = ReadAll(path);
+  std::string noIndex = ReadText(path);
   auto pos = noIndex.find(AssetBundle::kIndexEntry);
   ASSERT_NE(pos, std::string::npos);
   // Renaming the entry in both the local and central headers keeps the zip valid.
@@ -195,7 +183,7 @@ TEST(AssetBundle, LoadFromMemoryAsyncCompletesAtALaterFrame) {
   auto path = (dir.path / "mem.bundle").string();
   WriteAssetBundle(path, {{"a.txt", "TextAsset", "alpha"}});
   Player player;
-  auto good = AssetBundle::LoadFromMemoryAsync(ReadAll(path), "good");
+  auto good = AssetBundle::LoadFromMemoryAsync(ReadText(path), "good");
   auto bad = AssetBundle::LoadFromMemoryAsync("junk", "bad");
   EXPECT_FALSE(good->isDone());
   for (int i = 0; i < 2000 && !(good->isDone() && bad->isDone()); ++i) {

@@ -8,14 +8,15 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/TextAsset.h"
+#include "tests/core/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 // Many bundles opened on workers at once, from memory and from files, completed by the frame poller.
 TEST(AssetBundleThreads, ManyAsyncOpensFromMemoryAndFiles) {
-  char tmpl[] = "/tmp/reelhost-bundle-threads-XXXXXX";
-  fs::path dir = mkdtemp(tmpl);
+  reelhost::test::TempDir temp;
+  fs::path dir = temp.path;
   Player player;
   std::vector<std::shared_ptr<AssetBundle::CreateRequest>> requests;
   for (int i = 0; i < 8; ++i) {
@@ -43,5 +44,4 @@ TEST(AssetBundleThreads, ManyAsyncOpensFromMemoryAndFiles) {
     EXPECT_EQ(text->text(), "bundle " + std::to_string(i / 2));
   }
   requests.clear();
-  fs::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Player.h"
+#include "tests/core/TempDir.h"
 #include "tests/engine/Recorder.h"
 
 using namespace engine;
@@ -42,14 +43,7 @@ TEST(Scenes, LoadReplacesObjectsButKeepsThoseMarkedToSurvive) {
 }
 
 namespace {
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/reelhost-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
+using reelhost::test::TempDir;
 
 PlayerConfig WithPersistent(const std::filesystem::path& p) {
   PlayerConfig c;

@@ -7,21 +7,17 @@
 #include <sstream>
 
 #include "engine/web/WebClient.h"
+#include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/TempDir.h"
+
+using reelhost::test::ReadText;
 
 namespace {
 
 using reelhost::test::HttpTestReply;
 using reelhost::test::HttpTestRequest;
 using reelhost::test::HttpTestServer;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(WebClient, RefusesASecondDownloadWhileOneRunsAndReportsACancelAsCancelled) {
   reelhost::test::TempDir dir;
@@ -59,12 +55,12 @@ TEST(WebClient, AnErrorAnswerLeavesTheFileAsItWasAndASuccessRewritesIt) {
   client.Wait();
   EXPECT_EQ(done.error, "HTTP/1.1 503");
   EXPECT_EQ(done.status, 503);
-  EXPECT_EQ(ReadFile(path), "kept bytes");
+  EXPECT_EQ(ReadText(path), "kept bytes");
   client.DownloadFileAsync(server.Url("/ok"), path);
   client.Wait();
   EXPECT_EQ(done.error, "");
   EXPECT_EQ(done.written, 5);
-  EXPECT_EQ(ReadFile(path), "fresh");
+  EXPECT_EQ(ReadText(path), "fresh");
 }
 
 }  // namespace

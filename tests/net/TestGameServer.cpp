@@ -1,4 +1,4 @@
-#include "TestGameServer.h"
+#include "tests/net/TestGameServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "tests/net/PacketFrames.h"
+#include "tests/net/RawRsa.h"
 
 namespace nettest {
 
@@ -162,20 +165,7 @@ void TestGameServer::Rekey() {
     RAND_bytes(key.data(), 16);
     key[0] |= 0x01;  // a non-zero top byte: the client gets exactly 16 bytes back
   }
-  BN_CTX* ctx = BN_CTX_new();
-  BIGNUM* n = BN_bin2bn(modulus_.data(), static_cast<int>(modulus_.size()), nullptr);
-  BIGNUM* e = BN_bin2bn(exponent_.data(), static_cast<int>(exponent_.size()), nullptr);
-  BIGNUM* k = BN_bin2bn(key.data(), static_cast<int>(key.size()), nullptr);
-  BIGNUM* c = BN_new();
-  BN_mod_exp(c, k, e, n, ctx);
-  std::vector<uint8_t> reply(static_cast<size_t>(BN_num_bytes(c)));
-  BN_bn2bin(c, reply.data());
-  BN_free(c);
-  BN_free(k);
-  BN_free(e);
-  BN_free(n);
-  BN_CTX_free(ctx);
-  Send(kReplyId, reply);  // under the old key, if any
+  Send(kReplyId, RawRsa(key, exponent_, modulus_));  // under the old key, if any
   sessionKey_ = key;
 }
 
@@ -185,11 +175,8 @@ void TestGameServer::Send(uint16_t id, std::vector<uint8_t> body) {
 }
 
 void TestGameServer::Queue(uint16_t id, const std::vector<uint8_t>& body) {
-  outbox_.push_back(static_cast<uint8_t>(body.size()));
-  outbox_.push_back(static_cast<uint8_t>(body.size() >> 8));
-  outbox_.push_back(static_cast<uint8_t>(id));
-  outbox_.push_back(static_cast<uint8_t>(id >> 8));
-  outbox_.insert(outbox_.end(), body.begin(), body.end());
+  const auto frame = Frame(id, body);
+  outbox_.insert(outbox_.end(), frame.begin(), frame.end());
 }
 
 void TestGameServer::CloseClient() {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "TestGameServer.h"
 #include "core/HostSettings.h"
 #include "engine/Player.h"
 #include "luakit/ScriptState.h"
 #include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
+#include "tests/net/TestGameServer.h"
 
 namespace {
 

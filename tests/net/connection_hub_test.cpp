@@ -6,40 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
-#include "TestGameServer.h"
 #include "core/HostSettings.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/ConnectionHub.h"
+#include "tests/net/DemoKeys.h"
+#include "tests/net/PacketFrames.h"
+#include "tests/net/ScriptedSocket.h"
+#include "tests/net/TestGameServer.h"
 
 namespace {
 
 using net::ConnectionHub;
+using nettest::DemoKeys;
+using nettest::Frames;
 using nettest::ScriptedSocketFactory;
 using nettest::SocketScript;
-
-std::vector<uint8_t> Frame(uint16_t id, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8),
-                              static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-std::vector<uint8_t> Frames(std::initializer_list<uint16_t> ids) {
-  std::vector<uint8_t> out;
-  for (uint16_t id : ids) {
-    const auto f = Frame(id, {static_cast<uint8_t>(id)});
-    out.insert(out.end(), f.begin(), f.end());
-  }
-  return out;
-}
-
-net::RsaKeySet DemoKeys() {
-  std::ifstream in(std::string(REELHOST_SOURCE_DIR) + "/demo/settings.json");
-  const auto j = nlohmann::json::parse(in);
-  return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
-}
 
 // Collects engine log lines.
 struct LogLines : engine::ILogHandler {

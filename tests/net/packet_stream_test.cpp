@@ -5,24 +5,19 @@
 #include <numeric>
 #include <vector>
 
-#include "ScriptedSocket.h"
 #include "net/BigEndianBytes.h"
 #include "net/PacketHeaderCodec.h"
 #include "net/PacketStream.h"
+#include "tests/net/PacketFrames.h"
+#include "tests/net/ScriptedSocket.h"
 
 namespace {
 
 using net::NetPacket;
 using net::PacketStream;
+using nettest::Frame;
 using nettest::ScriptedSocket;
 using nettest::SocketScript;
-
-std::vector<uint8_t> Frame(uint16_t id, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8),
-                              static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
 
 std::vector<uint8_t> Body(size_t n, uint8_t seed) {
   std::vector<uint8_t> b(n);

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "TestGameServer.h"
 #include "net/TcpConnection.h"
+#include "tests/net/DemoKeys.h"
+#include "tests/net/TestGameServer.h"
 
 namespace {
 
@@ -16,15 +17,10 @@ using net::ConnectionConfig;
 using net::ConnectionEventArgs;
 using net::NetPacket;
 using net::TcpConnection;
+using nettest::DemoKeys;
 using nettest::PeerPacket;
 using nettest::RunUntil;
 using nettest::TestGameServer;
-
-net::RsaKeySet DemoKeys() {
-  std::ifstream in(std::string(REELHOST_SOURCE_DIR) + "/demo/settings.json");
-  const auto j = nlohmann::json::parse(in);
-  return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
-}
 
 class PeerTest : public ::testing::Test {
  protected:

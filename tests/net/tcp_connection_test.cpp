@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedSocket.h"
 #include "net/TcpConnection.h"
+#include "tests/net/DemoKeys.h"
+#include "tests/net/PacketFrames.h"
+#include "tests/net/RawRsa.h"
+#include "tests/net/ScriptedSocket.h"
 
 namespace {
 
@@ -19,42 +22,16 @@ using net::ConnectionConfig;
 using net::ConnectionEventArgs;
 using net::NetPacket;
 using net::TcpConnection;
+using nettest::DemoKeys;
+using nettest::Frame;
+using nettest::Frames;
 using nettest::ScriptedSocketFactory;
 using nettest::SocketScript;
-
-const net::RsaKeySet& DemoPrimes() {
-  static const net::RsaKeySet keys = [] {
-    std::ifstream in(std::string(REELHOST_SOURCE_DIR) + "/demo/settings.json");
-    const auto j = nlohmann::json::parse(in);
-    return net::RsaKeySet::FromHex(j.at("rsaPrimeP").get<std::string>(), j.at("rsaPrimeQ").get<std::string>());
-  }();
-  return keys;
-}
-
-std::vector<uint8_t> Frame(uint16_t id, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out = {static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8),
-                              static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
 
 // The server's half of the exchange, with OpenSSL: session^e mod n, big-endian.
 std::vector<uint8_t> ServerReply(const net::RsaKeySet& keys, const std::vector<uint8_t>& session) {
   const auto parts = keys.GetKeyParts();
-  BN_CTX* ctx = BN_CTX_new();
-  BIGNUM* n = BN_bin2bn(parts.Modulus.data(), static_cast<int>(parts.Modulus.size()), nullptr);
-  BIGNUM* e = BN_bin2bn(parts.Exponent.data(), static_cast<int>(parts.Exponent.size()), nullptr);
-  BIGNUM* k = BN_bin2bn(session.data(), static_cast<int>(session.size()), nullptr);
-  BIGNUM* c = BN_new();
-  BN_mod_exp(c, k, e, n, ctx);
-  std::vector<uint8_t> out(static_cast<size_t>(BN_num_bytes(c)));
-  BN_bn2bin(c, out.data());
-  BN_free(c);
-  BN_free(k);
-  BN_free(e);
-  BN_free(n);
-  BN_CTX_free(ctx);
-  return out;
+  return nettest::RawRsa(session, parts.Exponent, parts.Modulus);
 }
 
 std::vector<uint8_t> SessionKey(uint8_t seed) {
@@ -108,7 +85,7 @@ class TcpConnectionTest : public ::testing::Test {
     c.Update();
   }
 
-  net::RsaKeySet keys = DemoPrimes();
+  net::RsaKeySet keys = DemoKeys();
   ScriptedSocketFactory factory;
   std::shared_ptr<SocketScript> script;
   Recorder recorder;
@@ -539,12 +516,7 @@ TEST_F(TcpConnectionTest, SubscriberFaultsAndClosesInsideTheLoop) {
   });
   c->Connect();
   c->Update();
-  std::vector<uint8_t> read;
-  for (uint16_t id = 1; id <= 3; ++id) {
-    const auto f = Frame(id, {static_cast<uint8_t>(id)});
-    read.insert(read.end(), f.begin(), f.end());
-  }
-  script->reads.push_back(read);
+  script->reads.push_back(Frames({1, 2, 3}));
   ::testing::internal::CaptureStdout();
   c->Update();
   const std::string out = ::testing::internal::GetCapturedStdout();

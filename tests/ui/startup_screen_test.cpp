@@ -6,18 +6,19 @@
 #include "core/AppBootstrap.h"
 #include "core/ScriptHost.h"
 #include "engine/Player.h"
+#include "tests/core/TempDir.h"
 #include "ui/StartupScreen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 struct ScreenFixture : ::testing::Test {
+  reelhost::test::TempDir temp;
   fs::path dir;
   std::unique_ptr<engine::Player> player;
   engine::Ref<core::ScriptHost> host;
   void SetUp() override {
-    char tmpl[] = "/tmp/reelhost-ss-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = temp.path;
     fs::create_directories(dir / "Lua");
     std::ofstream(dir / "Lua/Start.lua") << R"(
       local M = {}
@@ -34,7 +35,6 @@ struct ScreenFixture : ::testing::Test {
   }
   void TearDown() override {
     player.reset();
-    fs::remove_all(dir);
   }
 };
 }  // namespace

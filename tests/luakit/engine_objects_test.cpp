@@ -8,6 +8,7 @@
 #include "luakit/Binder.h"
 #include "luakit/ScriptLooper.h"
 #include "luakit/ScriptState.h"
+#include "tests/luakit/LuaRun.h"
 #include "tests/luakit/Support.h"
 
 using namespace luakit;
@@ -23,23 +24,9 @@ struct Spinner : engine::Behaviour {
   void Update() override { ++updates; }
 };
 
-class EngineObjectsTest : public ::testing::Test {
+class EngineObjectsTest : public luakittest::EngineLuaRun {
  protected:
   static void SetUpTestSuite() { engine::TypeRegistry::Global().Register<Spinner>("SpinnerForTest"); }
-  engine::Player player;
-  ScriptState state;
-  ScriptValue Run(std::string_view text) {
-    auto r = state.RunChunk(text);
-    return r.empty() ? ScriptValue() : r.front();
-  }
-  std::string ErrorOf(std::string_view text) {
-    try {
-      state.RunChunk(text);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return "(no error)";
-  }
 };
 
 TEST_F(EngineObjectsTest, ADestroyedObjectReadsNilAndItsHeldUserdataErrors) {

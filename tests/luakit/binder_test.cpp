@@ -9,6 +9,7 @@
 
 #include "luakit/ScriptError.h"
 #include "luakit/ScriptState.h"
+#include "tests/luakit/LuaRun.h"
 
 using namespace luakit;
 using ::testing::HasSubstr;
@@ -40,21 +41,8 @@ struct Circle : Shape {
 
 enum class Color { Red = 1, Green = 2 };
 
-class BinderTest : public ::testing::Test {
+class BinderTest : public luakittest::LuaRun {
  protected:
-  ScriptState state;
-  ScriptValue Run(std::string_view text) {
-    auto r = state.RunChunk(text);
-    return r.empty() ? ScriptValue() : r.front();
-  }
-  std::string ErrorOf(std::string_view text) {
-    try {
-      state.RunChunk(text);
-    } catch (const ScriptError& e) {
-      return e.message();
-    }
-    return "(no error)";
-  }
   void RegisterCounter() {
     Class<Counter>(state, "Counter")
         .Constructor<>()

@@ -5,6 +5,7 @@
 
 #include "luakit/ScriptState.h"
 #include "luakit/ScriptTableEntries.h"
+#include "tests/luakit/LuaRun.h"
 #include "tests/luakit/Support.h"
 
 using namespace luakit;
@@ -12,10 +13,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class ScriptRefTest : public ::testing::Test {
+class ScriptRefTest : public luakittest::LuaRun {
  protected:
-  ScriptState state;
-  ScriptValue Eval(std::string_view expr) { return state.RunChunk("return " + std::string(expr)).at(0); }
   double Global(const char* name) { return Eval(name).ToNumber(); }
 };
 
