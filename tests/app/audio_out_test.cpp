@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "tests/app/HostProcess.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
@@ -66,8 +67,8 @@ TEST(AudioOut, ARunWritesWhatItPlayed) {
   const auto count = [&](int16_t v) { return std::count(sound.samples.begin(), sound.samples.end(), v); };
   EXPECT_GT(count(1000), 2 * 30000);  // the looping theme, most of the run
   EXPECT_GT(count(4000), 2 * 4000);   // the coin over it: 0.1 s
-  EXPECT_EQ(reelhost::test::ReadBytes(game.dir / "run.wav"),
-            (game.Run(game.dir / "again.wav"), reelhost::test::ReadBytes(game.dir / "again.wav")));
+  EXPECT_EQ(reelhost::test::ReadText(game.dir / "run.wav"),
+            (game.Run(game.dir / "again.wav"), reelhost::test::ReadText(game.dir / "again.wav")));
 }
 
 TEST(AudioOut, AFileThatCannotBeWrittenStopsTheRunAtOnce) {

@@ -4,8 +4,6 @@
 #include <sndfile.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,11 +39,6 @@ inline void WriteOgg(const std::string& path, const std::vector<float>& samples,
   if (!f) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
   sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
   sf_close(f);
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct SoundData {

@@ -11,13 +11,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
 using engine::AudioClipDecodeError;
-using reelhost::test::ReadBytes;
+using reelhost::test::ReadText;
 using ::testing::HasSubstr;
 
 namespace {
@@ -34,7 +35,7 @@ TEST_P(ClipDecode, StereoSamplesComeBackAtFullScale) {
   reelhost::test::TempDir dir;
   const std::vector<int16_t> samples{0, -32768, 16384, -16384, 32767, 256, -256, 1};
   reelhost::test::WriteSound(dir / "clip.wav", samples, 2, 22050, GetParam().format);
-  auto clip = AudioClip::Decode(ReadBytes(dir / "clip.wav"), "clip");
+  auto clip = AudioClip::Decode(ReadText(dir / "clip.wav"), "clip");
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->name(), "clip");
   EXPECT_EQ(clip->channels(), 2);
@@ -57,7 +58,7 @@ TEST(AudioClip, OggVorbisDecodesToItsLengthAndRate) {
   std::vector<float> tone(8000);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / 16000);
   reelhost::test::WriteOgg(dir / "tone.ogg", tone, 1, 16000);
-  auto clip = AudioClip::Decode(ReadBytes(dir / "tone.ogg"), "tone");
+  auto clip = AudioClip::Decode(ReadText(dir / "tone.ogg"), "tone");
   EXPECT_EQ(clip->channels(), 1);
   EXPECT_EQ(clip->frequency(), 16000);
   EXPECT_EQ(clip->samples(), 8000);

@@ -17,6 +17,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/WavFileOutput.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
@@ -271,9 +272,9 @@ TEST(AudioMixer, AManualClockGivesTheSameSamplesOnEveryRun) {
   const int64_t frames = run(dir / "a.wav");
   EXPECT_EQ(run(dir / "b.wav"), frames);
   EXPECT_EQ(frames, 20 * int64_t{33'333'333} * AudioMixer::kSampleRate / 1'000'000'000);
-  const std::string a = reelhost::test::ReadBytes(dir / "a.wav");
+  const std::string a = reelhost::test::ReadText(dir / "a.wav");
   EXPECT_GT(a.size(), static_cast<size_t>(frames) * 4);
-  EXPECT_EQ(a, reelhost::test::ReadBytes(dir / "b.wav"));
+  EXPECT_EQ(a, reelhost::test::ReadText(dir / "b.wav"));
 }
 
 TEST(AudioMixer, TheNullBackEndTakesEveryFrame) {
