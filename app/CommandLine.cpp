@@ -25,6 +25,7 @@ const char* UsageText() {
          "  --frames N              stop after N frames\n"
          "  --seconds S             stop after S seconds of game time\n"
          "  --fast                  manual clock: frames as fast as they compute\n"
+         "  --audio-out FILE        write the run's sound to FILE (16-bit stereo WAV, 44100 Hz)\n"
          "  --version               the host's version and the versions of the libraries it runs on\n"
          "  --help                  this text\n"
          "\n"
@@ -84,7 +85,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--resources-mode") {
       o.resourcesMode = true;
     } else if (a == "--data-path" || a == "--streaming-path" || a == "--cache-path" || a == "--persistent-path" ||
-               a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds") {
+               a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds" || a == "--audio-out") {
       if (std::string error = value(v); !error.empty()) return {std::nullopt, error};
       if (a == "--data-path") {
         o.dataPath = v;
@@ -97,6 +98,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       } else if (a == "--settings") {
         o.settingsFile = v;
         o.settingsGiven = true;
+      } else if (a == "--audio-out") {
+        o.audioOut = v;
       } else if (a == "--platform") {
         auto it = Platforms().find(v);
         if (it == Platforms().end()) return {std::nullopt, "reelhost: unknown platform '" + v + "'"};

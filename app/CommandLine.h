@@ -21,6 +21,7 @@ struct HostOptions {
   long long frames = -1;
   double seconds = -1;
   bool fast = false;
+  std::string audioOut;  // the run's sound as a WAV file; empty: the null audio device
   bool help = false;
   bool version = false;
 };

@@ -20,6 +20,8 @@
 #include "core/TextLocalizer.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/WavFileOutput.h"
 #include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
 #include "platform/IosDeviceServices.h"
@@ -28,6 +30,7 @@
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
 #include "ui/ArabicTextShaper.h"
+#include "ui/GameAudio.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 
@@ -51,6 +54,7 @@ void RegisterHostTypes() {
   // through the hook slots.
   core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
   core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
+  core::HostHooks::Current().gameAudio = []() -> engine::Object* { return ui::GameAudio::Instance().get(); };
   FillContentHooks();
 }
 
@@ -83,6 +87,15 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     return 2;
   }
   sim::MainBundle::Shared().SetResourcePath(options.dataPath);
+  // The audio device: the null back end, or the WAV file the command line names.
+  std::unique_ptr<engine::AudioOutput> audioOut;
+  try {
+    if (!options.audioOut.empty())
+      audioOut = std::make_unique<engine::WavFileOutput>(options.audioOut, engine::AudioMixer::kSampleRate);
+  } catch (const engine::AudioOutputError& e) {
+    std::fprintf(stderr, "reelhost: %s\n", e.what());
+    return 2;
+  }
 
   engine::PlayerConfig config;
   config.manualClock = options.fast;
@@ -96,6 +109,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
   {
     engine::Player player(config);
     SchemaFolderScope schemas(options.resourcesMode);  // pb.load names relative to the game's schema folder
+    player.audio().SetOutput(std::move(audioOut));
     RegisterScenes(player.scenes());
     platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);

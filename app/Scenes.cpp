@@ -4,6 +4,7 @@
 #include "core/AppBootstrap.h"
 #include "core/MainThreadQueue.h"
 #include "core/NativeMessageReceiver.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "platform/IAPBridge.h"
@@ -55,6 +56,7 @@ void BuildBootScene() {
   auto installer = BuildInstaller();
   auto bootstrap = engine::GameObject::New("AppBootstrap");
   bootstrap->SetActive(false);  // the installer reference is set before Awake, as a scene does
+  bootstrap->AddComponent<engine::AudioSource>();  // what the game's audio manager plays through
   bootstrap->AddComponent<core::AppBootstrap>()->Installer = installer;
   bootstrap->SetActive(true);
 }

@@ -13,6 +13,7 @@ find_package(benchmark REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 
 add_library(reelhost_luajit INTERFACE)
 target_link_libraries(reelhost_luajit INTERFACE PkgConfig::LUAJIT)

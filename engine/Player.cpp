@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/NativeMessages.h"
+#include "engine/audio/AudioMixer.h"
 
 namespace engine {
 
@@ -48,6 +49,7 @@ Player::Player(PlayerConfig config) : config_(std::move(config)) {
     clock_ = std::make_unique<ManualClock>();
   else
     clock_ = std::make_unique<RealClock>();
+  audio_ = std::make_unique<AudioMixer>();
   if (!app_.persistentDataPath.empty())
     prefs_ = PrefsStore(std::filesystem::path(app_.persistentDataPath) / "PlayerPrefs.txt");
   previous_ = g_current.exchange(this);
@@ -249,6 +251,7 @@ void Player::Step() {
   ++phaseTick_;
   RunRoutines(Phase::EndOfFrame);
   ProcessDestroys();
+  audio_->MixFrame(dtNs);  // the sound of this frame, on frame time
 }
 
 int64_t Player::Run(const Limits& limits) {
@@ -300,6 +303,7 @@ void Player::Shutdown() {
   } catch (const std::exception& e) {
     Debug::LogException(e);
   }
+  audio_->Close();
 }
 
 void Player::LoadPendingScene() {

@@ -24,6 +24,8 @@
 
 namespace engine {
 
+class AudioMixer;
+
 // The engine's log of an exception escaping a message (Debug.LogException).
 void ReportMessageException(const std::exception& e, const Object* context);
 
@@ -80,6 +82,8 @@ class Player {
   SceneList& scenes() { return scenes_; }
   PrefsStore& prefs() { return prefs_; }
   Clock& clock() { return *clock_; }
+  // Mixes the sound at the end of every frame; the executable installs its output.
+  AudioMixer& audio() { return *audio_; }
 
   // Objects.
   Ref<GameObject> CreateGameObject(std::string name);
@@ -146,6 +150,7 @@ class Player {
   SceneList scenes_;
   PrefsStore prefs_;
   std::unique_ptr<Clock> clock_;
+  std::unique_ptr<AudioMixer> audio_;
   int64_t lastFrameNs_ = 0;
   int64_t scaledNs_ = 0;
   int64_t fixedNs_ = 0;

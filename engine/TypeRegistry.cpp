@@ -1,6 +1,7 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
@@ -21,6 +22,7 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("Behaviour", "Component");
   RegisterAbstract("MonoBehaviour", "Behaviour");
   Register<Image>("Image", "Behaviour");
+  RegisterAudioTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");

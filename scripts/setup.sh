@@ -11,6 +11,7 @@ PACKAGES=(
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev
+  libsndfile1-dev
 )
 
 missing=()

@@ -2,6 +2,10 @@
 
 namespace ui {
 
-void RegisterUiClasses(lua_State* L) { RegisterArabicTextShaper(L); }
+void RegisterUiClasses(lua_State* L) {
+  RegisterArabicTextShaper(L);
+  RegisterGameAudio(L);
+  RegisterSoundTrigger(L);
+}
 
 }  // namespace ui

@@ -7,5 +7,7 @@ namespace ui {
 void RegisterUiClasses(lua_State* L);
 
 void RegisterArabicTextShaper(lua_State* L);
+void RegisterGameAudio(lua_State* L);
+void RegisterSoundTrigger(lua_State* L);
 
 }  // namespace ui

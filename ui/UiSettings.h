@@ -11,3 +11,19 @@ inline constexpr std::string_view kShapingLineSeparator = "\n";
 inline constexpr std::string_view kShapingWordSeparator = " ";
 
 }  // namespace ui::settings
+
+namespace ui::settings {
+
+// Game audio: the three player preferences scripts write (switches: on exactly when 1; one
+// volume for music and effects), the resource folder of sound names, the line a second
+// instance logs, and the effect a SoundTrigger plays unless it is given another.
+inline constexpr std::string_view kMusicSwitchKey = "MusicOn";
+inline constexpr std::string_view kEffectsSwitchKey = "SoundOn";
+inline constexpr std::string_view kVolumeKey = "SoundVolume";
+inline constexpr std::string_view kSoundResourcePrefix = "Sounds/";
+inline constexpr std::string_view kGameAudioDuplicate = "GameAudio: a second instance woke up and replaces the first";
+inline constexpr std::string_view kMissingSound = "GameAudio: no sound resource ";
+inline constexpr std::string_view kSoundTriggerDefaultName = "click";
+inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameAudio to play ";
+
+}  // namespace ui::settings

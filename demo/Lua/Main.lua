@@ -61,9 +61,20 @@ function Main()
       .. tostring(top:GetComponent("Image") ~= nil))
   end)
 
+  -- Sound: the lobby music loops, a spin sound plays over it; `--audio-out FILE` writes them.
+  local audio = GameAudio.Instance
+  if audio then
+    audio:PlayMusic("bgm_lobby")
+    Step("music", "bgm_lobby, volume " .. audio:GetVolume() .. ", music on " .. tostring(audio:IsMusicOn()))
+  end
+
   local frames = 0
   UpdateBeat:Add(function()
     frames = frames + 1
+    if frames == 10 and audio then
+      audio:PlayEffect("spin")
+      Step("sound", "spin over the music, playing " .. tostring(audio.Source.isPlaying))
+    end
     if frames == 1 and TextLocalizer.Instance then
       Step("text", TextLocalizer.Instance:GetText("welcome") .. " (" .. TextLocalizer.Instance.Language .. ")")
     end

@@ -11,6 +11,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/audio/AudioClip.h"
 
 namespace engine {
 
@@ -38,6 +39,14 @@ std::shared_ptr<Object> MakeAsset(std::string_view fileName, std::string bytes) 
     auto tex = std::make_shared<Texture2D>(2, 2, stem);
     if (tex->LoadImage(bytes)) return tex;
     return nullptr;
+  }
+  if (ext == ".wav" || ext == ".ogg") {
+    try {
+      return AudioClip::Decode(bytes, stem);
+    } catch (const AudioClipDecodeError& e) {
+      Debug::LogError("AudioClip '" + std::string(fileName) + "': " + e.what());
+      return nullptr;
+    }
   }
   if (ext == ".prefab") {
     try {

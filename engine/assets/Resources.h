@@ -13,8 +13,9 @@ namespace engine {
 
 class Resources {
  public:
-  // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, a Prefab for .prefab files; null when
-  // there is no such file. Load<Sprite> gives a picture as a sprite of the whole of it.
+  // A TextAsset, a Texture2D for .png/.jpg/.jpeg files, an AudioClip for .wav/.ogg files, a
+  // Prefab for .prefab files; null when there is no such file (or it does not decode: one error
+  // line). Load<Sprite> gives a picture as a sprite of the whole of it.
   static std::shared_ptr<Object> Load(std::string_view path);
   template <class T>
   static std::shared_ptr<T> Load(std::string_view path) {

@@ -25,5 +25,6 @@ void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterAssets(ScriptState& state);
+void RegisterAudio(ScriptState& state);
 
 }  // namespace luakit::bind

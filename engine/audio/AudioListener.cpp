@@ -1,0 +1,17 @@
+#include "engine/audio/AudioListener.h"
+
+#include "engine/Player.h"
+#include "engine/audio/AudioMixer.h"
+
+namespace engine {
+
+float AudioListener::volume() { return Player::Current().audio().masterVolume(); }
+
+void AudioListener::SetVolume(float volume) { Player::Current().audio().SetMasterVolume(volume); }
+
+void AudioListener::OnEnable() {
+  if (auto* player = Player::TryCurrent())
+    player->audio().AddListener(std::static_pointer_cast<AudioListener>(shared_from_this()));
+}
+
+}  // namespace engine
