@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (texture.width() != 2 || texture.height() != 2) std::abort();  // refused bytes change nothing
     return 0;
   }
+  // A few hundred bytes can declare a picture of 100M pixels; reading such a header back is
+  // checked above, encoding it again only spends the run's time.
+  if (static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height()) > (1u << 20)) return 0;
   engine::Texture2D back(2, 2);
   if (!back.LoadImage(texture.EncodeToPNG())) std::abort();
   if (back.width() != texture.width() || back.height() != texture.height()) std::abort();
