@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
 #include "engine/web/WebRequest.h"
 

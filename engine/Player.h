@@ -21,6 +21,8 @@
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include "core/ScriptHost.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/Player.h"
+#include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
 #include "tests/core/TempDir.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Player.h"
+#include "engine/Time.h"
 
 using namespace engine;
 

@@ -7,6 +7,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Player.h"
+#include "engine/Time.h"
 #include "tests/engine/Recorder.h"
 
 using namespace engine;
