@@ -12,6 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Transform.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 
 #include "engine/Debug.h"
 #include "engine/NativeMessages.h"
+#include "engine/Transform.h"
 
 namespace engine {
 

@@ -10,6 +10,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/AssetCast.h"
+#include "engine/Transform.h"
 
 namespace engine {
 

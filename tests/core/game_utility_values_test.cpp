@@ -9,6 +9,7 @@
 
 #include "core/GameUtility.h"
 #include "engine/Player.h"
+#include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
