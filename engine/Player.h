@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/Behaviour.h"
 #include "engine/Clock.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"

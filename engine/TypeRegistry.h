@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Behaviour.h"
+
 namespace engine {
 
 class Component;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/SerializedField.h"

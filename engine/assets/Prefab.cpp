@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/SerializedField.h"
 #include "engine/assets/AssetBundle.h"

@@ -9,6 +9,7 @@
 #include "core/ErrorReporter.h"
 #include "core/ScriptHost.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/Screen.h"
 #include "engine/TypeRegistry.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/GameUtility.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"

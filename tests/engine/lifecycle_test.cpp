@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/NativeMessages.h"
 #include "engine/TypeRegistry.h"

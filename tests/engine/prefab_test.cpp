@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/Handheld.h"
 #include "engine/Player.h"
 #include "engine/SerializedField.h"

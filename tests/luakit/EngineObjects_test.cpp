@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/TypeRegistry.h"
 #include "luakit/Binder.h"

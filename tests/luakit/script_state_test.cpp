@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"
