@@ -7,6 +7,7 @@
 #include "content/HttpMessageWire.h"
 #include "core/AppBootstrap.h"
 #include "core/CoroutineHost.h"
+#include "engine/AsyncOperation.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

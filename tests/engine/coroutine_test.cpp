@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/AsyncOperation.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/Time.h"
