@@ -104,19 +104,6 @@ std::vector<Ref<GameObject>> Player::RootObjects(int sceneHandle) const {
   return roots;
 }
 
-void Object::DontDestroyOnLoad(Object* obj) {
-  if (!obj) return;
-  GameObject* go = dynamic_cast<GameObject*>(obj);
-  if (auto* c = dynamic_cast<Component*>(obj)) go = c->gameObject().get();
-  if (!go) return;
-  auto root = go->transform() ? go->transform()->root() : Ref<Transform>();
-  if (root && root->gameObject().get() != go) {
-    Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.", go);
-    return;
-  }
-  go->keep_ = true;
-}
-
 // --- lifecycle ---------------------------------------------------------------------------
 
 void Player::OnComponentAttached(const std::shared_ptr<Component>& c) {
