@@ -5,6 +5,8 @@
 //   coroutines and invokes -> LateUpdate -> end-of-frame coroutines -> deferred Destroy
 // One player is current at a time (the one made last and not yet destroyed); the engine's static
 // API (Time, Application, GameObject::New, ...) reads it.
+// The sources follow the concerns below: Player.cpp (construction, objects), PlayerLifecycle.cpp,
+// PlayerFrameLoop.cpp, PlayerDestroyQueue.cpp, PlayerCoroutines.cpp and PlayerInvokes.cpp.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
