@@ -629,8 +629,4 @@ ScriptError RaiseScriptError(std::string message, std::string stack) {
   return error;
 }
 
-void RegisterEngineClasses(lua_State* L) {
-  if (ScriptState* state = ScriptState::Of(L)) bind::RegisterEngineClasses(*state);
-}
-
 }  // namespace luakit
