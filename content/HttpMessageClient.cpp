@@ -49,7 +49,7 @@ HttpMessageClient* HttpMessageClient::AttachToBootstrap() {
 }
 
 HttpMessageClient* HttpMessageClient::AddToSceneRoot() {
-  auto* player = engine::Player::TryCurrent();
+  auto* player = engine::Player::TryInstance();
   auto roots = player ? player->RootObjects(engine::SceneManager::GetActiveScene().handle)
                       : std::vector<engine::Ref<engine::GameObject>>{};
   if (roots.empty()) throw NoSceneRootError();

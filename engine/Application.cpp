@@ -5,7 +5,7 @@
 namespace engine {
 
 namespace {
-ApplicationState& App() { return Player::Current().application(); }
+ApplicationState& App() { return Player::Instance().application(); }
 }  // namespace
 
 RuntimePlatform Application::platform() { return App().platform; }
@@ -13,7 +13,7 @@ bool Application::isEditor() {
   auto p = App().platform;
   return p == RuntimePlatform::OSXEditor || p == RuntimePlatform::WindowsEditor || p == RuntimePlatform::LinuxEditor;
 }
-bool Application::isPlaying() { return Player::TryCurrent() != nullptr; }
+bool Application::isPlaying() { return Player::TryInstance() != nullptr; }
 const std::string& Application::dataPath() { return App().dataPath; }
 const std::string& Application::streamingAssetsPath() { return App().streamingAssetsPath; }
 const std::string& Application::temporaryCachePath() { return App().temporaryCachePath; }
@@ -23,6 +23,6 @@ NetworkReachability Application::internetReachability() { return App().reachabil
 void Application::SetInternetReachability(NetworkReachability r) { App().reachability = r; }
 int Application::targetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
-void Application::Quit() { Player::Current().RequestQuit(); }
+void Application::Quit() { Player::Instance().RequestQuit(); }
 
 }  // namespace engine

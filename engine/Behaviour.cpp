@@ -9,7 +9,7 @@ void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   auto go = gameObject().lock();
-  auto* player = Player::TryCurrent();
+  auto* player = Player::TryInstance();
   if (!go || !player || IsDestroyed() || !go->activeInHierarchy()) return;
   if (on)
     player->ActivateBehaviour(*this);
@@ -25,7 +25,7 @@ bool Behaviour::isActiveAndEnabled() const {
 
 void Behaviour::DestroyNow() {
   auto keep = shared_from_this();
-  if (auto* player = Player::TryCurrent()) {
+  if (auto* player = Player::TryInstance()) {
     if (enabledState_) {
       enabledState_ = false;
       player->Safely(this, [&] { OnDisable(); });
@@ -37,26 +37,26 @@ void Behaviour::DestroyNow() {
   Component::DestroyNow();
 }
 
-CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) { return Player::Current().StartCoroutine(*this, std::move(routine)); }
+CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) { return Player::Instance().StartCoroutine(*this, std::move(routine)); }
 void Behaviour::StopCoroutine(CoroutineHandle handle) {
-  if (auto* p = Player::TryCurrent()) p->StopCoroutine(handle);
+  if (auto* p = Player::TryInstance()) p->StopCoroutine(handle);
 }
 void Behaviour::StopAllCoroutines() {
-  if (auto* p = Player::TryCurrent()) p->StopAllCoroutines(*this);
+  if (auto* p = Player::TryInstance()) p->StopAllCoroutines(*this);
 }
-void Behaviour::Invoke(std::string name, double delay) { Player::Current().AddInvoke(*this, std::move(name), delay, 0); }
+void Behaviour::Invoke(std::string name, double delay) { Player::Instance().AddInvoke(*this, std::move(name), delay, 0); }
 void Behaviour::InvokeRepeating(std::string name, double delay, double rate) {
-  Player::Current().AddInvoke(*this, std::move(name), delay, rate);
+  Player::Instance().AddInvoke(*this, std::move(name), delay, rate);
 }
 void Behaviour::CancelInvoke(std::string_view name) {
   if (!name.empty())
-    if (auto* p = Player::TryCurrent()) p->CancelInvoke(*this, name);
+    if (auto* p = Player::TryInstance()) p->CancelInvoke(*this, name);
 }
 void Behaviour::CancelInvoke() {
-  if (auto* p = Player::TryCurrent()) p->CancelInvoke(*this, "");
+  if (auto* p = Player::TryInstance()) p->CancelInvoke(*this, "");
 }
 bool Behaviour::IsInvoking(std::string_view name) const {
-  auto* p = Player::TryCurrent();
+  auto* p = Player::TryInstance();
   return p && p->IsInvoking(*this, name);
 }
 

@@ -8,9 +8,9 @@ namespace engine {
 
 GameObject::GameObject(std::string name) : Object(std::move(name)) {}
 
-Ref<GameObject> GameObject::New(std::string name) { return Player::Current().CreateGameObject(std::move(name)); }
+Ref<GameObject> GameObject::New(std::string name) { return Player::Instance().CreateGameObject(std::move(name)); }
 
-Ref<GameObject> GameObject::Find(std::string_view name) { return Player::Current().FindGameObject(name); }
+Ref<GameObject> GameObject::Find(std::string_view name) { return Player::Instance().FindGameObject(name); }
 
 Ref<Transform> GameObject::transform() const {
   if (components_.empty()) return {};
@@ -51,7 +51,7 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::PropagateActivity(bool nowActive) {
-  auto* player = Player::TryCurrent();
+  auto* player = Player::TryInstance();
   if (!player) return;
   auto keep = shared_from_this();
   auto comps = components_;
@@ -98,7 +98,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
   c->gameObject_ = std::static_pointer_cast<GameObject>(shared_from_this());
   c->SetName(name());
   components_.push_back(c);
-  if (auto* player = Player::TryCurrent()) player->OnComponentAttached(c);
+  if (auto* player = Player::TryInstance()) player->OnComponentAttached(c);
 }
 
 void GameObject::RemoveComponent(const Component* c) {
@@ -115,7 +115,7 @@ void GameObject::DestroyNow() {
       if (auto child = tr->GetChild(k))
         if (auto go = child->gameObject().lock(); go && !go->IsDestroyed()) tree.push_back(go);
   }
-  auto* player = Player::TryCurrent();
+  auto* player = Player::TryInstance();
   auto behavioursOf = [](const GameObject& go) {
     std::vector<std::shared_ptr<Behaviour>> out;
     for (auto& c : go.components_)

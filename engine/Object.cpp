@@ -17,7 +17,7 @@ Object::Object(std::string name) : id_(g_nextId.fetch_add(1)), name_(std::move(n
 
 void Object::Destroy(Object* obj) {
   if (!obj || obj->destroyed_ || obj->pendingDestroy_) return;
-  if (auto* p = Player::TryCurrent()) {
+  if (auto* p = Player::TryInstance()) {
     obj->pendingDestroy_ = true;
     p->QueueDestroy(obj->shared_from_this());
   } else {
@@ -28,7 +28,7 @@ void Object::Destroy(Object* obj) {
 void Object::Destroy(Object* obj, double delay) {
   if (!(delay > 0)) return Destroy(obj);
   if (!obj || obj->destroyed_ || obj->pendingDestroy_) return;
-  if (auto* p = Player::TryCurrent()) p->QueueDestroy(obj->shared_from_this(), delay);
+  if (auto* p = Player::TryInstance()) p->QueueDestroy(obj->shared_from_this(), delay);
   else DestroyImmediate(obj);
 }
 

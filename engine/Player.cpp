@@ -37,9 +37,9 @@ Player::~Player() {
   g_current.compare_exchange_strong(self, previous_);
 }
 
-Player* Player::TryCurrent() { return g_current.load(); }
+Player* Player::TryInstance() { return g_current.load(); }
 
-Player& Player::Current() {
+Player& Player::Instance() {
   Player* p = g_current.load();
   if (!p) throw NoPlayerError();
   return *p;

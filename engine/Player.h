@@ -49,8 +49,8 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  static Player* TryCurrent();
-  static Player& Current();  // throws NoPlayerError
+  static Player* TryInstance();
+  static Player& Instance();  // throws NoPlayerError
 
   // Runs one frame.
   void Step();

@@ -14,15 +14,15 @@ namespace engine {
 
 namespace coro_detail {
 long long FrameCount() {
-  auto* p = Player::TryCurrent();
+  auto* p = Player::TryInstance();
   return p ? p->time().frameCount : 0;
 }
 long long PhaseTick() {
-  auto* p = Player::TryCurrent();
+  auto* p = Player::TryInstance();
   return p ? p->phaseTick() : 0;
 }
 double GameTime() {
-  auto* p = Player::TryCurrent();
+  auto* p = Player::TryInstance();
   return p ? p->time().time : 0;
 }
 }  // namespace coro_detail

@@ -5,7 +5,7 @@
 namespace engine {
 
 namespace {
-ScreenState& S() { return Player::Current().screen(); }
+ScreenState& S() { return Player::Instance().screen(); }
 }  // namespace
 
 int Screen::width() { return S().width; }

@@ -5,7 +5,7 @@
 namespace engine {
 
 namespace {
-TimeState& T() { return Player::Current().time(); }
+TimeState& T() { return Player::Instance().time(); }
 }  // namespace
 
 double Time::time() { return T().inFixedStep ? T().fixedTime : T().time; }
