@@ -12,7 +12,7 @@ Ref<Transform> Component::transform() const {
 }
 
 bool Component::IsOfType(std::string_view name) const {
-  return TypeName() == name || TypeRegistry::Global().IsA(TypeName(), name);
+  return TypeName() == name || TypeRegistry::Instance().IsA(TypeName(), name);
 }
 
 void Component::RegisterMessage(std::string name, MessageHandler handler) {

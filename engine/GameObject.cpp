@@ -18,7 +18,7 @@ Ref<Transform> GameObject::transform() const {
 }
 
 Ref<Component> GameObject::AddComponent(std::string_view typeName) {
-  const ComponentType* type = TypeRegistry::Global().Find(typeName);
+  const ComponentType* type = TypeRegistry::Instance().Find(typeName);
   if (!type || !type->create) {
     Debug::LogError("AddComponent: '" + std::string(typeName) + "' is not a component type that can be added", this);
     return {};

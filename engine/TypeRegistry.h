@@ -38,7 +38,7 @@ struct ComponentType {
 
 class TypeRegistry {
  public:
-  static TypeRegistry& Global();
+  static TypeRegistry& Instance();
 
   template <class T>
   void Register(std::string name, std::string base = "Behaviour") {

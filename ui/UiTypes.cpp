@@ -5,6 +5,6 @@
 
 namespace ui {
 
-void RegisterUiComponentTypes() { engine::TypeRegistry::Global().Register<StartupScreen>("StartupScreen"); }
+void RegisterUiComponentTypes() { engine::TypeRegistry::Instance().Register<StartupScreen>("StartupScreen"); }
 
 }  // namespace ui

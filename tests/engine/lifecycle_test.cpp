@@ -197,7 +197,7 @@ class CapturingLog : public ILogHandler {
 }  // namespace
 
 TEST(Messages, ByNameAndByTypeName) {
-  TypeRegistry::Global().Register<Named>("NamedForTest");
+  TypeRegistry::Instance().Register<Named>("NamedForTest");
   auto log = std::make_shared<CapturingLog>();
   Player player;
   Debug::SetLogHandler(log);

@@ -49,7 +49,7 @@ class Probe : public Behaviour {
 };
 
 void RegisterProbe() {
-  auto& r = TypeRegistry::Global();
+  auto& r = TypeRegistry::Instance();
   if (r.Find(Probe::kTypeName)) return;
   r.Register<Probe>(std::string(Probe::kTypeName));
   r.AddField(Probe::kTypeName, MakeField("flag", &Probe::flag));

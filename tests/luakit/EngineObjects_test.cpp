@@ -26,7 +26,7 @@ struct Spinner : engine::Behaviour {
 
 class EngineObjectsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { engine::TypeRegistry::Global().Register<Spinner>("SpinnerForTest"); }
+  static void SetUpTestSuite() { engine::TypeRegistry::Instance().Register<Spinner>("SpinnerForTest"); }
   engine::Player player;
   ScriptState state;
   ScriptValue Run(std::string_view text) {
