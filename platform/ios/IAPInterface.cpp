@@ -44,7 +44,7 @@ std::optional<std::pair<std::string, std::string>> IAPInterface::Receiver() { re
 
 void ResetPurchaseBridgeForRestart() {
   TheReceiver().reset();
-  IAPManager::SetShared(nullptr);
+  IAPManager::SetInstance(nullptr);
 }
 
 core::JsonMap IAPInterface::RefusedDocument(std::string_view code, std::string_view productId, std::string_view orderId) {
@@ -140,7 +140,7 @@ extern "C" void IAPInit(const char* objectName, const char* methodName) {
   // One observer for the life of the process: a second call must not report everything twice.
   if (IAPManager::Instance()) return;
   auto manager = std::make_shared<IAPManager>();
-  IAPManager::SetShared(manager);
+  IAPManager::SetInstance(manager);
   manager->AttachObserver();
 }
 

@@ -32,7 +32,7 @@ std::string Described(const std::optional<std::string>& text) { return text.valu
 
 std::shared_ptr<IAPManager> IAPManager::Instance() { return TheManager(); }
 
-void IAPManager::SetShared(std::shared_ptr<IAPManager> manager) { TheManager() = std::move(manager); }
+void IAPManager::SetInstance(std::shared_ptr<IAPManager> manager) { TheManager() = std::move(manager); }
 
 void IAPManager::AttachObserver() {
   Log("AttachObserver");

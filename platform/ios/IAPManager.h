@@ -16,7 +16,7 @@ class IAPManager : public sim::PaymentTransactionObserver, public std::enable_sh
  public:
   // The process's manager, or null before IAPInit.
   static std::shared_ptr<IAPManager> Instance();
-  static void SetShared(std::shared_ptr<IAPManager> manager);
+  static void SetInstance(std::shared_ptr<IAPManager> manager);
 
   void AttachObserver();
   bool CanMakePayment();
