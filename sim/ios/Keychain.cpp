@@ -68,7 +68,7 @@ bool WriteAtomically(const std::filesystem::path& path, std::string_view data) {
 
 Keychain::Keychain(std::filesystem::path folder) : folder_(std::move(folder)), file_(folder_ / kFileName) { Load(); }
 
-std::shared_ptr<Keychain> Keychain::Current() {
+std::shared_ptr<Keychain> Keychain::Instance() {
   std::lock_guard lock(InstalledMutex());
   return Installed();
 }
