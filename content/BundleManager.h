@@ -21,7 +21,7 @@
 #include "content/BundleLoadRequest.h"
 #include "content/BundleRecord.h"
 #include "content/PendingBundleCallback.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/assets/AssetBundleManifest.h"
 
 namespace content {

@@ -1,8 +1,8 @@
 #include "content/BundleRecord.h"
 
-#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "content/ContentSettings.h"
+#include "engine/Time.h"
 
 namespace content {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/AssetBatchLoad.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/assets/AssetBundle.h"
 
 namespace content {

@@ -12,7 +12,7 @@
 namespace content {
 
 void RegisterContentComponentTypes() {
-  auto& r = engine::TypeRegistry::Global();
+  auto& r = engine::TypeRegistry::Instance();
   r.Register<BundleManager>(std::string(BundleManager::kTypeName));
   r.Register<PrefabLoader>(std::string(PrefabLoader::kTypeName));
   r.Register<PackageInstaller>("PackageInstaller");

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace engine {
 class WebClient;

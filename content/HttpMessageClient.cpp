@@ -7,6 +7,7 @@
 #include "content/HttpMessageWire.h"
 #include "core/AppBootstrap.h"
 #include "core/CoroutineHost.h"
+#include "engine/AsyncOperation.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
@@ -48,7 +49,7 @@ HttpMessageClient* HttpMessageClient::AttachToBootstrap() {
 }
 
 HttpMessageClient* HttpMessageClient::AddToSceneRoot() {
-  auto* player = engine::Player::TryCurrent();
+  auto* player = engine::Player::TryInstance();
   auto roots = player ? player->RootObjects(engine::SceneManager::GetActiveScene().handle)
                       : std::vector<engine::Ref<engine::GameObject>>{};
   if (roots.empty()) throw NoSceneRootError();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "content/ContentSettings.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 
 namespace content {

@@ -4,7 +4,7 @@
 // behaviour of its choice.
 #include <stdexcept>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 
 namespace content {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/ContentInstaller.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Image.h"

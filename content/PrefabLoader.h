@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 
 namespace content {

@@ -126,7 +126,7 @@ ResumableDownloader* ResumableDownloader::Instance() {
 }
 
 ResumableDownloader* ResumableDownloader::AddToSceneRoot() {
-  auto* player = engine::Player::TryCurrent();
+  auto* player = engine::Player::TryInstance();
   if (!player) return nullptr;
   auto roots = player->RootObjects(engine::SceneManager::GetActiveScene().handle);
   if (roots.empty()) return nullptr;

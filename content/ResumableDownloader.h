@@ -18,7 +18,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/web/WebClient.h"
 
 namespace content {

@@ -71,7 +71,7 @@ ZipExtractor* ZipExtractor::Instance() {
 }
 
 ZipExtractor* ZipExtractor::AddToSceneRoot() {
-  auto* player = engine::Player::TryCurrent();
+  auto* player = engine::Player::TryInstance();
   if (!player) return nullptr;
   auto roots = player->RootObjects(engine::SceneManager::GetActiveScene().handle);
   if (roots.empty()) return nullptr;

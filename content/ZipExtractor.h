@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "content/ContentSettings.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Object.h"
 
 namespace content {

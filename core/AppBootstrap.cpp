@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
 #include "engine/web/WebRequest.h"
 
@@ -36,7 +37,7 @@ engine::Coroutine CachedImageLoadRoutine(engine::Ref<AppBootstrap> self, std::st
 
 // Adds a manager that another part of the host registered by name; absent ones are skipped.
 void AddManager(engine::GameObject& go, std::string_view type) {
-  if (!engine::TypeRegistry::Global().Find(type)) {
+  if (!engine::TypeRegistry::Instance().Find(type)) {
     Debug::Log("AppBootstrap: manager " + std::string(type) + " is not part of this build");
     return;
   }

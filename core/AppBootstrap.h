@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/assets/Texture2D.h"
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/LuaComponent.h"
+#include "engine/Behaviour.h"
 
 namespace core {
 

@@ -17,7 +17,7 @@
 namespace core {
 
 void RegisterCoreComponentTypes() {
-  auto& r = engine::TypeRegistry::Global();
+  auto& r = engine::TypeRegistry::Instance();
   r.Register<AppBootstrap>("AppBootstrap");
   r.Register<IdleManager>("IdleManager");
   r.Register<ScriptHost>("ScriptHost");

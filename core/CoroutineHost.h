@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 
 namespace core {

@@ -15,6 +15,7 @@
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Transform.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/RectTransform.h"
 #include "luakit/ScriptRef.h"

@@ -7,6 +7,7 @@
 
 #include "core/GameUtility.h"
 #include "engine/Random.h"
+#include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystemBehaviour.h"
 

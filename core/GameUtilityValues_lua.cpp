@@ -7,6 +7,7 @@
 
 #include "core/CoreLuaClasses.h"
 #include "core/GameUtility.h"
+#include "engine/Transform.h"
 #include "luakit/Lua.h"
 #include "luakit/detail/Stack.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/ScriptTableOwner.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "luakit/ScriptRef.h"
 #include "luakit/ScriptValue.h"
 

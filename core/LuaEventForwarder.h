@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/LuaComponent.h"
+#include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
 
 namespace core {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 
 namespace core {

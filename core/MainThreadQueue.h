@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 
 namespace core {

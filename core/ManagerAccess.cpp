@@ -26,7 +26,7 @@ ContentAssetLoader* ContentLoaderFor(std::string_view operation) {
 }  // namespace
 
 std::optional<HostType> ManagerAccess::FindType(std::string_view name) {
-  const auto& registry = engine::TypeRegistry::Global();
+  const auto& registry = engine::TypeRegistry::Instance();
   const engine::ComponentType* type = registry.Find(name);
   if (!type || registry.IsEngineType(name)) return std::nullopt;
   return HostType{type->name, type->base, !type->create};

@@ -3,7 +3,7 @@
 // three messages hands the text to NativeMessageRouter::Instance().
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace core {
 

@@ -13,6 +13,7 @@
 #include "core/native/ProtoImporter.h"
 #include "core/native/SignedBufferDecoder.h"
 #include "engine/Debug.h"
+#include "engine/NullReferenceError.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 
@@ -70,7 +71,7 @@ void NativeScriptBridge::LoadProto(const std::string& name) {
     ImportSchemaFile(name, name);
   } else if (BuildFlags::ResourcesMode) {
     auto resource = engine::Resources::Load<engine::TextAsset>(settings::kProtoResource);
-    if (!resource) throw NullReferenceError("the schema resource " + std::string(settings::kProtoResource) + " is missing");
+    if (!resource) throw engine::NullReferenceError("the schema resource " + std::string(settings::kProtoResource) + " is missing");
     ImportProtoData(name, resource->bytes());
     engine::Resources::UnloadAsset(resource.get());
   } else {

@@ -23,12 +23,6 @@ class ScriptDecodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A resource the host needs is missing.
-class NullReferenceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class NativeScriptBridge {
  public:
   // The 16-character script key (the "scriptKey" setting); none until start-up sets it.

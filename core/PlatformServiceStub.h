@@ -4,7 +4,7 @@
 // wake is the instance (a handle: it reads as null once that object is destroyed).
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "luakit/ScriptRef.h"
 
 namespace core {

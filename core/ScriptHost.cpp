@@ -32,7 +32,7 @@ bool ScriptHost::errorReported_ = false;
 int ScriptHost::errorCount_ = 0;
 
 bool ScriptHost::RunIsStopping() {
-  const engine::Player* player = engine::Player::TryCurrent();
+  const engine::Player* player = engine::Player::TryInstance();
   return player && player->StopRequested();
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/ScriptFileResolver.h"
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/SceneManager.h"
 #include "luakit/ScriptLooper.h"
 #include "luakit/ScriptState.h"

@@ -3,7 +3,7 @@
 // starts it once, on a behaviour of its choice or on the coroutine host.
 #include <stdexcept>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 
 namespace core {

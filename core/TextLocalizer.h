@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "luakit/ScriptRef.h"
 
 namespace core {

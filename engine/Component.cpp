@@ -1,7 +1,7 @@
 #include "engine/Component.h"
 
 #include "engine/GameObject.h"
-#include "engine/Player.h"
+#include "engine/Transform.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ Ref<Transform> Component::transform() const {
 }
 
 bool Component::IsOfType(std::string_view name) const {
-  return TypeName() == name || TypeRegistry::Global().IsA(TypeName(), name);
+  return TypeName() == name || TypeRegistry::Instance().IsA(TypeName(), name);
 }
 
 void Component::RegisterMessage(std::string name, MessageHandler handler) {
@@ -33,61 +33,6 @@ void Component::DestroyNow() {
   auto keep = shared_from_this();
   MarkDestroyed();
   if (auto go = gameObject_.lock()) go->RemoveComponent(this);
-}
-
-void Behaviour::SetEnabled(bool on) {
-  if (enabled_ == on) return;
-  enabled_ = on;
-  auto go = gameObject().lock();
-  auto* player = Player::TryCurrent();
-  if (!go || !player || IsDestroyed() || !go->activeInHierarchy()) return;
-  if (on)
-    player->ActivateBehaviour(*this);
-  else
-    player->DeactivateBehaviour(*this);
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-  if (!enabled_ || IsDestroyed()) return false;
-  auto go = gameObject().lock();
-  return go && go->activeInHierarchy();
-}
-
-void Behaviour::DestroyNow() {
-  auto keep = shared_from_this();
-  if (auto* player = Player::TryCurrent()) {
-    if (enabledState_) {
-      enabledState_ = false;
-      player->Safely(this, [&] { OnDisable(); });
-    }
-    if (awoken_) player->Safely(this, [&] { OnDestroy(); });
-    player->StopAllCoroutines(*this);
-    player->CancelInvoke(*this, "");
-  }
-  Component::DestroyNow();
-}
-
-CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) { return Player::Current().StartCoroutine(*this, std::move(routine)); }
-void Behaviour::StopCoroutine(CoroutineHandle handle) {
-  if (auto* p = Player::TryCurrent()) p->StopCoroutine(handle);
-}
-void Behaviour::StopAllCoroutines() {
-  if (auto* p = Player::TryCurrent()) p->StopAllCoroutines(*this);
-}
-void Behaviour::Invoke(std::string name, double delay) { Player::Current().AddInvoke(*this, std::move(name), delay, 0); }
-void Behaviour::InvokeRepeating(std::string name, double delay, double rate) {
-  Player::Current().AddInvoke(*this, std::move(name), delay, rate);
-}
-void Behaviour::CancelInvoke(std::string_view name) {
-  if (!name.empty())
-    if (auto* p = Player::TryCurrent()) p->CancelInvoke(*this, name);
-}
-void Behaviour::CancelInvoke() {
-  if (auto* p = Player::TryCurrent()) p->CancelInvoke(*this, "");
-}
-bool Behaviour::IsInvoking(std::string_view name) const {
-  auto* p = Player::TryCurrent();
-  return p && p->IsInvoking(*this, name);
 }
 
 }  // namespace engine

@@ -1,12 +1,12 @@
 #pragma once
-// Components and behaviours: the unit of engine behaviour, with the engine's lifecycle messages
-// and messages by name (the engine's send-message and invoke calls find handlers by name).
+// Component: the unit of engine behaviour on a game object, with messages by name (the engine's
+// send-message and invoke calls find handlers by name). Behaviour, the component with an enabled
+// switch and the lifecycle messages, is in a file of its own.
 #include <functional>
 #include <map>
 #include <string>
 #include <variant>
 
-#include "engine/Coroutine.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -46,58 +46,6 @@ class Component : public Object {
   friend class Player;
   std::weak_ptr<GameObject> gameObject_;
   std::map<std::string, MessageHandler, std::less<>> messages_;
-};
-
-// A component with an enabled switch and the lifecycle messages the player sends.
-class Behaviour : public Component {
- public:
-  static constexpr std::string_view kTypeName = "Behaviour";
-  std::string_view TypeName() const override { return kTypeName; }
-
-  bool enabled() const { return enabled_; }
-  void SetEnabled(bool on);
-  // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
-
-  // Lifecycle, in the order the player calls them.
-  virtual void Awake() {}
-  virtual void OnEnable() {}
-  virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void OnDisable() {}
-  virtual void OnDestroy() {}
-  virtual void OnApplicationPause(bool) {}
-  virtual void OnApplicationFocus(bool) {}
-  virtual void OnApplicationQuit() {}
-
-  bool awoken() const { return awoken_; }
-  bool started() const { return started_; }
-
-  // Coroutines and invokes run while the object is active; they end with it.
-  CoroutineHandle StartCoroutine(Coroutine routine);
-  void StopCoroutine(CoroutineHandle handle);
-  void StopAllCoroutines();
-  // Calls the message `name` after `delay` seconds (and then every `rate` seconds).
-  void Invoke(std::string name, double delay);
-  void InvokeRepeating(std::string name, double delay, double rate);
-  void CancelInvoke(std::string_view name);
-  void CancelInvoke();
-  bool IsInvoking(std::string_view name) const;
-
- protected:
-  Behaviour() = default;
-  void DestroyNow() override;
-
- private:
-  friend class Player;
-  friend class GameObject;
-  bool enabled_ = true;
-  bool awoken_ = false;
-  bool started_ = false;
-  bool startQueued_ = false;
-  bool enabledState_ = false;  // OnEnable sent and OnDisable not yet
 };
 
 }  // namespace engine

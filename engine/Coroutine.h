@@ -15,24 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AsyncOperation.h"
+
 namespace engine {
-
-// Something that finishes later: bundle loads, web requests, scene loads.
-class AsyncOperation {
- public:
-  virtual ~AsyncOperation() = default;
-  bool isDone() const { return done_; }
-  float progress() const { return progress_; }
-  void SetProgress(float p) { progress_ = p; }
-  // Marks the operation done and calls the completion listeners once.
-  void Complete();
-  void OnCompleted(std::function<void(AsyncOperation&)> listener);
-
- private:
-  bool done_ = false;
-  float progress_ = 0;
-  std::vector<std::function<void(AsyncOperation&)>> completed_;
-};
 
 enum class WaitKind { None, NextFrame, Seconds, EndOfFrame, FixedUpdate, Async, Until, Nested };
 

@@ -46,7 +46,7 @@ bool Implements(Component& c, PointerEventType type) {
 }
 
 double Now() {
-  auto* p = Player::TryCurrent();
+  auto* p = Player::TryInstance();
   return p ? p->time().unscaledTime : 0;
 }
 

@@ -8,9 +8,9 @@ namespace engine {
 
 GameObject::GameObject(std::string name) : Object(std::move(name)) {}
 
-Ref<GameObject> GameObject::New(std::string name) { return Player::Current().CreateGameObject(std::move(name)); }
+Ref<GameObject> GameObject::New(std::string name) { return Player::Instance().CreateGameObject(std::move(name)); }
 
-Ref<GameObject> GameObject::Find(std::string_view name) { return Player::Current().FindGameObject(name); }
+Ref<GameObject> GameObject::Find(std::string_view name) { return Player::Instance().FindGameObject(name); }
 
 Ref<Transform> GameObject::transform() const {
   if (components_.empty()) return {};
@@ -18,7 +18,7 @@ Ref<Transform> GameObject::transform() const {
 }
 
 Ref<Component> GameObject::AddComponent(std::string_view typeName) {
-  const ComponentType* type = TypeRegistry::Global().Find(typeName);
+  const ComponentType* type = TypeRegistry::Instance().Find(typeName);
   if (!type || !type->create) {
     Debug::LogError("AddComponent: '" + std::string(typeName) + "' is not a component type that can be added", this);
     return {};
@@ -51,7 +51,7 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::PropagateActivity(bool nowActive) {
-  auto* player = Player::TryCurrent();
+  auto* player = Player::TryInstance();
   if (!player) return;
   auto keep = shared_from_this();
   auto comps = components_;
@@ -98,7 +98,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
   c->gameObject_ = std::static_pointer_cast<GameObject>(shared_from_this());
   c->SetName(name());
   components_.push_back(c);
-  if (auto* player = Player::TryCurrent()) player->OnComponentAttached(c);
+  if (auto* player = Player::TryInstance()) player->OnComponentAttached(c);
 }
 
 void GameObject::RemoveComponent(const Component* c) {
@@ -115,7 +115,7 @@ void GameObject::DestroyNow() {
       if (auto child = tr->GetChild(k))
         if (auto go = child->gameObject().lock(); go && !go->IsDestroyed()) tree.push_back(go);
   }
-  auto* player = Player::TryCurrent();
+  auto* player = Player::TryInstance();
   auto behavioursOf = [](const GameObject& go) {
     std::vector<std::shared_ptr<Behaviour>> out;
     for (auto& c : go.components_)
@@ -147,60 +147,6 @@ void GameObject::DestroyNow() {
     if (player) player->DetachGameObject(go.get());
   }
   for (auto& go : tree) go->components_.clear();
-}
-
-void Transform::SetParent(const Ref<Transform>& newParent) {
-  auto self = std::static_pointer_cast<Transform>(shared_from_this());
-  auto np = newParent.lock();
-  for (auto p = np; p; p = p->parent_.lock())
-    if (p == self) throw std::invalid_argument("a transform cannot become a child of itself or of its descendants");
-  auto go = gameObject().lock();
-  bool was = go && go->activeInHierarchy();
-  if (auto old = parent_.lock()) std::erase_if(old->children_, [&](const auto& w) { return w.lock() == self; });
-  parent_ = np;
-  if (np) np->children_.push_back(self);
-  if (go && was != go->activeInHierarchy()) go->PropagateActivity(!was);
-}
-
-Ref<Transform> Transform::GetChild(int index) const {
-  if (index < 0 || index >= childCount()) throw std::out_of_range("Transform child out of bounds");
-  return Ref<Transform>(children_[index].lock());
-}
-
-Ref<Transform> Transform::Find(std::string_view path) const {
-  const Transform* at = this;
-  std::shared_ptr<Transform> found;
-  while (!path.empty()) {
-    size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    found = nullptr;
-    for (auto& w : at->children_)
-      if (auto c = w.lock(); c && !c->IsDestroyed() && c->gameObject() && c->gameObject()->name() == part) {
-        found = c;
-        break;
-      }
-    if (!found) return {};
-    at = found.get();
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return Ref<Transform>(found);
-}
-
-Ref<Transform> Transform::root() const {
-  auto at = std::static_pointer_cast<Transform>(std::const_pointer_cast<Object>(shared_from_this()));
-  while (auto p = at->parent_.lock()) at = p;
-  return Ref<Transform>(at);
-}
-
-Vector3 Transform::position() const {
-  Vector3 p = localPosition;
-  for (auto parent = parent_.lock(); parent; parent = parent->parent_.lock())
-    p = parent->localPosition + parent->localScale * p;
-  return p;
-}
-
-void Transform::DestroyNow() {
-  Debug::LogError("Destroying the transform component is not permitted; destroy the game object instead.", this);
 }
 
 }  // namespace engine

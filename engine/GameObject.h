@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -79,35 +79,6 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool keep_ = false;
   int sceneHandle_ = 0;
-};
-
-// Position, rotation and scale in a parent-child hierarchy; every game object has one.
-class Transform : public Component {
- public:
-  static constexpr std::string_view kTypeName = "Transform";
-  std::string_view TypeName() const override { return kTypeName; }
-
-  Ref<Transform> parent() const { return Ref<Transform>(parent_.lock()); }
-  // Re-parents (null makes a root). Keeps local values, as the engine does with worldPositionStays false.
-  void SetParent(const Ref<Transform>& parent);
-  int childCount() const { return static_cast<int>(children_.size()); }
-  Ref<Transform> GetChild(int index) const;
-  // A child by name, or a path of names separated by '/'.
-  Ref<Transform> Find(std::string_view path) const;
-  Ref<Transform> root() const;
-
-  Vector3 localPosition;
-  Vector3 localEulerAngles;
-  Vector3 localScale{1, 1, 1};
-  Vector3 position() const;  // world position (translation and scale only)
-
- protected:
-  void DestroyNow() override;
-
- private:
-  friend class GameObject;
-  std::weak_ptr<Transform> parent_;
-  std::vector<std::weak_ptr<Transform>> children_;
 };
 
 template <class T>

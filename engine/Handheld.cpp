@@ -6,10 +6,10 @@
 namespace engine {
 
 void Handheld::Vibrate() {
-  ++Player::Current().application().vibrations;
+  ++Player::Instance().application().vibrations;
   Debug::Log(kVibrateLine);
 }
 
-int Handheld::vibrationCount() { return Player::Current().application().vibrations; }
+int Handheld::vibrationCount() { return Player::Instance().application().vibrations; }
 
 }  // namespace engine

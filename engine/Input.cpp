@@ -18,7 +18,7 @@ void InputState::BeginFrame() {
 }
 
 namespace {
-InputState& In() { return Player::Current().input(); }
+InputState& In() { return Player::Instance().input(); }
 }  // namespace
 
 bool Input::GetKey(int key) { return In().GetKey(key); }

@@ -5,6 +5,8 @@
 //   coroutines and invokes -> LateUpdate -> end-of-frame coroutines -> deferred Destroy
 // One player is current at a time (the one made last and not yet destroyed); the engine's static
 // API (Time, Application, GameObject::New, ...) reads it.
+// The sources follow the concerns below: Player.cpp (construction, objects), PlayerLifecycle.cpp,
+// PlayerFrameLoop.cpp, PlayerDestroyQueue.cpp, PlayerCoroutines.cpp and PlayerInvokes.cpp.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,12 +17,15 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/Behaviour.h"
 #include "engine/Clock.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -46,8 +51,8 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  static Player* TryCurrent();
-  static Player& Current();  // throws NoPlayerError
+  static Player* TryInstance();
+  static Player& Instance();  // throws NoPlayerError
 
   // Runs one frame.
   void Step();

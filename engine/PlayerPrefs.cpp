@@ -146,15 +146,15 @@ void PrefsStore::Save() {
   dirty_ = false;
 }
 
-std::string PlayerPrefs::GetString(const std::string& k, const std::string& f) { return Player::Current().prefs().GetString(k, f); }
-int PlayerPrefs::GetInt(const std::string& k, int f) { return Player::Current().prefs().GetInt(k, f); }
-float PlayerPrefs::GetFloat(const std::string& k, float f) { return Player::Current().prefs().GetFloat(k, f); }
-void PlayerPrefs::SetString(const std::string& k, std::string v) { Player::Current().prefs().SetString(k, std::move(v)); }
-void PlayerPrefs::SetInt(const std::string& k, int v) { Player::Current().prefs().SetInt(k, v); }
-void PlayerPrefs::SetFloat(const std::string& k, float v) { Player::Current().prefs().SetFloat(k, v); }
-bool PlayerPrefs::HasKey(const std::string& k) { return Player::Current().prefs().HasKey(k); }
-void PlayerPrefs::DeleteKey(const std::string& k) { Player::Current().prefs().DeleteKey(k); }
-void PlayerPrefs::DeleteAll() { Player::Current().prefs().DeleteAll(); }
-void PlayerPrefs::Save() { Player::Current().prefs().Save(); }
+std::string PlayerPrefs::GetString(const std::string& k, const std::string& f) { return Player::Instance().prefs().GetString(k, f); }
+int PlayerPrefs::GetInt(const std::string& k, int f) { return Player::Instance().prefs().GetInt(k, f); }
+float PlayerPrefs::GetFloat(const std::string& k, float f) { return Player::Instance().prefs().GetFloat(k, f); }
+void PlayerPrefs::SetString(const std::string& k, std::string v) { Player::Instance().prefs().SetString(k, std::move(v)); }
+void PlayerPrefs::SetInt(const std::string& k, int v) { Player::Instance().prefs().SetInt(k, v); }
+void PlayerPrefs::SetFloat(const std::string& k, float v) { Player::Instance().prefs().SetFloat(k, v); }
+bool PlayerPrefs::HasKey(const std::string& k) { return Player::Instance().prefs().HasKey(k); }
+void PlayerPrefs::DeleteKey(const std::string& k) { Player::Instance().prefs().DeleteKey(k); }
+void PlayerPrefs::DeleteAll() { Player::Instance().prefs().DeleteAll(); }
+void PlayerPrefs::Save() { Player::Instance().prefs().Save(); }
 
 }  // namespace engine

@@ -22,23 +22,23 @@ void SceneList::RequestLoad(int buildIndex) {
   pending_ = buildIndex;
 }
 
-void SceneManager::LoadScene(int buildIndex) { Player::Current().scenes().RequestLoad(buildIndex); }
+void SceneManager::LoadScene(int buildIndex) { Player::Instance().scenes().RequestLoad(buildIndex); }
 
 void SceneManager::LoadScene(std::string_view name) {
-  auto& scenes = Player::Current().scenes();
+  auto& scenes = Player::Instance().scenes();
   int index = scenes.IndexOf(name);
   if (index < 0)
     throw SceneNotFoundError("Scene '" + std::string(name) + "' couldn't be loaded because it is not in the scene list");
   scenes.RequestLoad(index);
 }
 
-Scene SceneManager::GetActiveScene() { return Player::Current().scenes().active; }
-int SceneManager::sceneCountInBuildSettings() { return Player::Current().scenes().count(); }
+Scene SceneManager::GetActiveScene() { return Player::Instance().scenes().active; }
+int SceneManager::sceneCountInBuildSettings() { return Player::Instance().scenes().count(); }
 int SceneManager::SubscribeSceneLoaded(std::function<void(Scene, LoadSceneMode)> handler) {
-  return Player::Current().scenes().sceneLoaded.Subscribe(std::move(handler));
+  return Player::Instance().scenes().sceneLoaded.Subscribe(std::move(handler));
 }
 void SceneManager::UnsubscribeSceneLoaded(int token) {
-  if (auto* p = Player::TryCurrent()) p->scenes().sceneLoaded.Unsubscribe(token);
+  if (auto* p = Player::TryInstance()) p->scenes().sceneLoaded.Unsubscribe(token);
 }
 
 }  // namespace engine

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-TypeRegistry& TypeRegistry::Global() {
+TypeRegistry& TypeRegistry::Instance() {
   static TypeRegistry registry;
   return registry;
 }

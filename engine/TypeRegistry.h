@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Behaviour.h"
+
 namespace engine {
 
 class Component;
@@ -37,7 +39,7 @@ struct ComponentType {
 
 class TypeRegistry {
  public:
-  static TypeRegistry& Global();
+  static TypeRegistry& Instance();
 
   template <class T>
   void Register(std::string name, std::string base = "Behaviour") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/SerializedField.h"
@@ -35,7 +36,7 @@ class QuietLog : public engine::ILogHandler {
 engine::Player& Setup() {
   static engine::Player* player = [] {
     engine::Debug::SetLogHandler(std::make_shared<QuietLog>());
-    auto& r = engine::TypeRegistry::Global();
+    auto& r = engine::TypeRegistry::Instance();
     r.Register<Fuzzed>(std::string(Fuzzed::kTypeName));
     r.AddField(Fuzzed::kTypeName, engine::MakeField("flag", &Fuzzed::flag));
     r.AddField(Fuzzed::kTypeName, engine::MakeField("number", &Fuzzed::number));

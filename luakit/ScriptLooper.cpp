@@ -1,6 +1,6 @@
 #include "luakit/ScriptLooper.h"
 
-#include "engine/Application.h"
+#include "engine/Time.h"
 
 namespace luakit {
 

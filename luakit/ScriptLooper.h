@@ -3,7 +3,7 @@
 // (luakit.Update(deltaTime, unscaledDeltaTime), luakit.LateUpdate(), luakit.FixedUpdate(step)).
 // Give it the state after ScriptState::Start, which defines them. A script error is reported
 // through the error hook and the next frame raises the events again.
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "luakit/ScriptState.h"
 
 namespace luakit {

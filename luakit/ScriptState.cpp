@@ -112,7 +112,7 @@ int PathHelper(lua_State* L) {
 // Every kStopCheckInstructions instructions: a script that never returns still ends when the
 // run is asked to stop (a limit, a signal). Hooks are global to the Lua state, coroutines too.
 void StopHook(lua_State* L, lua_Debug*) {
-  const engine::Player* player = engine::Player::TryCurrent();
+  const engine::Player* player = engine::Player::TryInstance();
   if (player && player->StopRequested()) luaL_error(L, "%s", kStoppedMessage);
 }
 
@@ -628,10 +628,6 @@ ScriptError RaiseScriptError(std::string message, std::string stack) {
   ScriptError error(std::move(message), std::move(stack));
   ScriptError::Notify(error);
   return error;
-}
-
-void RegisterEngineClasses(lua_State* L) {
-  if (ScriptState* state = ScriptState::Of(L)) bind::RegisterEngineClasses(*state);
 }
 
 }  // namespace luakit

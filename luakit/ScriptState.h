@@ -121,8 +121,4 @@ void SetScriptErrorHook(ScriptError::Hook hook);
 // Kit use: a ScriptError after the hook has seen it, for a throw.
 ScriptError RaiseScriptError(std::string message, std::string stack);
 
-// Registers the engine classes (GameObject, Component, Transform, Object, Application, Time,
-// PlayerPrefs, Debug, Input, ...) into the state; every ScriptState does this when made.
-void RegisterEngineClasses(lua_State* L);
-
 }  // namespace luakit

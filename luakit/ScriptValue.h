@@ -12,17 +12,16 @@
 #include <variant>
 #include <vector>
 
+#include "engine/NullReferenceError.h"
 #include "engine/Object.h"
 #include "luakit/ScriptRef.h"
 #include "luakit/detail/TypeKey.h"
 
 namespace luakit {
 
-// A value that must be present was nil (the text form of nil, for instance).
-class NullReferenceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A value that must be present was nil (the text form of nil, for instance): the engine's error,
+// reachable under the kit's name as well.
+using engine::NullReferenceError;
 
 // A bound C++ object that is not an engine object, shared with the script that holds it.
 class ScriptUserdata {

@@ -74,7 +74,7 @@ IpAddress ConnectionHub::ResolveHost(std::string_view host) {
 }
 
 RsaKeySet& ConnectionHub::Keys() {
-  RsaKeySet& keys = keys_ ? *keys_ : RsaKeySet::Process();
+  RsaKeySet& keys = keys_ ? *keys_ : RsaKeySet::Instance();
   // The process's primes come from the settings, read when the key exchange first needs them.
   if (!keys.HasPrimes() && !keys.HasKeys()) {
     const auto& settings = core::HostSettings::Instance();
@@ -91,7 +91,7 @@ std::shared_ptr<TcpConnection> ConnectionHub::MakeConnection(std::string_view ho
   ConnectionConfig config{EndPoint{address, static_cast<uint16_t>(port)}, handshake};
   SocketFactory& sockets = sockets_ ? *sockets_ : PosixSocketFactory::Instance();
   if (handshake) return std::make_shared<TcpConnection>(config, sockets, Keys());
-  return std::make_shared<TcpConnection>(config, sockets, keys_ ? *keys_ : RsaKeySet::Process());
+  return std::make_shared<TcpConnection>(config, sockets, keys_ ? *keys_ : RsaKeySet::Instance());
 }
 
 // ---- slots 1 and 2 ----

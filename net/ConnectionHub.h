@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "net/RsaKeySet.h"
 #include "net/Socket.h"
 #include "net/TcpConnection.h"

@@ -5,7 +5,7 @@
 
 namespace net {
 
-void RegisterNetComponentTypes() { engine::TypeRegistry::Global().Register<ConnectionHub>(std::string(ConnectionHub::kTypeName)); }
+void RegisterNetComponentTypes() { engine::TypeRegistry::Instance().Register<ConnectionHub>(std::string(ConnectionHub::kTypeName)); }
 
 void RegisterNetClasses(lua_State* L) { BindConnectionHub(L); }
 

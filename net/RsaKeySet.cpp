@@ -40,7 +40,7 @@ BigNumber CheckedPrime(std::span<const uint8_t> bytes, std::string_view setting)
 
 }  // namespace
 
-RsaKeySet& RsaKeySet::Process() {
+RsaKeySet& RsaKeySet::Instance() {
   static RsaKeySet instance;
   return instance;
 }

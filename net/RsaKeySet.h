@@ -40,7 +40,7 @@ class RsaKeySet {
   static constexpr size_t PrimeHexDigits = 2 * PrimeBytes;
 
   // The process-wide key set that connections use unless they are given another.
-  static RsaKeySet& Process();
+  static RsaKeySet& Instance();
 
   RsaKeySet() = default;
   // Primes as 64 big-endian bytes each (the settings' hexadecimal texts, decoded).

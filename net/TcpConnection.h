@@ -74,7 +74,7 @@ class TcpConnection {
   // With the key exchange, `keys` must have its primes (RsaKeyError otherwise): the missing
   // settings are reported where the connection is made.
   explicit TcpConnection(ConnectionConfig config, SocketFactory& sockets = PosixSocketFactory::Instance(),
-                         RsaKeySet& keys = RsaKeySet::Process());
+                         RsaKeySet& keys = RsaKeySet::Instance());
   ~TcpConnection();
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;

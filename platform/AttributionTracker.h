@@ -5,7 +5,7 @@
 // per component. Main thread only.
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace platform {
 

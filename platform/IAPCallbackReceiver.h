@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "platform/PlatformSettings.h"
 #include "platform/TextResultRelay.h"
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 void RegisterPlatformComponentTypes() {
-  auto& r = engine::TypeRegistry::Global();
+  auto& r = engine::TypeRegistry::Instance();
   r.Register<IAPBridge>(std::string(IAPBridge::kTypeName));
   r.Register<IAPCallbackReceiver>(std::string(IAPCallbackReceiver::kTypeName));
   r.Register<AttributionTracker>(std::string(AttributionTracker::kTypeName));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "platform/TextResultRelay.h"
 #include "platform/ios/ShareUtil.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

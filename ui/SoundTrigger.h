@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
 #include "ui/UiSettings.h"
 

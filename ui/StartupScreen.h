@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/ui/Image.h"
 

@@ -9,7 +9,7 @@
 namespace ui {
 
 void RegisterUiComponentTypes() {
-  auto& registry = engine::TypeRegistry::Global();
+  auto& registry = engine::TypeRegistry::Instance();
   registry.Register<StartupScreen>("StartupScreen");
   registry.Register<GameAudio>(std::string(GameAudio::kTypeName));
   registry.Register<SoundTrigger>(std::string(SoundTrigger::kTypeName));

@@ -147,7 +147,7 @@ std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromFileAsync(const
         auto b = Open(canonical, error);
         return std::make_pair(b, error);
       }));
-  Player::Current().AddFramePoller([request, work, path] {
+  Player::Instance().AddFramePoller([request, work, path] {
     if (work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     auto result = work->get();
     std::shared_ptr<AssetBundle> bundle = result.first;
@@ -188,7 +188,7 @@ std::shared_ptr<AssetBundle::CreateRequest> AssetBundle::LoadFromMemoryAsync(std
         auto b = OpenMemory(std::move(data), label, error);
         return std::make_pair(b, error);
       }));
-  Player::Current().AddFramePoller([request, work] {
+  Player::Instance().AddFramePoller([request, work] {
     if (work->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     auto result = work->get();
     if (!result.first) Debug::LogError(result.second);
@@ -248,7 +248,7 @@ std::shared_ptr<AssetBundle::AssetRequest> AssetBundle::LoadAssetAsync(std::stri
   auto self = std::static_pointer_cast<AssetBundle>(shared_from_this());
   std::string wanted(name);
   // Zip reads share the archive handle, so the asset is read on the main thread a frame later.
-  Player::Current().AddFramePoller([request, self, wanted] {
+  Player::Instance().AddFramePoller([request, self, wanted] {
     request->asset = self->LoadAsset(wanted);
     request->Complete();
     return true;

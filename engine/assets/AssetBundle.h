@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Coroutine.h"
+#include "engine/AsyncOperation.h"
 #include "engine/Object.h"
 #include "engine/assets/AssetCast.h"
 

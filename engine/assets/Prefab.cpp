@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/SerializedField.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/AssetCast.h"
+#include "engine/Transform.h"
 
 namespace engine {
 
@@ -98,7 +100,7 @@ class Reader {
       throw PrefabFormatError("a component has no \"type\" text (" + Where(path) + ")");
     PrefabComponent out;
     out.type = c["type"].get<std::string>();
-    const ComponentType* type = TypeRegistry::Global().Find(out.type);
+    const ComponentType* type = TypeRegistry::Instance().Find(out.type);
     if (!type || !type->create) {
       Error("unknown component '" + out.type + "' on " + Where(path) + ", skipped");
       return std::nullopt;
@@ -111,7 +113,7 @@ class Reader {
     if (fields == c.end()) return out;
     if (!fields->is_object()) throw PrefabFormatError("\"fields\" of '" + out.type + "' is not an object (" + Where(path) + ")");
     for (auto& [name, value] : fields->items()) {
-      const ComponentField* field = TypeRegistry::Global().FindField(out.type, name);
+      const ComponentField* field = TypeRegistry::Instance().FindField(out.type, name);
       if (!field) {
         Error("unknown field '" + out.type + "." + name + "' on " + Where(path) + ", skipped");
         continue;
@@ -323,7 +325,7 @@ void CloneNode(const GameObject& original, const Ref<Transform>& parent, std::ma
   }
   for (auto& c : original.components()) {
     if (c->IsDestroyed() || dynamic_cast<const Transform*>(c.get())) continue;
-    const ComponentType* type = TypeRegistry::Global().Find(c->TypeName());
+    const ComponentType* type = TypeRegistry::Instance().Find(c->TypeName());
     if (!type || !type->create) {
       Debug::LogError("Instantiate: component '" + std::string(c->TypeName()) + "' on '" + original.name() +
                       "' is not a registered type; not copied");
@@ -350,7 +352,7 @@ Ref<GameObject> Instantiate(const Ref<GameObject>& original) {
   std::vector<std::pair<const Component*, std::shared_ptr<Component>>> comps;
   CloneNode(*from, {}, map, comps, true);
   for (auto& [src, copy] : comps)
-    for (const ComponentField* field : TypeRegistry::Global().FieldsOf(src->TypeName())) {
+    for (const ComponentField* field : TypeRegistry::Instance().FieldsOf(src->TypeName())) {
       FieldValue v = field->get(*src);
       if (field->kind == FieldKind::ObjectRef)
         if (auto* o = std::get_if<std::shared_ptr<Object>>(&v); o && *o)

@@ -85,7 +85,7 @@ void Resources::UnloadAsset(Object* asset) { Object::DestroyImmediate(asset); }
 std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
   auto op = std::make_shared<AsyncOperation>();
   // The sweep runs at the start of the next frame, as the engine's runs after the current one.
-  Player::Current().AddFramePoller([op] {
+  Player::Instance().AddFramePoller([op] {
     // Freeing a prefab can leave its assets unused: sweep until nothing more goes.
     for (int pass = 0; pass < 8; ++pass) {
       size_t freed = 0;

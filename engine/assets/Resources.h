@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Coroutine.h"
+#include "engine/AsyncOperation.h"
 #include "engine/Object.h"
 #include "engine/assets/AssetCast.h"
 

@@ -5,12 +5,12 @@
 
 namespace engine {
 
-float AudioListener::volume() { return Player::Current().audio().masterVolume(); }
+float AudioListener::volume() { return Player::Instance().audio().masterVolume(); }
 
-void AudioListener::SetVolume(float volume) { Player::Current().audio().SetMasterVolume(volume); }
+void AudioListener::SetVolume(float volume) { Player::Instance().audio().SetMasterVolume(volume); }
 
 void AudioListener::OnEnable() {
-  if (auto* player = Player::TryCurrent())
+  if (auto* player = Player::TryInstance())
     player->audio().AddListener(std::static_pointer_cast<AudioListener>(shared_from_this()));
 }
 

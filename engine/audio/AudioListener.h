@@ -4,7 +4,7 @@
 // run without a camera still hears its music). AudioListener.volume is the master volume.
 #include <string_view>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace engine {
 

@@ -44,7 +44,7 @@ bool AudioSource::CanStart() {
     Debug::LogWarning(kDisabledWarning, this);
     return false;
   }
-  if (auto* player = Player::TryCurrent())
+  if (auto* player = Player::TryInstance())
     player->audio().AddSource(std::static_pointer_cast<AudioSource>(shared_from_this()));
   return true;
 }
@@ -88,7 +88,7 @@ void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vector
   source->SetVolume(volume);
   source->Play();
   // Gone once the clip has ended, however fast game time runs.
-  double timeScale = Player::Current().time().timeScale;
+  double timeScale = Player::Instance().time().timeScale;
   Object::Destroy(go.get(), clip->length() * std::max(timeScale, 0.01));
 }
 

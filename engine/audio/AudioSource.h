@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/Math.h"
 #include "engine/audio/AudioClip.h"
 

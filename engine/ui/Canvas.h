@@ -1,7 +1,7 @@
 #pragma once
 // The UI canvas: the root of drawn UI; a nested canvas with override sorting draws in its own
 // sorting order.
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace engine {
 

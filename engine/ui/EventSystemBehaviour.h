@@ -1,7 +1,7 @@
 #pragma once
 // The scene's event system object: the input settings the pointer events use. The first one
 // enabled becomes current until it is disabled.
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace engine {
 

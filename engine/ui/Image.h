@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 #include "engine/assets/Sprite.h"
 
 namespace engine {

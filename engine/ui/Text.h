@@ -2,7 +2,7 @@
 // The UI text component: a line of text that a label shows.
 #include <string>
 
-#include "engine/Component.h"
+#include "engine/Behaviour.h"
 
 namespace engine {
 

@@ -103,7 +103,7 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
   if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   curl_multi_add_handle(multi_, easy_);
   auto self = shared_from_this();
-  if (!Poll()) Player::Current().AddFramePoller([self] { return self->Poll(); });
+  if (!Poll()) Player::Instance().AddFramePoller([self] { return self->Poll(); });
   return op_;
 }
 

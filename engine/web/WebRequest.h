@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Coroutine.h"
+#include "engine/AsyncOperation.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 // size and sleep timeout. Platform and reachability values are numbers, named by the
 // RuntimePlatform and NetworkReachability tables.
 #include "engine/Application.h"
+#include "engine/Screen.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
 

@@ -1,4 +1,5 @@
 // Component and Behaviour. A component's GetComponent looks on its game object.
+#include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "luakit/Binder.h"

@@ -1,5 +1,5 @@
 // Time: the frame's time values (read each call from the running player).
-#include "engine/Application.h"
+#include "engine/Time.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
 

@@ -1,6 +1,7 @@
 // Transform: the hierarchy (parent, children, find by path) and local position, rotation and
 // scale as Vector3 values.
 #include "engine/GameObject.h"
+#include "engine/Transform.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
 

@@ -183,7 +183,7 @@ ClassInfo* EngineClassFor(StateCore& c, engine::Object* obj) {
         break;
       }
     }
-    const auto* t = engine::TypeRegistry::Global().Find(name);
+    const auto* t = engine::TypeRegistry::Instance().Find(name);
     if (!t || t->base == name) break;
     name = t->base;
   }

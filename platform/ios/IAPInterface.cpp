@@ -44,7 +44,7 @@ std::optional<std::pair<std::string, std::string>> IAPInterface::Receiver() { re
 
 void ResetPurchaseBridgeForRestart() {
   TheReceiver().reset();
-  IAPManager::SetShared(nullptr);
+  IAPManager::SetInstance(nullptr);
 }
 
 core::JsonMap IAPInterface::RefusedDocument(std::string_view code, std::string_view productId, std::string_view orderId) {
@@ -138,9 +138,9 @@ extern "C" void IAPInit(const char* objectName, const char* methodName) {
     return;
   }
   // One observer for the life of the process: a second call must not report everything twice.
-  if (IAPManager::Shared()) return;
+  if (IAPManager::Instance()) return;
   auto manager = std::make_shared<IAPManager>();
-  IAPManager::SetShared(manager);
+  IAPManager::SetInstance(manager);
   manager->AttachObserver();
 }
 
@@ -149,7 +149,7 @@ extern "C" int IAPCanMakePayment() {
     IAPInterface::IOSVersionIsTooLow();
     return 0;
   }
-  auto manager = IAPManager::Shared();
+  auto manager = IAPManager::Instance();
   return manager && manager->CanMakePayment() ? 1 : 0;
 }
 
@@ -159,7 +159,7 @@ extern "C" void IAPBuy(const char* productId, const char* orderId) {
     return;
   }
   std::string product = ArgText(productId), order = ArgText(orderId);
-  auto manager = IAPManager::Shared();
+  auto manager = IAPManager::Instance();
   // A purchase refused because another is in flight must leave that one's order id in place.
   if (manager && manager->RefusalCode()) {
     manager->BuyRequest(product, order);
@@ -179,7 +179,7 @@ extern "C" void IAPFinish(const char* productId, const char* orderId) {
   if (!product.empty()) kept = KeychainManager::Load(product);
   // The product's keychain item belongs to one order: another order's stays.
   if (!product.empty() && kept == order) KeychainManager::Delete(product);
-  if (auto manager = IAPManager::Shared()) manager->FinishTransaction(product, order, kept);
+  if (auto manager = IAPManager::Instance()) manager->FinishTransaction(product, order, kept);
 }
 
 extern "C" void IAPCheckTransactions() {
@@ -187,5 +187,5 @@ extern "C" void IAPCheckTransactions() {
     IAPInterface::IOSVersionIsTooLow();
     return;
   }
-  if (auto manager = IAPManager::Shared()) manager->CheckTransactions();
+  if (auto manager = IAPManager::Instance()) manager->CheckTransactions();
 }

@@ -30,9 +30,9 @@ std::string_view StateName(State s) {
 std::string Described(const std::optional<std::string>& text) { return text.value_or("(null)"); }
 }  // namespace
 
-std::shared_ptr<IAPManager> IAPManager::Shared() { return TheManager(); }
+std::shared_ptr<IAPManager> IAPManager::Instance() { return TheManager(); }
 
-void IAPManager::SetShared(std::shared_ptr<IAPManager> manager) { TheManager() = std::move(manager); }
+void IAPManager::SetInstance(std::shared_ptr<IAPManager> manager) { TheManager() = std::move(manager); }
 
 void IAPManager::AttachObserver() {
   Log("AttachObserver");

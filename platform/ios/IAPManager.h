@@ -15,8 +15,8 @@ namespace platform {
 class IAPManager : public sim::PaymentTransactionObserver, public std::enable_shared_from_this<IAPManager> {
  public:
   // The process's manager, or null before IAPInit.
-  static std::shared_ptr<IAPManager> Shared();
-  static void SetShared(std::shared_ptr<IAPManager> manager);
+  static std::shared_ptr<IAPManager> Instance();
+  static void SetInstance(std::shared_ptr<IAPManager> manager);
 
   void AttachObserver();
   bool CanMakePayment();

@@ -18,7 +18,7 @@ sim::KeychainQuery KeychainManager::GetKeychainQuery(std::string_view key) {
 }
 
 void KeychainManager::Save(std::string_view key, std::string_view value) {
-  auto keychain = sim::Keychain::Current();
+  auto keychain = sim::Keychain::Instance();
   if (!keychain) return;
   // Added first, replaced in place when it exists: a failed write keeps the old value (a
   // delete before the add would lose the device id when the add fails).
@@ -40,7 +40,7 @@ std::optional<std::string> KeychainManager::Load(std::string_view key) {
   for (const auto& [prefix, infoKey] : kLogged) {
     sim::SystemLog::Shared().Log(std::string(prefix) + sim::DescribePlistValue(VersionUtil::GetInfoValueForKey(infoKey)));
   }
-  auto keychain = sim::Keychain::Current();
+  auto keychain = sim::Keychain::Instance();
   if (!keychain) return std::nullopt;
   sim::KeychainQuery q = GetKeychainQuery(key);
   q.returnData = true;
@@ -51,7 +51,7 @@ std::optional<std::string> KeychainManager::Load(std::string_view key) {
 }
 
 void KeychainManager::Delete(std::string_view key) {
-  if (auto keychain = sim::Keychain::Current()) keychain->Delete(GetKeychainQuery(key));
+  if (auto keychain = sim::Keychain::Instance()) keychain->Delete(GetKeychainQuery(key));
 }
 
 }  // namespace platform

@@ -46,7 +46,7 @@ bool GetField(std::string_view in, size_t& pos, std::string& field) {
 
 Keychain::Keychain(std::filesystem::path folder) : folder_(std::move(folder)), file_(folder_ / kFileName) { Load(); }
 
-std::shared_ptr<Keychain> Keychain::Current() {
+std::shared_ptr<Keychain> Keychain::Instance() {
   std::lock_guard lock(InstalledMutex());
   return Installed();
 }

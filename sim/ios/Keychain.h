@@ -6,7 +6,7 @@
 //
 //   sim::Keychain::Install(std::make_shared<sim::Keychain>(folder));
 //   KeychainQuery q; q.service = q.account = "k"; q.valueData = "v";
-//   sim::Keychain::Current()->Add(q);
+//   sim::Keychain::Instance()->Add(q);
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -62,7 +62,7 @@ class Keychain {
   explicit Keychain(std::filesystem::path folder);
 
   // The process's keychain, or null before one is installed.
-  static std::shared_ptr<Keychain> Current();
+  static std::shared_ptr<Keychain> Instance();
   static void Install(std::shared_ptr<Keychain> keychain);
 
   int Add(const KeychainQuery& attributes);

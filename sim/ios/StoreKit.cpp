@@ -125,7 +125,7 @@ StoreOutcome StoreCatalogue::OutcomeFor(std::string_view productId) const {
 
 AppStore::AppStore(StoreCatalogue catalogue) : catalogue_(std::move(catalogue)) {}
 
-std::shared_ptr<AppStore> AppStore::Current() {
+std::shared_ptr<AppStore> AppStore::Instance() {
   std::lock_guard lock(InstallMutex());
   return InstalledStore();
 }
@@ -193,7 +193,7 @@ void AppStore::SetReceiptPath(std::optional<std::filesystem::path> path) {
 }
 
 std::filesystem::path AppStoreReceiptPath() {
-  if (auto store = AppStore::Current())
+  if (auto store = AppStore::Instance())
     if (auto path = store->receiptPath()) return *path;
   return MainBundle::Shared().resourcePath() / "StoreKit" / "receipt";
 }
@@ -211,7 +211,7 @@ void ProductsRequest::Start() {
 void ProductsRequest::Answer() {
   if (cancelled_) return;
   auto delegate = delegate_.lock();
-  auto store = AppStore::Current();
+  auto store = AppStore::Instance();
   std::optional<long> failure = store ? store->TakeProductsRequestFailure() : NSURLErrorNotConnectedToInternet;
   if (!delegate) return;
   if (failure) {
@@ -245,7 +245,7 @@ void PaymentQueue::InstallDefault(std::shared_ptr<PaymentQueue> queue) {
 }
 
 bool PaymentQueue::canMakePayments() {
-  auto store = AppStore::Current();
+  auto store = AppStore::Instance();
   return store && store->paymentsAllowed();
 }
 
@@ -354,7 +354,7 @@ void PaymentQueue::Notify(std::vector<TransactionPtr> transactions) {
 void PaymentQueue::addPayment(Payment payment) {
   auto t = std::make_shared<PaymentTransaction>();
   t->payment_ = std::move(payment);
-  auto store = AppStore::Current();
+  auto store = AppStore::Instance();
   t->outcome_ = store ? store->TakeOutcome(t->payment_.productIdentifier) : StoreOutcome::Fail(SKErrorUnknown);
   transactions_.push_back(t);
   Store();
@@ -392,7 +392,7 @@ void PaymentQueue::ApplyOutcome(const TransactionPtr& t) {
       t->outcome_ = StoreOutcome::Approve();
       history_.push_back({*t->id_, t->payment_.productIdentifier, t->payment_.applicationUsername});
       Store();
-      auto store = AppStore::Current();
+      auto store = AppStore::Instance();
       if (store && store->writesReceipt()) WriteReceipt();
       break;
     }

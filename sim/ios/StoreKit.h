@@ -107,7 +107,7 @@ class StoreCatalogue {
 class AppStore {
  public:
   explicit AppStore(StoreCatalogue catalogue = {});
-  static std::shared_ptr<AppStore> Current();
+  static std::shared_ptr<AppStore> Instance();
   static void Install(std::shared_ptr<AppStore> store);
 
   const StoreCatalogue& catalogue() const { return catalogue_; }

@@ -55,7 +55,7 @@ class BundleFixture : public ::testing::Test {
     core::BuildFlags::ResourcesMode = false;
   }
 
-  std::string PackageRoot() const { return player.TryCurrent()->application().streamingAssetsPath; }
+  std::string PackageRoot() const { return player.TryInstance()->application().streamingAssetsPath; }
   std::string PersistentRoot() const { return core::GameUtility::PersistentRoot(); }
 
   static void WriteBundle(const std::string& path, std::vector<engine::BundleAsset> assets) {

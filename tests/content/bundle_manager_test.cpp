@@ -7,6 +7,7 @@
 
 #include "content/BundleManager.h"
 #include "engine/Application.h"
+#include "engine/Time.h"
 #include "tests/content/BundleFixture.h"
 
 using namespace reelhost::test;

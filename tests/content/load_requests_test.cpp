@@ -10,6 +10,7 @@
 #include "content/AssetBatchLoad.h"
 #include "content/BundleLoadRequest.h"
 #include "content/PendingBundleCallback.h"
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundleWriter.h"

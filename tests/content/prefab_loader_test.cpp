@@ -13,6 +13,7 @@
 #include "core/ScriptHost.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "tests/content/BundleFixture.h"
 #include "tests/core/LuaHostFixture.h"

@@ -9,7 +9,9 @@
 #include "core/ErrorReporter.h"
 #include "core/ScriptHost.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
+#include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
 #include "tests/core/TempDir.h"
 

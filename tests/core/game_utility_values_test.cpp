@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "core/GameUtility.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
+#include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"

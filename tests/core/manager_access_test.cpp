@@ -75,7 +75,7 @@ TEST(ManagerAccess, FindTypeSearchesOnlyTheHostsOwnTypes) {
     note(ManagerAccess.FindType('NoSuchType'))
   )lua");
   EXPECT_EQ(h.lua.Calls(), "ScriptHost,Behaviour,false,ScriptHost,true,nil,nil,nil");
-  EXPECT_TRUE(engine::TypeRegistry::Global().Find("Canvas"));  // it exists, as an engine type
+  EXPECT_TRUE(engine::TypeRegistry::Instance().Find("Canvas"));  // it exists, as an engine type
 }
 
 TEST(ManagerAccess, AccessorsGiveTheManagersOrNil) {

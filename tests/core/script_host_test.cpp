@@ -6,6 +6,7 @@
 #include "core/ScriptHost.h"
 #include "core/ScriptTableOwner.h"
 #include "core/native/ProtoImporter.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"
 #include "tests/core/CaptureLog.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 
 namespace enginetest {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/AsyncOperation.h"
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
+#include "engine/Time.h"
 
 using namespace engine;
 

@@ -1,3 +1,4 @@
+#include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/NativeMessages.h"
 #include "engine/TypeRegistry.h"
@@ -196,7 +197,7 @@ class CapturingLog : public ILogHandler {
 }  // namespace
 
 TEST(Messages, ByNameAndByTypeName) {
-  TypeRegistry::Global().Register<Named>("NamedForTest");
+  TypeRegistry::Instance().Register<Named>("NamedForTest");
   auto log = std::make_shared<CapturingLog>();
   Player player;
   Debug::SetLogHandler(log);

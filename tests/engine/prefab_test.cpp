@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "engine/Handheld.h"
 #include "engine/Player.h"
 #include "engine/SerializedField.h"
@@ -48,7 +49,7 @@ class Probe : public Behaviour {
 };
 
 void RegisterProbe() {
-  auto& r = TypeRegistry::Global();
+  auto& r = TypeRegistry::Instance();
   if (r.Find(Probe::kTypeName)) return;
   r.Register<Probe>(std::string(Probe::kTypeName));
   r.AddField(Probe::kTypeName, MakeField("flag", &Probe::flag));

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/TypeRegistry.h"
 #include "luakit/Binder.h"
@@ -26,7 +27,7 @@ struct Spinner : engine::Behaviour {
 
 class EngineObjectsTest : public luakittest::EngineLuaRun {
  protected:
-  static void SetUpTestSuite() { engine::TypeRegistry::Global().Register<Spinner>("SpinnerForTest"); }
+  static void SetUpTestSuite() { engine::TypeRegistry::Instance().Register<Spinner>("SpinnerForTest"); }
 };
 
 TEST_F(EngineObjectsTest, ADestroyedObjectReadsNilAndItsHeldUserdataErrors) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "luakit/Binder.h"

@@ -35,7 +35,7 @@ TEST_F(KeychainManagerTest, SaveReplacesLoadReadsDeleteRemovesPerKey) {
   EXPECT_EQ(KeychainManager::Load("p1"), std::nullopt);
   EXPECT_EQ(KeychainManager::Load("p2"), "order-2");
   KeychainManager::Delete("p1");  // deleting a missing item is quiet
-  EXPECT_EQ(sim::Keychain::Current()->size(), 1u);
+  EXPECT_EQ(sim::Keychain::Instance()->size(), 1u);
 }
 
 TEST_F(KeychainManagerTest, ItemDataIsAKeyedArchiveAndOtherDataReadsAsNone) {
@@ -43,12 +43,12 @@ TEST_F(KeychainManagerTest, ItemDataIsAKeyedArchiveAndOtherDataReadsAsNone) {
   sim::KeychainQuery q = KeychainManager::GetKeychainQuery("k");
   q.returnData = true;
   std::string data;
-  ASSERT_EQ(sim::Keychain::Current()->CopyMatching(q, &data), sim::errSecSuccess);
+  ASSERT_EQ(sim::Keychain::Instance()->CopyMatching(q, &data), sim::errSecSuccess);
   EXPECT_EQ(data, sim::KeyedArchiver::ArchivedText("value"));
 
   sim::KeychainQuery raw = KeychainManager::GetKeychainQuery("raw");
   raw.valueData = "plain bytes";
-  ASSERT_EQ(sim::Keychain::Current()->Add(raw), sim::errSecSuccess);
+  ASSERT_EQ(sim::Keychain::Instance()->Add(raw), sim::errSecSuccess);
   EXPECT_EQ(KeychainManager::Load("raw"), std::nullopt);
 }
 
@@ -133,7 +133,7 @@ TEST_F(KeychainManagerTest, AFailedSaveKeepsTheOldValue) {
   // Once writes work again, the save replaces the value in place.
   KeychainManager::Save(KeychainManager::kDeviceIdKey, "device-2");
   EXPECT_EQ(KeychainManager::Load(KeychainManager::kDeviceIdKey), "device-2");
-  EXPECT_EQ(sim::Keychain::Current()->size(), 1u);
+  EXPECT_EQ(sim::Keychain::Instance()->size(), 1u);
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_P(PurchaseVersionTest, RoundsDownBeforeComparing) {
   auto docs = Documents();
   EXPECT_EQ(!docs.empty(), GetParam().tooOld);
   EXPECT_EQ(platform::IAPInterface::SystemTooOld(), GetParam().tooOld);
-  EXPECT_EQ(platform::IAPManager::Shared() == nullptr, GetParam().tooOld);
+  EXPECT_EQ(platform::IAPManager::Instance() == nullptr, GetParam().tooOld);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PurchaseVersionTest,

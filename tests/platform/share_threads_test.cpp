@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "core/JsonCodec.h"
+#include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

@@ -1,3 +1,4 @@
+#include "engine/Behaviour.h"
 #include "platform/ios/ShareUtil.h"
 
 #include <gmock/gmock.h>

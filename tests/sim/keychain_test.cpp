@@ -116,9 +116,9 @@ TEST(Keychain, InstalledKeychainIsCurrent) {
   TempDir dir;
   auto k = std::make_shared<Keychain>(dir.path);
   Keychain::Install(k);
-  EXPECT_EQ(Keychain::Current(), k);
+  EXPECT_EQ(Keychain::Instance(), k);
   Keychain::Install(nullptr);
-  EXPECT_EQ(Keychain::Current(), nullptr);
+  EXPECT_EQ(Keychain::Instance(), nullptr);
 }
 
 TEST(KeyedArchiver, RoundTripsTextsAndRejectsOtherData) {

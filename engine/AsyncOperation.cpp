@@ -1,4 +1,4 @@
-#include "engine/Coroutine.h"
+#include "engine/AsyncOperation.h"
 
 namespace engine {
 
