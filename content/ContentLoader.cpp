@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/BundleManager.h"
+#include "content/BundleNameText.h"
 #include "content/BundleRecord.h"
 #include "content/ContentSettings.h"
 #include "core/BuildFlags.h"
@@ -16,9 +17,9 @@
 #include "core/CoroutineHost.h"
 #include "core/GameLog.h"
 #include "core/GameUtility.h"
+#include "engine/Application.h"
 #include "engine/AtomicFile.h"
 #include "engine/Debug.h"
-#include "engine/Application.h"
 #include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/web/WebRequest.h"
@@ -219,19 +220,6 @@ namespace content {
 // ---------------------------------------------------------------- path loads
 
 namespace {
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // The asset as the type asked for. A picture stored as a texture is also its own whole sprite,
 // the way the engine imports a single-sprite texture; the loader keeps such a new sprite.

@@ -1,6 +1,7 @@
 #include "content/PrefabLoader.h"
 
 #include "content/BundleManager.h"
+#include "content/BundleNameText.h"
 #include "content/ContentSettings.h"
 #include "core/BuildFlags.h"
 #include "engine/Debug.h"
@@ -35,20 +36,6 @@ engine::Ref<PrefabLoader>& InstanceSlot() {
   return instance;
 }
 
-// ASCII only: the same bundle name whatever the locale.
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  if (from.empty()) return text;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 long long MillisSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
@@ -86,7 +73,7 @@ bool PrefabLoader::ManagerUnloading() {
 }
 
 PrefabLoader::Address PrefabLoader::MapPath(std::string_view path, bool wholePathRule) {
-  const std::string lower = Lower(path);
+  const std::string lower = AsciiLower(path);
   const std::string prefix = std::string(settings::kPrefabPrefix) + std::string(settings::kPathSeparator);
   const std::string suffix(settings::kBundleSuffix);
   size_t slash = lower.rfind(settings::kPathSeparator);
@@ -160,7 +147,7 @@ void PrefabLoader::LoadFromBundle(const std::string& path, Delivery deliver) {
       loader->Finish();
       return;
     }
-    loader->bundleOfPath_[Lower(path)] = address.bundle;
+    loader->bundleOfPath_[AsciiLower(path)] = address.bundle;
     record->LoadAssetsAsync<engine::Object>(
         {address.asset}, [self, path, address, deliver, asked](const std::vector<std::shared_ptr<engine::Object>>& assets) {
           auto* loader = self.get();
@@ -227,7 +214,7 @@ void PrefabLoader::Preload(const std::string& path, std::function<void(bool)> do
     return;
   }
   auto self = engine::Ref<PrefabLoader>::FromRaw(&loader);
-  const std::string key = Lower(path);
+  const std::string key = AsciiLower(path);
   try {
     manager->LoadBundle(address.bundle, [self, key, address, finish](std::shared_ptr<BundleRecord> record) {
       if (!record) {
@@ -252,7 +239,7 @@ void PrefabLoader::ReleaseByPath(const std::string& path) {
   if (UseResources()) return;
   Address address = MapPath(path, false);
   // The bundle this path's load opened: a whole-path prefab's own bundle, not its folder's.
-  if (auto it = loader.bundleOfPath_.find(Lower(path)); it != loader.bundleOfPath_.end()) {
+  if (auto it = loader.bundleOfPath_.find(AsciiLower(path)); it != loader.bundleOfPath_.end()) {
     address.bundle = it->second;
     loader.bundleOfPath_.erase(it);
   }

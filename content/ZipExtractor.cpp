@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/PackageInstaller.h"
 #include "content/ZipReader.h"
 #include "core/AppBootstrap.h"
 #include "engine/Debug.h"
@@ -78,14 +79,7 @@ ZipExtractor* ZipExtractor::AddToSceneRoot() {
   return roots.front()->AddComponent<ZipExtractor>().get();
 }
 
-int64_t ZipExtractor::NowMs() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  auto utcMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  return utcMs + static_cast<int64_t>(local.tm_gmtoff) * 1000;
-}
+int64_t ZipExtractor::NowMs() { return PackageInstaller::NowMs(); }  // the same local-time clock
 
 // --- extraction --------------------------------------------------------------------------------
 

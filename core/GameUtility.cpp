@@ -10,6 +10,7 @@
 
 #include "core/BuildFlags.h"
 #include "core/CoreSettings.h"
+#include "core/TextPosition.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 
@@ -56,23 +57,6 @@ struct Md5 {
   }
 };
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 std::string FromUtf16(std::string_view b, bool little) {
   if (b.size() % 2) throw DataFormatError("UTF-16 text with an odd number of bytes");

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 
+#include "core/TextPosition.h"
+
 namespace core {
 
 namespace {
@@ -36,24 +38,6 @@ inline int HexValue(char c) {
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 2);
-  } else if (cp < 0x10000) {
-    char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 3);
-  } else {
-    char b[4] = {
-        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-    out.append(b, 4);
-  }
-}
 
 constexpr unsigned kReplacement = 0xFFFD;
 
@@ -125,15 +109,7 @@ struct StackTrim {
 }  // namespace
 
 void JsonParser::Fail(JsonParseError::Reason reason, std::size_t at, std::string_view what) const {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
-    if (text_[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
+  const auto [line, column] = LineColumnAt(text_, at);
   throw JsonParseError(reason, at,
                        "JSON: " + std::string(what) + " at offset " + std::to_string(at) +
                            " (line " + std::to_string(line) + ", column " + std::to_string(column) +

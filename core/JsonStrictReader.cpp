@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/TextPosition.h"
+
 namespace core {
 
 namespace {
@@ -21,15 +23,7 @@ class Reader {
 
  private:
   [[noreturn]] void Fail(std::size_t at, std::string_view what) const {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    const auto [line, column] = LineColumnAt(text_, at);
     throw JsonSyntaxError(line, column,
                           "JSON: " + std::string(what) + " at line " + std::to_string(line) +
                               ", column " + std::to_string(column));
@@ -144,23 +138,6 @@ class Reader {
     return v;
   }
 
-  static void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
 
   std::string String() {
     const std::size_t open = pos_++;
