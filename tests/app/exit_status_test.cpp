@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "tests/app/HostProcess.h"
@@ -39,6 +40,8 @@ struct StartupCase {
   const char* main;   // the main script, or null for none
   const char* cause;  // what the stderr line names
 };
+
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedStartup : public ::testing::TestWithParam<StartupCase> {};
 
