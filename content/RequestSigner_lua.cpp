@@ -19,15 +19,4 @@ void RegisterRequestSigner(lua_State* L) {
       });
 }
 
-void RegisterContentClasses(lua_State* L) {
-  RegisterRequestSigner(L);
-  RegisterBundleManager(L);
-  RegisterPrefabLoader(L);
-  RegisterContentLoader(L);
-  RegisterZipExtractor(L);
-  RegisterResumableDownloader(L);
-  RegisterHttpMessageClient(L);
-  RegisterDownloadWorker(L);
-}
-
 }  // namespace content

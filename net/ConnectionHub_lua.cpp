@@ -88,7 +88,7 @@ int CloseSlot(lua_State* L) {
 
 }  // namespace
 
-void BindConnectionHub(lua_State* L) {
+void RegisterConnectionHub(lua_State* L) {
   luakit::ClassBinder(L, "ConnectionHub", "Behaviour")
       .StaticVar("Instance",
                  [](lua_State* L) {
