@@ -1,0 +1,68 @@
+// The argument forms scripts rely on for the host's static helpers: nil as empty text, numbers
+// as text, further arguments ignored, and the messages of a wrong argument.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/HostApp.h"
+#include "core/ErrorReporter.h"
+#include "core/HostSettings.h"
+#include "core/ScriptHost.h"
+#include "engine/Player.h"
+#include "luakit/ScriptError.h"
+
+namespace {
+
+struct Form {
+  const char* chunk;
+  const char* result;  // the chunk's result as text (tostring), or the end of its error message
+  bool error = false;
+};
+
+class ScriptArgumentForms : public ::testing::TestWithParam<Form> {
+ protected:
+  std::unique_ptr<engine::Player> player;
+  engine::Ref<core::ScriptHost> host;
+  void SetUp() override {
+    app::RegisterHostTypes();
+    core::HostSettings::Instance().Set("signingSalt", "test-salt");
+    player = std::make_unique<engine::Player>(engine::PlayerConfig{});
+    host = engine::GameObject::New("managers")->AddComponent<core::ScriptHost>();
+    host->Init();
+  }
+  void TearDown() override {
+    player.reset();
+    core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));
+  }
+};
+
+TEST_P(ScriptArgumentForms, ReadAsBefore) {
+  const Form& f = GetParam();
+  if (f.error) {
+    try {
+      host->RunChunk(f.chunk);
+      ADD_FAILURE() << f.chunk << " raised no error";
+    } catch (const luakit::ScriptError& e) {
+      EXPECT_THAT(e.message(), ::testing::EndsWith(f.result)) << f.chunk;
+    }
+    return;
+  }
+  auto r = host->RunChunk(std::string("return tostring(") + f.chunk + ")");
+  ASSERT_FALSE(r.empty()) << f.chunk;
+  EXPECT_EQ(r.front().ToStringView(), f.result) << f.chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RequestSigner, ScriptArgumentForms,
+    ::testing::Values(Form{"RequestSigner.Sha1Hex(nil) == RequestSigner.Sha1Hex('')", "true"},
+                      Form{"RequestSigner.Sha1Hex() == RequestSigner.Sha1Hex('')", "true"},
+                      Form{"RequestSigner.Sha1Hex(12) == RequestSigner.Sha1Hex('12')", "true"},
+                      Form{"RequestSigner.Sha1Hex('a', {}, 3) == RequestSigner.Sha1Hex('a')", "true"},
+                      Form{"RequestSigner.AppendTag(nil) == RequestSigner.AppendTag('')", "true"},
+                      Form{"select('#', RequestSigner.AppendTag('x'))", "1"},
+                      Form{"RequestSigner.Sha1Hex({})", "bad argument #1 (string expected, got table)", true},
+                      Form{"RequestSigner:AppendTag('x')", "bad argument #1 (string expected, got table)", true},
+                      Form{"RequestSigner.AppendTag(false)", "bad argument #1 (string expected, got boolean)",
+                           true}));
+
+
+}  // namespace
