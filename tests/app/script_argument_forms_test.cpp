@@ -64,5 +64,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"RequestSigner.AppendTag(false)", "bad argument #1 (string expected, got boolean)",
                            true}));
 
+INSTANTIATE_TEST_SUITE_P(
+    GameUtility, ScriptArgumentForms,
+    ::testing::Values(Form{"type(GameUtility.DataRoot) .. type(GameUtility.PackageRoot)", "stringstring"},
+                      Form{"GameUtility.FileExists('/nonexistent/reelhost')", "false"},
+                      Form{"GameUtility.FileExists(nil)", "false"},
+                      Form{"GameUtility.FileExists()", "false"},
+                      Form{"GameUtility.DirectoryExists('/tmp', 1, 2)", "true"},
+                      Form{"GameUtility.EnsureDirectory(false)", "bad argument #1 (string expected, got boolean)", true},
+                      Form{"GameUtility:FileExists('/tmp')", "bad argument #1 (string expected, got table)", true},
+                      Form{"GameUtility.SetPackageRoot({})", "bad argument #1 (string expected, got table)", true},
+                      Form{"select('#', GameUtility.ListSubdirectories('/nonexistent/reelhost'))", "0"},
+                      Form{"select('#', GameUtility.ListSubdirectories(nil))", "0"},
+                      Form{"type(GameUtility.ListSubdirectories('/'))", "table"},
+                      Form{"GameUtility.StringMd5(12) == GameUtility.StringMd5('12')", "true"},
+                      Form{"GameUtility.StringMd5('a', {}) == GameUtility.StringMd5('a')", "true"},
+                      Form{"GameUtility.StringMd5()", "bad argument #1 (string expected, got no value)", true},
+                      Form{"GameUtility.ReadText(nil)", "bad argument #1 (string expected, got nil)", true},
+                      Form{"GameUtility.GunzipText(nil)", ""},
+                      Form{"GameUtility.GunzipText({})", "bad argument #1 (string expected, got table)", true},
+                      Form{"GameUtility.StreamingRoot(1) == GameUtility.StreamingRoot()", "true"},
+                      Form{"GameUtility.CheckEditorContent('x')", "0"},
+                      Form{"GameUtility.DataRoot = 'x'", "GameUtility.DataRoot is read-only", true},
+                      Form{"GameUtility.PlatformFolder({}) == GameUtility.PlatformFolder()", "true"}));
 
 }  // namespace
