@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/HostApp.h"
+#include "core/BuildFlags.h"
 #include "core/ErrorReporter.h"
 #include "core/HostSettings.h"
 #include "core/ScriptHost.h"
@@ -22,6 +23,10 @@ class ScriptArgumentForms : public ::testing::TestWithParam<Form> {
  protected:
   std::unique_ptr<engine::Player> player;
   engine::Ref<core::ScriptHost> host;
+  // The build flags scripts may set, put back after each case.
+  bool resourcesMode = core::BuildFlags::ResourcesMode;
+  std::string extraText1 = core::BuildFlags::ExtraText1, extraText2 = core::BuildFlags::ExtraText2;
+  int32_t extraNumber = core::BuildFlags::ExtraNumber;
   void SetUp() override {
     app::RegisterHostTypes();
     core::HostSettings::Instance().Set("signingSalt", "test-salt");
@@ -30,6 +35,10 @@ class ScriptArgumentForms : public ::testing::TestWithParam<Form> {
     host->Init();
   }
   void TearDown() override {
+    core::BuildFlags::ResourcesMode = resourcesMode;
+    core::BuildFlags::ExtraText1 = extraText1;
+    core::BuildFlags::ExtraText2 = extraText2;
+    core::BuildFlags::ExtraNumber = extraNumber;
     player.reset();
     core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));
   }
@@ -87,5 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"GameUtility.CheckEditorContent('x')", "0"},
                       Form{"GameUtility.DataRoot = 'x'", "GameUtility.DataRoot is read-only", true},
                       Form{"GameUtility.PlatformFolder({}) == GameUtility.PlatformFolder()", "true"}));
+
+// A chunk that sets a flag and reads it back.
+#define SET_AND_READ(flag, value) "(function() BuildFlags." flag " = " value " return BuildFlags." flag " end)()"
+INSTANTIATE_TEST_SUITE_P(
+    BuildFlags, ScriptArgumentForms,
+    ::testing::Values(Form{SET_AND_READ("ResourcesMode", "1"), "true"},
+                      Form{SET_AND_READ("ResourcesMode", "nil"), "false"},
+                      Form{SET_AND_READ("ResourcesMode", "'x'"), "true"},
+                      Form{SET_AND_READ("ExtraText1", "12"), "12"},
+                      Form{SET_AND_READ("ExtraText2", "'a'"), "a"},
+                      Form{SET_AND_READ("ExtraText1", "{}"), "bad argument #1 (string expected, got table)", true},
+                      Form{SET_AND_READ("ExtraText2", "nil"), "bad argument #1 (string expected, got nil)", true},
+                      Form{SET_AND_READ("ExtraNumber", "7.9"), "7"},
+                      Form{SET_AND_READ("ExtraNumber", "'12'"), "12"},
+                      Form{SET_AND_READ("ExtraNumber", "-2^31"), "-2147483648"},
+                      Form{SET_AND_READ("ExtraNumber", "2^31"), "bad argument #1 to '__newindex' (32-bit integer expected)", true},
+                      Form{SET_AND_READ("ExtraNumber", "0/0"), "bad argument #1 to '__newindex' (32-bit integer expected)", true},
+                      Form{SET_AND_READ("ExtraNumber", "{}"), "bad argument #1 to '__newindex' (number expected, got table)", true},
+                      Form{SET_AND_READ("ExtraNumber", "'x'"), "bad argument #1 to '__newindex' (number expected, got string)", true},
+                      Form{"type(BuildFlags.ClientTag) .. type(BuildFlags.DataFolderPath) .. type(BuildFlags.IsEditor)", "stringstringboolean"},
+                      Form{"BuildFlags.ClientTag = 'x'", "BuildFlags.ClientTag is read-only", true},
+                      Form{"BuildFlags.IsEditor = true", "BuildFlags.IsEditor is read-only", true}));
+#undef SET_AND_READ
 
 }  // namespace
