@@ -33,8 +33,7 @@ int ListSubdirectories(lua_State* L) {
 }  // namespace
 
 void RegisterGameUtility(lua_State* L) {
-  luakit::ClassBinder(L, "GameUtility");  // reopened by hand in GameUtilityValues_lua.cpp
-  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "GameUtility")
+  luakit::Module(*luakit::ScriptState::Of(L), "GameUtility")
       .ReadOnly("DataRoot", &GameUtility::DataRoot)
       .ReadOnly("PersistentRoot", &GameUtility::PersistentRoot)
       .ReadOnly("PackageRoot", &GameUtility::PackageRoot)

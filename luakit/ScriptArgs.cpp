@@ -19,4 +19,14 @@ ScriptValues Rest::values() const {
   return out;
 }
 
+namespace detail {
+
+StateCore& CoreForRaw(lua_State* L) {
+  StateCore* c = CoreOf(L);
+  if (!c) throw BindError("not a script state of the kit");
+  return *c;
+}
+
+}  // namespace detail
+
 }  // namespace luakit

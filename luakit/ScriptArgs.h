@@ -49,7 +49,20 @@ struct Results {
 // The text check of luakit/Lua.h (Lua.cpp), which `Text` shares.
 std::string CheckText(lua_State* L, int index);
 
+// The typed layer's own conversions of one stack slot, for the few raw functions (`Raw`) that
+// still read or write a value the layer knows how to carry: whether the value at `index` could
+// be a T, the value as T (throws ArgumentError, as the layer does), and a push.
+template <class T>
+bool IsArgOf(lua_State* L, int index);
+template <class T>
+T ArgAs(lua_State* L, int index);
+template <class T>
+int PushAs(lua_State* L, const T& value);
+
 namespace detail {
+
+// The state core of a raw function's Lua state; throws BindError outside a kit state.
+StateCore& CoreForRaw(lua_State* L);
 
 template <>
 struct MayBeAbsent<Text> : std::true_type {};
@@ -87,4 +100,18 @@ struct Stack<Results> {
 };
 
 }  // namespace detail
+
+template <class T>
+bool IsArgOf(lua_State* L, int index) {
+  return detail::Stack<T>::Is(L, detail::CoreForRaw(L), index);
+}
+template <class T>
+T ArgAs(lua_State* L, int index) {
+  return static_cast<T>(detail::Stack<T>::Get(L, detail::CoreForRaw(L), index));
+}
+template <class T>
+int PushAs(lua_State* L, const T& value) {
+  return detail::Stack<T>::Push(L, detail::CoreForRaw(L), value);
+}
+
 }  // namespace luakit

@@ -95,7 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"GameUtility.StreamingRoot(1) == GameUtility.StreamingRoot()", "true"},
                       Form{"GameUtility.CheckEditorContent('x')", "0"},
                       Form{"GameUtility.DataRoot = 'x'", "GameUtility.DataRoot is read-only", true},
-                      Form{"GameUtility.PlatformFolder({}) == GameUtility.PlatformFolder()", "true"}));
+                      Form{"GameUtility.PlatformFolder({}) == GameUtility.PlatformFolder()", "true"},
+                      Form{"GameUtility.TextAfterUnderscore('ab_cd', {})", "cd"},
+                      Form{"GameUtility.TextAfterUnderscore(12)", "12"},
+                      Form{"GameUtility.TextAfterUnderscore()", "bad argument #1 (string expected, got no value)", true},
+                      Form{"select('#', GameUtility.Ignore(1, 2))", "0"},
+                      Form{"GameUtility.AlwaysTrue(false)", "true"},
+                      Form{"type(GameUtility.UnixTimeMillis(5)) .. type(GameUtility.NowString({}))", "numberstring"},
+                      Form{"GameUtility.ToInt('7')", "7"},
+                      Form{"GameUtility.RandomInt(1.5, 2)", "bad argument #1 (32-bit integer expected)", true},
+                      Form{"#GameUtility.GetWorldCorners(nil, {1, 2})", "2"}));
 
 // A chunk that sets a flag and reads it back.
 #define SET_AND_READ(flag, value) "(function() BuildFlags." flag " = " value " return BuildFlags." flag " end)()"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "luakit/Binder.h"
+#include "luakit/Lua.h"
 #include "tests/luakit/LuaRun.h"
 
 using namespace luakit;
@@ -81,6 +82,34 @@ TEST_F(ScriptArgsTest, ResultsPushEveryValueAndNoneWhenEmpty) {
   EXPECT_EQ(Eval("select(3, A.results(3))").ToNumber(), 3);
   // More results than the stack holds at a call are pushed after growing it.
   EXPECT_EQ(Eval("select('#', A.results(500))").ToNumber(), 500);
+}
+
+struct Point {
+  double x = 0;
+};
+
+// A raw function reading and writing a bound value through the layer's own conversions.
+int Shift(lua_State* L) {
+  if (!IsArgOf<Point>(L, 1)) return 0;
+  Point p = ArgAs<Point>(L, 1);
+  p.x += 1;
+  return PushAs(L, p);
+}
+
+TEST_F(ScriptArgsTest, RawFunctionsConvertThroughTheLayer) {
+  Class<Point>(state, "Point").Constructor<>().Variable("x", &Point::x);
+  Module(state, "Raw").Raw("Shift", &Shift).Raw("Bad", [](lua_State* L) {
+    try {
+      ArgAs<Point>(L, 1);
+    } catch (const ArgumentError& e) {
+      lua_pushstring(L, e.what());
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(Eval("Raw.Shift(Raw.Shift(Point.New())).x").ToNumber(), 2);
+  EXPECT_EQ(Eval("select('#', Raw.Shift(5))").ToNumber(), 0);
+  EXPECT_THAT(std::string(Eval("Raw.Bad({})").ToStringView()), HasSubstr("Point expected, got table"));
 }
 
 }  // namespace
