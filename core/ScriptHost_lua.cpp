@@ -4,7 +4,7 @@
 #include "core/ScriptHost.h"
 #include "engine/assets/Texture2D.h"
 #include "luakit/Lua.h"
-#include "luakit/detail/Stack.h"
+#include "luakit/ScriptArgs.h"
 
 namespace core {
 
@@ -62,9 +62,8 @@ void RegisterScriptHost(lua_State* L) {
         return Guard(L, [&] {
           auto& host = CheckObject<ScriptHost>(L, 1);
           // The scene as the kit hands it to scripts (a Scene value), converted by the kit.
-          luakit::detail::StateCore* core = luakit::detail::CoreOf(L);
-          if (!core) luaL_error(L, "ScriptHost.OnSceneLoaded: no script state");
-          const engine::Scene scene = luakit::detail::Stack<engine::Scene>::Get(L, *core, 2);
+          if (!luakit::ScriptState::Of(L)) luaL_error(L, "ScriptHost.OnSceneLoaded: no script state");
+          const engine::Scene scene = luakit::ArgAs<engine::Scene>(L, 2);
           const auto mode = static_cast<engine::LoadSceneMode>(luaL_checkinteger(L, 3));
           host.OnSceneLoaded(scene, mode);
           return 0;
