@@ -129,4 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"BuildFlags.IsEditor = true", "BuildFlags.IsEditor is read-only", true}));
 #undef SET_AND_READ
 
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionHub, ScriptArgumentForms,
+    ::testing::Values(Form{"ConnectionHub.ResolveHost('127.0.0.1', {})", "127.0.0.1"},
+                      Form{"ConnectionHub.ResolveHost(nil)", "bad argument #1 (string expected, got nil)", true},
+                      Form{"ConnectionHub.Instance", "nil"},
+                      Form{"ConnectionHub.Instance = 1", "ConnectionHub.Instance is read-only", true}));
+
 }  // namespace
