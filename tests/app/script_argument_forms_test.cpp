@@ -136,4 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"ConnectionHub.Instance", "nil"},
                       Form{"ConnectionHub.Instance = 1", "ConnectionHub.Instance is read-only", true}));
 
+INSTANTIATE_TEST_SUITE_P(
+    ScriptHost, ScriptArgumentForms,
+    ::testing::Values(Form{"ScriptHost.Instance == ScriptHost.Instance and ScriptHost.Instance ~= nil", "true"},
+                      Form{"ScriptHost.Instance.gameObject.name", "managers"},
+                      Form{"ScriptHost.Instance = 1", "ScriptHost.Instance is read-only", true},
+                      Form{"AppBootstrap.Instance", "nil"},
+                      Form{"AppBootstrap.Instance = 1", "AppBootstrap.Instance is read-only", true}));
+
 }  // namespace
