@@ -10,6 +10,7 @@
 #include "content/ContentTypes.h"
 #include "core/AppBootstrap.h"
 #include "core/BuildFlags.h"
+#include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/DeviceServices.h"
 #include "core/ErrorReporter.h"

@@ -1,33 +1,19 @@
-// RequestSigner for scripts: two static text functions; nil reads as the empty text.
+// RequestSigner for scripts: two static text functions; nil reads as the empty text, a number as
+// its text, and further arguments are ignored.
+#include <optional>
+
 #include "content/ContentLuaClasses.h"
 #include "content/RequestSigner.h"
-#include "luakit/Lua.h"
+#include "luakit/Binder.h"
 
 namespace content {
 
-namespace {
-std::string TextOrEmpty(lua_State* L, int i) { return lua_isnoneornil(L, i) ? std::string() : luakit::CheckText(L, i); }
-}  // namespace
-
 void RegisterRequestSigner(lua_State* L) {
-  luakit::ClassBinder(L, "RequestSigner")
-      .Static("Sha1Hex", [](lua_State* L) {
-        return luakit::Guard(L, [&] { luakit::PushText(L, RequestSigner::Sha1Hex(TextOrEmpty(L, 1))); return 1; });
-      })
-      .Static("AppendTag", [](lua_State* L) {
-        return luakit::Guard(L, [&] { luakit::PushText(L, RequestSigner::AppendTag(TextOrEmpty(L, 1))); return 1; });
-      });
-}
-
-void RegisterContentClasses(lua_State* L) {
-  RegisterRequestSigner(L);
-  RegisterBundleManager(L);
-  RegisterPrefabLoader(L);
-  RegisterContentLoader(L);
-  RegisterZipExtractor(L);
-  RegisterResumableDownloader(L);
-  RegisterHttpMessageClient(L);
-  RegisterDownloadWorker(L);
+  using Text = std::optional<luakit::Text>;
+  auto orEmpty = [](const Text& t) { return t ? t->value : std::string(); };
+  luakit::Module(*luakit::ScriptState::Of(L), "RequestSigner")
+      .Function("Sha1Hex", [orEmpty](const Text& t, luakit::Rest) { return RequestSigner::Sha1Hex(orEmpty(t)); })
+      .Function("AppendTag", [orEmpty](const Text& t, luakit::Rest) { return RequestSigner::AppendTag(orEmpty(t)); });
 }
 
 }  // namespace content

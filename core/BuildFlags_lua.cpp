@@ -1,33 +1,31 @@
-// BuildFlags for scripts: every member a variable; the computed ones read-only.
+// BuildFlags for scripts: every member a variable; the computed ones read-only. A flag set from a
+// script reads it as Lua does: ResourcesMode by truth, the texts as strings or numbers.
+#include <cstdint>
+
 #include "core/BuildFlags.h"
 #include "core/CoreLuaClasses.h"
-#include "luakit/Lua.h"
+#include "luakit/Binder.h"
 
 namespace core {
 
 void RegisterBuildFlags(lua_State* L) {
-  using luakit::CheckText;
-  luakit::ClassBinder(L, "BuildFlags")
-      .StaticVar("ResourcesMode", [](lua_State* L) { lua_pushboolean(L, BuildFlags::ResourcesMode); return 1; },
-                 [](lua_State* L) { BuildFlags::ResourcesMode = lua_toboolean(L, 1); return 0; })
-      .StaticVar("ExtraText1", [](lua_State* L) { luakit::PushText(L, BuildFlags::ExtraText1); return 1; },
-                 [](lua_State* L) { BuildFlags::ExtraText1 = CheckText(L, 1); return 0; })
-      .StaticVar("ExtraText2", [](lua_State* L) { luakit::PushText(L, BuildFlags::ExtraText2); return 1; },
-                 [](lua_State* L) { BuildFlags::ExtraText2 = CheckText(L, 1); return 0; })
-      .StaticVar("ExtraNumber", [](lua_State* L) { lua_pushinteger(L, BuildFlags::ExtraNumber); return 1; },
-                 [](lua_State* L) {
-                   lua_Number n = luaL_checknumber(L, 1);
-                   if (!(n >= INT32_MIN && n <= INT32_MAX)) return luaL_argerror(L, 1, "32-bit integer expected");
-                   BuildFlags::ExtraNumber = static_cast<int32_t>(n);
-                   return 0;
-                 })
-      .StaticVar("ClientTag", [](lua_State* L) { luakit::PushText(L, BuildFlags::ClientTag()); return 1; })
-      .StaticVar("DataFolderPath", [](lua_State* L) {
-        return luakit::Guard(L, [&] { luakit::PushText(L, BuildFlags::DataFolderPath()); return 1; });
-      })
-      .StaticVar("IsEditor", [](lua_State* L) {
-        return luakit::Guard(L, [&] { lua_pushboolean(L, BuildFlags::IsEditor()); return 1; });
-      });
+  using luakit::Text;
+  luakit::Module(*luakit::ScriptState::Of(L), "BuildFlags")
+      .Property("ResourcesMode", [] { return BuildFlags::ResourcesMode; },
+                [](const luakit::ScriptValue& v) { BuildFlags::ResourcesMode = v.ToBool(); })
+      .Property("ExtraText1", [] { return BuildFlags::ExtraText1; }, [](Text t) { BuildFlags::ExtraText1 = std::move(t.value); })
+      .Property("ExtraText2", [] { return BuildFlags::ExtraText2; }, [](Text t) { BuildFlags::ExtraText2 = std::move(t.value); })
+      // Lua's own number check (numeric strings pass) and its messages, so the value is read
+      // off the stack.
+      .Property("ExtraNumber", [] { return BuildFlags::ExtraNumber; },
+                [](lua_State* L, luakit::Rest) {
+                  lua_Number n = luaL_checknumber(L, 1);
+                  if (!(n >= INT32_MIN && n <= INT32_MAX)) luaL_argerror(L, 1, "32-bit integer expected");
+                  BuildFlags::ExtraNumber = static_cast<int32_t>(n);
+                })
+      .ReadOnly("ClientTag", &BuildFlags::ClientTag)
+      .ReadOnly("DataFolderPath", &BuildFlags::DataFolderPath)
+      .ReadOnly("IsEditor", &BuildFlags::IsEditor);
 }
 
 }  // namespace core

@@ -8,8 +8,8 @@
 #include "core/CoreLuaClasses.h"
 #include "core/GameUtility.h"
 #include "engine/Transform.h"
+#include "luakit/Binder.h"
 #include "luakit/Lua.h"
-#include "luakit/detail/Stack.h"
 
 namespace core {
 
@@ -90,20 +90,18 @@ int GetWorldCorners(lua_State* L) {
   return Guard(L, [&] {
     auto rect = OptRef<engine::RectTransform>(L, 1);
     if (!lua_istable(L, 2)) throw ArgumentError("bad argument #2 (table of Vector3 expected)");
-    auto* core = luakit::detail::CoreOf(L);
     int n = static_cast<int>(lua_objlen(L, 2));
     std::vector<engine::Vector3> corners(static_cast<size_t>(std::max(n, 0)));
     for (int k = 0; k < n; ++k) {
       lua_rawgeti(L, 2, k + 1);
-      if (luakit::detail::Stack<engine::Vector3>::Is(L, *core, -1))
-        corners[static_cast<size_t>(k)] = luakit::detail::Stack<engine::Vector3>::Get(L, *core, -1);
+      if (luakit::IsArgOf<engine::Vector3>(L, -1)) corners[static_cast<size_t>(k)] = luakit::ArgAs<engine::Vector3>(L, -1);
       lua_pop(L, 1);
     }
     auto before = corners;
     GameUtility::GetWorldCorners(rect, corners);
     for (int k = 0; k < n; ++k) {
       if (corners[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]) continue;  // untouched
-      luakit::detail::Stack<engine::Vector3>::Push(L, *core, corners[static_cast<size_t>(k)]);
+      luakit::PushAs(L, corners[static_cast<size_t>(k)]);
       lua_rawseti(L, 2, k + 1);
     }
     lua_pushvalue(L, 2);
@@ -112,63 +110,58 @@ int GetWorldCorners(lua_State* L) {
 }
 }  // namespace
 
+// Members whose arguments the typed layer reads as these always did are typed; those with
+// messages of their own (numbers without a "got", objects of two kinds, values of any kind)
+// stay small raw functions.
 void RegisterGameUtilityValues(lua_State* L) {
-  luakit::ClassBinder(L, "GameUtility")
-      .Static("ToInt", [](lua_State* L) {
+  using luakit::Rest;
+  using luakit::Text;
+  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "GameUtility")
+      .Raw("ToInt", [](lua_State* L) {
         return Guard(L, [&] { lua_pushnumber(L, GameUtility::ToInt(ArgValue(L, 1))); return 1; });
       })
-      .Static("ToRoundedFloat", [](lua_State* L) {
+      .Raw("ToRoundedFloat", [](lua_State* L) {
         return Guard(L, [&] { lua_pushnumber(L, GameUtility::ToRoundedFloat(ArgValue(L, 1))); return 1; });
       })
-      .Static("ToLong", [](lua_State* L) {
+      .Raw("ToLong", [](lua_State* L) {
         return Guard(L, [&] { lua_pushnumber(L, static_cast<double>(GameUtility::ToLong(ArgValue(L, 1)))); return 1; });
       })
-      .Static("Random", RandomFloat)
-      .Static("RandomFloat", RandomFloat)
-      .Static("RandomInt", [](lua_State* L) {
+      .Raw("Random", RandomFloat)
+      .Raw("RandomFloat", RandomFloat)
+      .Raw("RandomInt", [](lua_State* L) {
         return Guard(L, [&] { lua_pushnumber(L, GameUtility::RandomInt(CheckInt32(L, 1), CheckInt32(L, 2))); return 1; });
       })
-      .Static("TextAfterUnderscore", [](lua_State* L) {
-        return Guard(L, [&] { luakit::PushText(L, GameUtility::TextAfterUnderscore(CheckText(L, 1))); return 1; });
-      })
-      .Static("UnixTimeMillis", [](lua_State* L) {
-        lua_pushnumber(L, static_cast<double>(GameUtility::UnixTimeMillis()));
-        return 1;
-      })
-      .Static("NowString", [](lua_State* L) {
-        return Guard(L, [&] { luakit::PushText(L, GameUtility::NowString()); return 1; });
-      })
-      .Static("AlwaysTrue", [](lua_State* L) {
-        lua_pushboolean(L, GameUtility::AlwaysTrue());
-        return 1;
-      })
-      .Static("Ignore", [](lua_State*) { return 0; })
-      .Static("FindChild", [](lua_State* L) {
+      .Function("TextAfterUnderscore", [](const Text& t, Rest) { return GameUtility::TextAfterUnderscore(t.value); })
+      .Function("UnixTimeMillis", [](Rest) { return static_cast<double>(GameUtility::UnixTimeMillis()); })
+      .Function("NowString", [](Rest) { return GameUtility::NowString(); })
+      .Function("AlwaysTrue", [](Rest) { return GameUtility::AlwaysTrue(); })
+      .Function("Ignore", [](Rest) {})
+      .Raw("FindChild", [](lua_State* L) {
         return Guard(L, [&] { return Push(L, GameUtility::FindChild(CheckTransformOrObject(L, 1), CheckText(L, 2))); });
       })
-      .Static("FindSibling", [](lua_State* L) {
+      .Raw("FindSibling", [](lua_State* L) {
         return Guard(L, [&] { return Push(L, GameUtility::FindSibling(CheckTransformOrObject(L, 1), CheckText(L, 2))); });
       })
-      .Static("DestroyChildren", [](lua_State* L) {
+      .Raw("DestroyChildren", [](lua_State* L) {
         return Guard(L, [&] { GameUtility::DestroyChildren(OptRef<Transform>(L, 1)); return 0; });
       })
-      .Static("SetCanvasOrder", [](lua_State* L) {
+      .Raw("SetCanvasOrder", [](lua_State* L) {
         return Guard(L, [&] { GameUtility::SetCanvasOrder(CheckRef<GameObject>(L, 1), CheckInt32(L, 2)); return 0; });
       })
-      .Static("RemoveCanvas", [](lua_State* L) {
+      .Raw("RemoveCanvas", [](lua_State* L) {
         return Guard(L, [&] { GameUtility::RemoveCanvas(CheckRef<GameObject>(L, 1)); return 0; });
       })
-      .Static("GetWorldCorners", GetWorldCorners)
-      .Static("AddDropdownOption", [](lua_State* L) {
+      .Raw("GetWorldCorners", GetWorldCorners)
+      .Raw("AddDropdownOption", [](lua_State* L) {
         return Guard(L, [&] {
           GameUtility::AddDropdownOption(CheckRef<engine::Dropdown>(L, 1), CheckText(L, 2));
           return 0;
         });
       })
-      .Static("ClearDropdownOptions", [](lua_State* L) {
+      .Raw("ClearDropdownOptions", [](lua_State* L) {
         return Guard(L, [&] { GameUtility::ClearDropdownOptions(CheckRef<engine::Dropdown>(L, 1)); return 0; });
       })
-      .Static("SetDragThreshold", [](lua_State* L) {
+      .Raw("SetDragThreshold", [](lua_State* L) {
         return Guard(L, [&] { GameUtility::SetDragThreshold(CheckInt32(L, 1)); return 0; });
       });
 }

@@ -1,61 +1,56 @@
-// GameUtility for scripts: the folder values as read-only variables, the rest as functions.
+// GameUtility for scripts: the folder values as read-only variables, the rest as functions. Paths
+// and texts are strings or numbers, nil stands for no path, and further arguments are ignored.
+#include <optional>
+
 #include "core/CoreLuaClasses.h"
 #include "core/GameUtility.h"
+#include "luakit/Binder.h"
 #include "luakit/Lua.h"
 
 namespace core {
 
 namespace {
-using luakit::CheckText;
-using luakit::Guard;
-using luakit::PushText;
+using luakit::Rest;
+using luakit::Text;
+using OptText = std::optional<Text>;
 
-std::optional<std::string> OptText(lua_State* L, int i) {
-  if (lua_isnoneornil(L, i)) return std::nullopt;
-  return CheckText(L, i);
-}
-int Text(lua_State* L, const std::string& s) {
-  PushText(L, s);
-  return 1;
-}
-int Bool(lua_State* L, bool b) {
-  lua_pushboolean(L, b);
-  return 1;
+std::optional<std::string> Path(const OptText& t) { return t ? std::optional<std::string>(t->value) : std::nullopt; }
+
+// No result at all (not nil) where there is no such folder, which the typed layer cannot say
+// beside a table.
+int ListSubdirectories(lua_State* L) {
+  return luakit::Guard(L, [&] {
+    auto list = GameUtility::ListSubdirectories(lua_isnoneornil(L, 1) ? std::nullopt : std::optional(luakit::CheckText(L, 1)));
+    if (!list) return 0;
+    lua_createtable(L, static_cast<int>(list->size()), 0);
+    for (size_t i = 0; i < list->size(); ++i) {
+      luakit::PushText(L, (*list)[i]);
+      lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+  });
 }
 }  // namespace
 
 void RegisterGameUtility(lua_State* L) {
-  luakit::ClassBinder(L, "GameUtility")
-      .StaticVar("DataRoot", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::DataRoot()); }); })
-      .StaticVar("PersistentRoot", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::PersistentRoot()); }); })
-      .StaticVar("PackageRoot", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::PackageRoot()); }); })
-      .Static("SetPackageRoot", [](lua_State* L) { GameUtility::SetPackageRoot(OptText(L, 1)); return 0; })
-      .Static("StreamingRoot", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::StreamingRoot()); }); })
-      .Static("PlatformFolder", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::PlatformFolder()); }); })
-      .Static("EnsureDirectory", [](lua_State* L) { return Bool(L, GameUtility::EnsureDirectory(OptText(L, 1))); })
-      .Static("FileExists", [](lua_State* L) { return Bool(L, GameUtility::FileExists(OptText(L, 1))); })
-      .Static("DirectoryExists", [](lua_State* L) { return Bool(L, GameUtility::DirectoryExists(OptText(L, 1))); })
-      .Static("DeleteFile", [](lua_State* L) { return Bool(L, GameUtility::DeleteFile(OptText(L, 1))); })
-      .Static("ClearDirectory", [](lua_State* L) { return Bool(L, GameUtility::ClearDirectory(OptText(L, 1))); })
-      .Static("ListSubdirectories", [](lua_State* L) {
-        auto list = GameUtility::ListSubdirectories(OptText(L, 1));
-        if (!list) return 0;
-        lua_createtable(L, static_cast<int>(list->size()), 0);
-        for (size_t i = 0; i < list->size(); ++i) {
-          PushText(L, (*list)[i]);
-          lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
-        return 1;
-      })
-      .Static("ReadText", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::ReadText(CheckText(L, 1))); }); })
-      .Static("StringMd5", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::StringMd5(CheckText(L, 1))); }); })
-      .Static("FileMd5", [](lua_State* L) { return Guard(L, [&] { return Text(L, GameUtility::FileMd5(CheckText(L, 1))); }); })
-      .Static("GunzipText", [](lua_State* L) {
-        return Guard(L, [&] { return Text(L, GameUtility::GunzipText(lua_isnoneornil(L, 1) ? "" : CheckText(L, 1))); });
-      })
-      .Static("CheckEditorContent", [](lua_State* L) {
-        return Guard(L, [&] { lua_pushinteger(L, GameUtility::CheckEditorContent()); return 1; });
-      });
+  luakit::Module(*luakit::ScriptState::Of(L), "GameUtility")
+      .ReadOnly("DataRoot", &GameUtility::DataRoot)
+      .ReadOnly("PersistentRoot", &GameUtility::PersistentRoot)
+      .ReadOnly("PackageRoot", &GameUtility::PackageRoot)
+      .Function("SetPackageRoot", [](const OptText& p, Rest) { GameUtility::SetPackageRoot(Path(p)); })
+      .Function("StreamingRoot", [](Rest) { return GameUtility::StreamingRoot(); })
+      .Function("PlatformFolder", [](Rest) { return GameUtility::PlatformFolder(); })
+      .Function("EnsureDirectory", [](const OptText& p, Rest) { return GameUtility::EnsureDirectory(Path(p)); })
+      .Function("FileExists", [](const OptText& p, Rest) { return GameUtility::FileExists(Path(p)); })
+      .Function("DirectoryExists", [](const OptText& p, Rest) { return GameUtility::DirectoryExists(Path(p)); })
+      .Function("DeleteFile", [](const OptText& p, Rest) { return GameUtility::DeleteFile(Path(p)); })
+      .Function("ClearDirectory", [](const OptText& p, Rest) { return GameUtility::ClearDirectory(Path(p)); })
+      .Raw("ListSubdirectories", &ListSubdirectories)
+      .Function("ReadText", [](const Text& path, Rest) { return GameUtility::ReadText(path); })
+      .Function("StringMd5", [](const Text& text, Rest) { return GameUtility::StringMd5(text.value); })
+      .Function("FileMd5", [](const Text& path, Rest) { return GameUtility::FileMd5(path); })
+      .Function("GunzipText", [](const OptText& data, Rest) { return GameUtility::GunzipText(data ? data->value : ""); })
+      .Function("CheckEditorContent", [](Rest) { return GameUtility::CheckEditorContent(); });
 }
 
 }  // namespace core

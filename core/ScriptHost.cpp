@@ -10,6 +10,7 @@ int luaopen_cjson_safe(lua_State* L);
 }
 
 #include "core/BuildFlags.h"
+#include "core/CoreLuaClasses.h"
 #include "core/CoreSettings.h"
 #include "core/ErrorReporter.h"
 #include "core/GameLog.h"

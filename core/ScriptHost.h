@@ -67,9 +67,4 @@ class ScriptHost : public engine::Behaviour {
   int sceneToken_ = 0;
 };
 
-// Registers the script-visible classes of the core, then the other subsystems' list that the
-// executable hands in (the core cannot name them).
-void RegisterCoreClasses(lua_State* L);
-void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClasses);
-
 }  // namespace core

@@ -1,10 +1,11 @@
-// ScriptHost and AppBootstrap for scripts.
+// ScriptHost and AppBootstrap for scripts. The statics are typed; the members stay raw for now,
+// as their checks name the object and each argument by its place on the stack.
 #include "core/AppBootstrap.h"
 #include "core/CoreLuaClasses.h"
 #include "core/ScriptHost.h"
 #include "engine/assets/Texture2D.h"
+#include "luakit/Binder.h"
 #include "luakit/Lua.h"
-#include "luakit/detail/Stack.h"
 
 namespace core {
 
@@ -22,7 +23,6 @@ int PushAll(lua_State* L, const luakit::ScriptValues& values) {
 void RegisterScriptHost(lua_State* L) {
   luakit::RegisterTypeName(L, ScriptHost::kTypeName, "ScriptHost");
   luakit::ClassBinder(L, "ScriptHost", "Behaviour")
-      .StaticVar("Instance", [](lua_State* L) { luakit::PushObject(L, ScriptHost::Instance()); return 1; })
       .Method("RunFile", [](lua_State* L) {
         return Guard(L, [&] { return PushAll(L, CheckObject<ScriptHost>(L, 1).RunFile(CheckText(L, 2))); });
       })
@@ -62,9 +62,8 @@ void RegisterScriptHost(lua_State* L) {
         return Guard(L, [&] {
           auto& host = CheckObject<ScriptHost>(L, 1);
           // The scene as the kit hands it to scripts (a Scene value), converted by the kit.
-          luakit::detail::StateCore* core = luakit::detail::CoreOf(L);
-          if (!core) luaL_error(L, "ScriptHost.OnSceneLoaded: no script state");
-          const engine::Scene scene = luakit::detail::Stack<engine::Scene>::Get(L, *core, 2);
+          if (!luakit::ScriptState::Of(L)) luaL_error(L, "ScriptHost.OnSceneLoaded: no script state");
+          const engine::Scene scene = luakit::ArgAs<engine::Scene>(L, 2);
           const auto mode = static_cast<engine::LoadSceneMode>(luaL_checkinteger(L, 3));
           host.OnSceneLoaded(scene, mode);
           return 0;
@@ -74,10 +73,10 @@ void RegisterScriptHost(lua_State* L) {
       .Method("UnloadScriptBundles", [](lua_State* L) {
         return Guard(L, [&] { CheckObject<ScriptHost>(L, 1).UnloadScriptBundles(); return 0; });
       });
+  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "ScriptHost").ReadOnly("Instance", &ScriptHost::Instance);
 
   luakit::RegisterTypeName(L, AppBootstrap::kTypeName, "AppBootstrap");
   luakit::ClassBinder(L, "AppBootstrap", "Behaviour")
-      .StaticVar("Instance", [](lua_State* L) { luakit::PushObject(L, AppBootstrap::Instance()); return 1; })
       .Var("ForceDeviceFlow", [](lua_State* L) { lua_pushboolean(L, CheckObject<AppBootstrap>(L, 1).ForceDeviceFlow); return 1; },
            [](lua_State* L) { CheckObject<AppBootstrap>(L, 1).ForceDeviceFlow = lua_toboolean(L, 2); return 0; })
       .Var("SharedValue", [](lua_State* L) { lua_pushnumber(L, CheckObject<AppBootstrap>(L, 1).SharedValue); return 1; },
@@ -105,6 +104,7 @@ void RegisterScriptHost(lua_State* L) {
         return Guard(L, [&] { CheckObject<AppBootstrap>(L, 1).LoadCachedImage(); return 0; });
       })
       .Method("KeepAlive", [](lua_State* L) { CheckObject<AppBootstrap>(L, 1).KeepAlive(); return 0; });
+  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "AppBootstrap").ReadOnly("Instance", &AppBootstrap::Instance);
 }
 
 }  // namespace core

@@ -1,14 +1,11 @@
 #include "core/TextLocalizer.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 
 #include "core/CoreSettings.h"
 #include "core/GameLog.h"
 #include "core/ScriptHost.h"
 #include "luakit/ScriptValue.h"
-#include "luakit/detail/StateCore.h"
 
 namespace core {
 
@@ -17,18 +14,6 @@ namespace {
 TextLocalizer::Shaper& ShaperHook() {
   static TextLocalizer::Shaper shaper;
   return shaper;
-}
-
-// Two references to one Lua function (each push of a function makes its own reference).
-bool SameFunction(const luakit::ScriptFunctionRef& a, const luakit::ScriptFunctionRef& b) {
-  luakit::detail::StateCore* core = a.LiveCore();
-  if (!core || core != b.LiveCore()) return false;
-  lua_State* L = core->L;
-  if (!lua_checkstack(L, 2)) return false;
-  int top = lua_gettop(L);
-  bool same = a.PushTo(L, *core) && b.PushTo(L, *core) && lua_rawequal(L, -1, -2);
-  lua_settop(L, top);
-  return same;
 }
 
 }  // namespace
@@ -102,7 +87,7 @@ int TextLocalizer::AddLanguageChangedScript(const luakit::ScriptFunctionRef& fun
 bool TextLocalizer::RemoveLanguageChangedScript(const luakit::ScriptFunctionRef& function) {
   // Like removing a delegate: the last subscription of that function goes.
   for (auto it = subscribers_.rbegin(); it != subscribers_.rend(); ++it) {
-    if (!it->callback && SameFunction(it->script, function)) {
+    if (!it->callback && it->script.HoldsSameValue(function)) {
       subscribers_.erase(std::next(it).base());
       return true;
     }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "luakit/ScriptArgs.h"
 #include "luakit/ScriptState.h"
 #include "luakit/detail/Stack.h"
 

@@ -54,7 +54,7 @@ std::string CheckText(lua_State* L, int index) {
   int t = lua_type(L, index);
   if (t != LUA_TSTRING && t != LUA_TNUMBER) {
     const char* got = t == LUA_TNONE ? "no value" : lua_typename(L, t);
-    throw ArgumentError("bad argument #" + std::to_string(index) + " (string expected, got " + got + ")");
+    throw detail::ArgErrorAsIs("bad argument #" + std::to_string(index) + " (string expected, got " + got + ")");
   }
   lua_pushvalue(L, index);  // a number converts on the copy, never in place
   size_t n = 0;

@@ -36,6 +36,17 @@ int ScriptRef::HeldRef() const { return block_ ? block_->ref : LUA_NOREF; }
 
 bool ScriptRef::IsAlive() const { return LiveCore() != nullptr; }
 
+bool ScriptRef::HoldsSameValue(const ScriptRef& other) const {
+  StateCore* core = LiveCore();
+  if (!core || core != other.LiveCore()) return false;
+  lua_State* L = core->L;
+  if (!lua_checkstack(L, 2)) return false;
+  int top = lua_gettop(L);
+  bool same = PushTo(L, *core) && other.PushTo(L, *core) && lua_rawequal(L, -1, -2);
+  lua_settop(L, top);
+  return same;
+}
+
 int ScriptRef::RefCount() const { return block_ ? block_->count : 0; }
 
 void ScriptRef::AddRef() {

@@ -34,6 +34,8 @@ class ScriptRef {
   void Dispose();
   // Both name the same held value (copies of one reference).
   bool SameAs(const ScriptRef& other) const { return block_ && block_ == other.block_; }
+  // Both alive in one state and holding one Lua value (two references may hold one function).
+  bool HoldsSameValue(const ScriptRef& other) const;
 
   // Kit use: holds the value at `idx` of the state's stack (count 1).
   static std::shared_ptr<detail::RefBlock> Hold(lua_State* L, detail::StateCore& c, int idx);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "luakit/Binder.h"
 #include "luakit/Lua.h"
 #include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
@@ -88,20 +89,9 @@ int CloseSlot(lua_State* L) {
 
 }  // namespace
 
-void BindConnectionHub(lua_State* L) {
+void RegisterConnectionHub(lua_State* L) {
+  // The slot operations stay raw: their checks name the object and the argument by its place.
   luakit::ClassBinder(L, "ConnectionHub", "Behaviour")
-      .StaticVar("Instance",
-                 [](lua_State* L) {
-                   luakit::PushObject(L, ConnectionHub::Instance());
-                   return 1;
-                 })
-      .Static("ResolveHost",
-              [](lua_State* L) {
-                return Guard(L, [&] {
-                  luakit::PushText(L, ConnectionHub::ResolveHost(CheckText(L, 1)).ToString());
-                  return 1;
-                });
-              })
       .Method("ConnectSlot1", ConnectSlot<&ConnectionHub::ConnectSlot1, OnConnected>)
       .Method("SendSlot1", SendSlot<&ConnectionHub::SendSlot1>)
       .Method("CloseSlot1", CloseSlot<&ConnectionHub::CloseSlot1>)
@@ -111,6 +101,11 @@ void BindConnectionHub(lua_State* L) {
       .Method("ConnectSlot3", ConnectSlot<&ConnectionHub::ConnectSlot3, OnStatus>)
       .Method("RequestCloseSlot3", CloseSlot<&ConnectionHub::RequestCloseSlot3>)
       .Method("SendSlot3", SendSlot<&ConnectionHub::SendSlot3>);
+  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "ConnectionHub")
+      .ReadOnly("Instance", &ConnectionHub::Instance)
+      .Function("ResolveHost", [](const luakit::Text& host, luakit::Rest) {
+        return ConnectionHub::ResolveHost(host.value).ToString();
+      });
 }
 
 }  // namespace net

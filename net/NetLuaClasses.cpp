@@ -7,6 +7,6 @@ namespace net {
 
 void RegisterNetComponentTypes() { engine::TypeRegistry::Instance().Register<ConnectionHub>(std::string(ConnectionHub::kTypeName)); }
 
-void RegisterNetClasses(lua_State* L) { BindConnectionHub(L); }
+void RegisterNetClasses(lua_State* L) { RegisterConnectionHub(L); }
 
 }  // namespace net

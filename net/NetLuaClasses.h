@@ -10,6 +10,6 @@ void RegisterNetComponentTypes();
 // The classes scripts see (ScriptStateOptions::registerClasses).
 void RegisterNetClasses(lua_State* L);
 
-void BindConnectionHub(lua_State* L);
+void RegisterConnectionHub(lua_State* L);
 
 }  // namespace net

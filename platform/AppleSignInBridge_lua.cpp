@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void BindAppleSignInBridge(lua_State* L) {
+void RegisterAppleSignInBridge(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
   luakit::Module(state, "AppleSignInBridge")
       .Function("Login", &AppleSignInBridge::Login)

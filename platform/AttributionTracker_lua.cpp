@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void BindAttributionTracker(lua_State* L) {
+void RegisterAttributionTracker(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
   luakit::Class<AttributionTracker>(state, "AttributionTracker")
       .Base<engine::Behaviour>()

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void BindClipboardBridge(lua_State* L) {
+void RegisterClipboardBridge(lua_State* L) {
   luakit::ScriptState* state = luakit::ScriptState::Of(L);
   if (!state) throw luakit::BindError("ClipboardBridge: the Lua state has no script state");
   luakit::Class<ClipboardBridge>(*state, "ClipboardBridge")

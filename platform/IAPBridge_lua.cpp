@@ -8,7 +8,7 @@
 
 namespace platform {
 
-void BindIAPBridge(lua_State* L) {
+void RegisterIAPBridge(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
   luakit::Class<IAPBridge>(state, "IAPBridge")
       .Base<engine::Behaviour>()

@@ -16,11 +16,11 @@ void RegisterPlatformComponentTypes() {
 }
 
 void RegisterPlatformClasses(lua_State* L) {
-  BindClipboardBridge(L);
-  BindIAPBridge(L);
-  BindAttributionTracker(L);
-  BindAppleSignInBridge(L);
-  BindShareResultReceiver(L);
+  RegisterClipboardBridge(L);
+  RegisterIAPBridge(L);
+  RegisterAttributionTracker(L);
+  RegisterAppleSignInBridge(L);
+  RegisterShareResultReceiver(L);
 }
 
 }  // namespace platform

@@ -10,10 +10,10 @@ namespace platform {
 void RegisterPlatformComponentTypes();
 void RegisterPlatformClasses(lua_State* L);
 
-void BindClipboardBridge(lua_State* L);
-void BindIAPBridge(lua_State* L);
-void BindAttributionTracker(lua_State* L);
-void BindAppleSignInBridge(lua_State* L);
-void BindShareResultReceiver(lua_State* L);
+void RegisterClipboardBridge(lua_State* L);
+void RegisterIAPBridge(lua_State* L);
+void RegisterAttributionTracker(lua_State* L);
+void RegisterAppleSignInBridge(lua_State* L);
+void RegisterShareResultReceiver(lua_State* L);
 
 }  // namespace platform

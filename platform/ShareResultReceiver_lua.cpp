@@ -7,7 +7,7 @@
 
 namespace platform {
 
-void BindShareResultReceiver(lua_State* L) {
+void RegisterShareResultReceiver(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
   luakit::Class<ShareResultReceiver>(state, "ShareResultReceiver")
       .Base<engine::Behaviour>()

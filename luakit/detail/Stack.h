@@ -51,6 +51,14 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// A parameter type whose conversion itself reports a missing argument (an opt-in, so that
+// such a parameter does not count towards the required arguments).
+template <class T>
+struct MayBeAbsent : std::false_type {};
+// A parameter type that takes every argument from its place on (it comes last).
+template <class T>
+struct TakesRest : std::false_type {};
+
 template <class T>
 constexpr bool kSharesFromThis = requires(T* t) { t->shared_from_this(); };
 
@@ -598,7 +606,9 @@ class FunctionCallable final : public Callable {
     return a;
   }();
   static constexpr int kMin = [] {
-    constexpr bool optional[N + 1] = {(IsOptional<std::remove_cvref_t<A>>::value || kIsStateParam<A>)..., false};
+    constexpr bool optional[N + 1] = {(IsOptional<std::remove_cvref_t<A>>::value || kIsStateParam<A> ||
+                                       MayBeAbsent<std::remove_cvref_t<A>>::value || TakesRest<std::remove_cvref_t<A>>::value)...,
+                                      false};
     constexpr bool isState[N + 1] = {kIsStateParam<A>..., false};
     int required = 0, count = 0;
     for (size_t i = 0; i < N; ++i) {
@@ -612,7 +622,7 @@ class FunctionCallable final : public Callable {
  public:
   explicit FunctionCallable(F f) : f_(std::move(f)) {
     minArgs = kMin;
-    maxArgs = kIndex[N];
+    maxArgs = (TakesRest<std::remove_cvref_t<A>>::value || ...) ? std::numeric_limits<int>::max() : kIndex[N];
   }
 
   bool Accepts(lua_State* L, StateCore& c, int n) const override {
@@ -653,6 +663,8 @@ class FunctionCallable final : public Callable {
     } else {
       try {
         return StackOf<P>::Get(L, c, idx);
+      } catch (const ArgErrorAsIs&) {
+        throw;
       } catch (const ArgError& e) {
         throw ArgError(entry.ArgMessage(idx, e.what()));
       }

@@ -46,6 +46,12 @@ class ArgError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A bad argument whose message already names it by its place on the stack (the text checks
+// bindings written by hand use); a bound function passes it on unchanged.
+class ArgErrorAsIs : public ArgError {
+ public:
+  using ArgError::ArgError;
+};
 
 // The userdata body of every bound object. Owned objects are kept alive by the script; engine
 // objects are held weakly and read as gone once destroyed.

@@ -6,6 +6,7 @@
 
 #include "content/ContentLoader.h"
 #include "content/ContentLuaClasses.h"
+#include "core/CoreLuaClasses.h"
 #include "core/CoroutineHost.h"
 #include "core/ScriptHost.h"
 #include "engine/GameObject.h"

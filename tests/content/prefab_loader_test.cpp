@@ -9,6 +9,7 @@
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
 #include "content/PrefabLoader.h"
+#include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/ScriptHost.h"
 #include "engine/assets/Prefab.h"

@@ -10,6 +10,7 @@
 #include "content/HttpMessageClient.h"
 #include "content/ResumableDownloader.h"
 #include "content/DownloadWorker.h"
+#include "core/CoreLuaClasses.h"
 #include "core/CoroutineHost.h"
 #include "core/ScriptHost.h"
 #include "tests/core/HttpTestServer.h"

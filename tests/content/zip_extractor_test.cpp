@@ -5,6 +5,7 @@
 #include "content/ContentLuaClasses.h"
 #include "content/ZipExtractor.h"
 #include "core/AppBootstrap.h"
+#include "core/CoreLuaClasses.h"
 #include "core/ScriptHost.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"

@@ -276,3 +276,16 @@ TEST(ScriptRefLifetime, ReferencesOutliveTheirStateSafely) {
 }
 
 }  // namespace
+
+TEST_F(ScriptRefTest, TwoReferencesToOneFunctionHoldTheSameValue) {
+  state.RunChunk("function f() end; function g() end");
+  ScriptFunctionRef a = Eval("f").ToFunction(), b = Eval("f").ToFunction(), c = Eval("g").ToFunction();
+  EXPECT_FALSE(a.SameAs(b));  // each push makes its own reference
+  EXPECT_TRUE(a.HoldsSameValue(b));
+  EXPECT_FALSE(a.HoldsSameValue(c));
+  EXPECT_FALSE(a.HoldsSameValue(ScriptFunctionRef()));
+  luakit::ScriptState other;
+  other.RunChunk("function f() end");
+  EXPECT_FALSE(a.HoldsSameValue(luakittest::RunFirst(other, "return f").ToFunction()));
+  EXPECT_EQ(state.GetTop(), 0);
+}
