@@ -1,6 +1,6 @@
 #include "core/CoreLuaClasses.h"
 
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
 
 namespace core {
 
