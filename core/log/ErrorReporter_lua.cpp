@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/CoreLuaClasses.h"
 #include "core/log/ErrorReporter.h"
+#include "core/log/LogLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 

@@ -1,7 +1,7 @@
 // CoroutineHost for scripts: the host component, and tick entries whose target is a Lua table
 // with a Tick method (or a Lua function).
-#include "core/CoreLuaClasses.h"
 #include "core/script/CoroutineHost.h"
+#include "core/script/ScriptLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 

@@ -2,8 +2,8 @@
 // it wakes); comp.LuaClassName, comp.Table, comp:Bind(name), comp:CreateTable(), comp:GetTable(),
 // comp:FindFunction(name), comp:CallLua(name), comp:CallLuaArgs(name, ...) returning the
 // function's results, comp:SendLuaMessage("function;argument").
-#include "core/CoreLuaClasses.h"
 #include "core/script/LuaComponent.h"
+#include "core/script/ScriptLuaClasses.h"
 #include "engine/GameObject.h"
 #include "luakit/Binder.h"
 #include "luakit/Lua.h"

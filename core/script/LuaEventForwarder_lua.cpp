@@ -1,9 +1,9 @@
 // The event forwarders and the back-key handler as script classes, so that scripts add them by
 // name (go:AddComponent("LuaPointerHandler")) and see them as what they are. They have no
 // members of their own: the engine drives them.
-#include "core/CoreLuaClasses.h"
 #include "core/script/BackKeyHandler.h"
 #include "core/script/LuaEventForwarder.h"
+#include "core/script/ScriptLuaClasses.h"
 #include "luakit/Binder.h"
 
 namespace core {

@@ -1,8 +1,8 @@
 // LuaObjectBinder for scripts: binder:AddObjectBinding(name, componentType, target) and
 // binder:AddComponentBinding(name, component) fill its lists (before its LuaComponent wakes);
 // binder:BindInto() and binder:BindObjects() run the two binding steps by hand.
-#include "core/CoreLuaClasses.h"
 #include "core/script/LuaObjectBinder.h"
+#include "core/script/ScriptLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/Lua.h"
 

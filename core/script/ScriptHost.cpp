@@ -9,12 +9,12 @@ extern "C" {
 int luaopen_cjson_safe(lua_State* L);
 }
 
-#include "core/CoreLuaClasses.h"
 #include "core/log/ErrorReporter.h"
 #include "core/log/GameLog.h"
 #include "core/native/LuaStruct.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ProtoLoaderBinding.h"
+#include "core/script/ScriptLuaClasses.h"
 #include "core/script/ScriptTableOwner.h"
 #include "core/settings/BuildFlags.h"
 #include "core/settings/CoreSettings.h"

@@ -2,8 +2,8 @@
 // script reads it as Lua does: ResourcesMode by truth, the texts as strings or numbers.
 #include <cstdint>
 
-#include "core/CoreLuaClasses.h"
 #include "core/settings/BuildFlags.h"
+#include "core/settings/SettingsLuaClasses.h"
 #include "luakit/Binder.h"
 
 namespace core {

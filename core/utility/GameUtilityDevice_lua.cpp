@@ -2,10 +2,10 @@
 // variables IsNetworkReachable and IsReachableViaLan. BundleHook and UnloadPackage are one
 // function chosen by the argument count (none, or one text), under either name.
 // Application.version reads GameUtility.GetVersionString for scripts, not the engine's version.
-#include "core/CoreLuaClasses.h"
 #include "core/files/GameUtility.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptRoutine.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/Lua.h"
 #include "luakit/ScriptState.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/CoreLuaClasses.h"
 #include "core/files/GameUtility.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "engine/Transform.h"
 #include "luakit/Binder.h"
 #include "luakit/Lua.h"

@@ -2,8 +2,8 @@
 // and texts are strings or numbers, nil stands for no path, and further arguments are ignored.
 #include <optional>
 
-#include "core/CoreLuaClasses.h"
 #include "core/files/GameUtility.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/Lua.h"
 

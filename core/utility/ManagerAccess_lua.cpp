@@ -1,10 +1,10 @@
 // ManagerAccess for scripts, with HostType (FindType's answer: Name, BaseName, IsAbstract) and
 // the ScriptFileResolver view that GetScriptFileResolver hands out (it always reads the current
 // resolver, so a script never holds one that is gone).
-#include "core/CoreLuaClasses.h"
 #include "core/script/ScriptFileResolver.h"
 #include "core/script/ScriptHost.h"
 #include "core/utility/ManagerAccess.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 

@@ -1,6 +1,6 @@
 // PlatformServiceStub for scripts: PlatformServiceStub.Instance and its empty services.
-#include "core/CoreLuaClasses.h"
 #include "core/utility/PlatformServiceStub.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 

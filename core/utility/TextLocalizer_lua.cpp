@@ -1,8 +1,8 @@
 // TextLocalizer for scripts: TextLocalizer.Instance, loc:GetText(key), loc:SetLanguage(code),
 // loc.Language (assigning it sets the language), and loc:AddLanguageChanged(fn) /
 // loc:RemoveLanguageChanged(fn) for the language-changed event.
-#include "core/CoreLuaClasses.h"
 #include "core/utility/TextLocalizer.h"
+#include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 
