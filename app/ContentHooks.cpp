@@ -4,7 +4,7 @@
 #include "content/ContentLoader.h"
 #include "content/HttpMessageClient.h"
 #include "content/PrefabLoader.h"
-#include "core/HostHooks.h"
+#include "core/utility/HostHooks.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "app/Scenes.h"
 
 #include "content/PackageInstaller.h"
-#include "core/AppBootstrap.h"
-#include "core/MainThreadQueue.h"
-#include "core/NativeMessageReceiver.h"
+#include "core/startup/AppBootstrap.h"
+#include "core/utility/MainThreadQueue.h"
+#include "core/utility/NativeMessageReceiver.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -6,9 +6,9 @@
 
 #include "content/ContentSettings.h"
 #include "content/PackagePaths.h"
-#include "core/BuildFlags.h"
-#include "core/CoreSettings.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/Application.h"
 
 namespace app {

@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "content/BundleManager.h"
-#include "core/BuildFlags.h"
-#include "engine/Debug.h"
-#include "engine/Player.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/Debug.h"
+#include "engine/Player.h"
 #include "engine/ui/Image.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/LogFileStore.h"
+#include "core/log/LogFileStore.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/MainThreadQueue.h"
+#include "core/utility/MainThreadQueue.h"
 
 namespace {
 

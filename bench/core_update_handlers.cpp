@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/CoreTypes.h"
-#include "core/LuaComponent.h"
-#include "core/LuaEventForwarder.h"
-#include "core/ScriptHost.h"
+#include "core/script/LuaComponent.h"
+#include "core/script/LuaEventForwarder.h"
+#include "core/script/ScriptHost.h"
 #include "engine/Player.h"
 
 namespace {

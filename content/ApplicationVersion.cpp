@@ -1,6 +1,6 @@
 #include "content/ApplicationVersion.h"
 
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
 
 namespace content {
 

@@ -7,9 +7,9 @@
 
 #include "content/ContentSettings.h"
 #include "content/PrefabLoader.h"
-#include "core/BuildFlags.h"
-#include "core/CompositeFormat.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/log/CompositeFormat.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/Application.h"
 #include "engine/Debug.h"
 

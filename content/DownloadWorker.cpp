@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "content/ContentSettings.h"
-#include "core/MainThreadQueue.h"
+#include "core/utility/MainThreadQueue.h"
 #include "engine/Debug.h"
 #include "engine/web/WebClient.h"
 

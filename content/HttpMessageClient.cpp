@@ -5,8 +5,8 @@
 
 #include "content/ContentSettings.h"
 #include "content/HttpMessageWire.h"
-#include "core/AppBootstrap.h"
-#include "core/CoroutineHost.h"
+#include "core/script/CoroutineHost.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"

@@ -1,7 +1,7 @@
 #include "content/HttpMessageWire.h"
 
 #include "content/ContentSettings.h"
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 
 namespace content {
 

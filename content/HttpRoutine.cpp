@@ -1,7 +1,7 @@
 #include "content/HttpRoutine.h"
 
 #include "content/ContentSettings.h"
-#include "core/CoroutineHost.h"
+#include "core/script/CoroutineHost.h"
 
 namespace content {
 

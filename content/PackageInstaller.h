@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ContentInstaller.h"
+#include "core/startup/ContentInstaller.h"
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"

@@ -3,10 +3,10 @@
 #include "content/BundleManager.h"
 #include "content/BundleNameText.h"
 #include "content/ContentSettings.h"
-#include "core/BuildFlags.h"
-#include "engine/Debug.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
+#include "engine/Debug.h"
 
 namespace content {
 

@@ -6,7 +6,7 @@
 #include "content/BundleManager.h"
 #include "content/ContentLuaClasses.h"
 #include "content/PrefabLoader.h"
-#include "core/LuaComponent.h"
+#include "core/script/LuaComponent.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptState.h"
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "content/ContentSettings.h"
-#include "core/BuildFlags.h"
-#include "core/HostSettings.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/HostSettings.h"
 
 namespace content {
 

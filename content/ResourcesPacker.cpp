@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "content/PackMessages.h"
-#include "core/CoreSettings.h"
+#include "core/settings/CoreSettings.h"
 
 namespace content {
 

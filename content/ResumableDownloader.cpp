@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "content/ContentSettings.h"
-#include "core/AppBootstrap.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

@@ -11,10 +11,10 @@
 
 #include "content/ContentSettings.h"
 #include "content/PackMessages.h"
-#include "core/CoreSettings.h"
-#include "core/HostSettings.h"
-#include "core/ScriptFileResolver.h"
 #include "core/native/SignedBufferDecoder.h"
+#include "core/script/ScriptFileResolver.h"
+#include "core/settings/CoreSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/TextAsset.h"
 

@@ -12,7 +12,7 @@
 
 #include "content/ContentSettings.h"
 #include "content/PackMessages.h"
-#include "core/CoreSettings.h"
+#include "core/settings/CoreSettings.h"
 
 namespace content {
 

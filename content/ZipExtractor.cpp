@@ -9,7 +9,7 @@
 
 #include "content/PackageInstaller.h"
 #include "content/ZipReader.h"
-#include "core/AppBootstrap.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

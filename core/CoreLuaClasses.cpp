@@ -1,7 +1,5 @@
 #include "core/CoreLuaClasses.h"
 
-#include "core/ScriptHost.h"
-
 namespace core {
 
 namespace {
@@ -20,6 +18,7 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterGameUtility(L);
   RegisterGameUtilityValues(L);
   RegisterScriptHost(L);
+  RegisterAppBootstrap(L);
   RegisterCoroutineHost(L);
   RegisterErrorReporter(L);
   RegisterLuaComponent(L);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/JsonCodec.h"
-#include "core/JsonStrictReader.h"
+#include "core/json/JsonCodec.h"
+#include "core/json/JsonStrictReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/Debug.h"
 #include "net/NetBuildSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/NetLog.h"
+#include "core/log/NetLog.h"
 #include "net/NetBuildSettings.h"
 
 namespace net {

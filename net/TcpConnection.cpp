@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/NetLog.h"
+#include "core/log/NetLog.h"
 #include "net/NetBuildSettings.h"
 
 namespace net {

@@ -1,7 +1,7 @@
 #include "platform/AppleSignInBridge.h"
 
-#include "core/JsonCodec.h"
-#include "core/MainThreadQueue.h"
+#include "core/json/JsonCodec.h"
+#include "core/utility/MainThreadQueue.h"
 #include "engine/Debug.h"
 #include "platform/PlatformSettings.h"
 

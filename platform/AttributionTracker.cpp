@@ -1,6 +1,6 @@
 #include "platform/AttributionTracker.h"
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/NotificationServices.h"
 #include "platform/PlatformSettings.h"
 #include "sim/ios/AttributionSdk.h"

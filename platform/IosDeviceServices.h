@@ -2,7 +2,7 @@
 // The utility library's device services over the native plug-ins: the device-id keychain item
 // (KeychainManager), Info.plist values (VersionUtil) and the share sheet (ShareUtil), called by
 // the bridge convention (UTF-8 copies in, native results copied and then freed).
-#include "core/DeviceServices.h"
+#include "core/utility/DeviceServices.h"
 
 namespace platform {
 

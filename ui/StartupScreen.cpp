@@ -1,9 +1,9 @@
 #include "ui/StartupScreen.h"
 
-#include "core/AppBootstrap.h"
-#include "core/CoreSettings.h"
-#include "core/GameUtility.h"
-#include "core/ScriptHost.h"
+#include "core/files/GameUtility.h"
+#include "core/script/ScriptHost.h"
+#include "core/settings/CoreSettings.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 

@@ -1,5 +1,7 @@
 #include "core/native/LuaStruct.h"
 
+#include <lua.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <lua.hpp>
 
 namespace {
 
@@ -43,8 +44,7 @@ std::size_t ReadSize(lua_State* L, Format& f, std::size_t fallback) {
   std::size_t n = 0;
   while (f.at != f.end && IsDigit(*f.at)) {
     const int digit = *f.at++ - '0';
-    if (n > static_cast<std::size_t>((INT_MAX - digit) / 10))
-      luaL_error(L, "size in format is too large");
+    if (n > static_cast<std::size_t>((INT_MAX - digit) / 10)) luaL_error(L, "size in format is too large");
     n = n * 10 + static_cast<std::size_t>(digit);
   }
   return n;
@@ -72,8 +72,7 @@ bool NextOption(lua_State* L, Format& f, Layout& layout, Option& out) {
         continue;
       case '!': {
         const std::size_t a = ReadSize(L, f, kNativeAlign);
-        if (!IsPowerOfTwo(a))
-          luaL_error(L, "alignment %d is not a power of 2", static_cast<int>(a));
+        if (!IsPowerOfTwo(a)) luaL_error(L, "alignment %d is not a power of 2", static_cast<int>(a));
         layout.align = a;
         continue;
       }
@@ -97,8 +96,7 @@ bool NextOption(lua_State* L, Format& f, Layout& layout, Option& out) {
       case 'I': {
         const std::size_t n = ReadSize(L, f, sizeof(int));
         if (n < 1 || n > kMaxIntSize) {
-          luaL_error(L, "integral size %d is out of limits [1, %d]", static_cast<int>(n),
-                     kMaxIntSize);
+          luaL_error(L, "integral size %d is out of limits [1, %d]", static_cast<int>(n), kMaxIntSize);
         }
         out = {c, n};
         return true;
@@ -128,8 +126,7 @@ std::size_t Padding(lua_State* L, std::size_t pos, const Option& o, const Layout
   if (o.code == 'c' || o.code == 's' || o.size <= 1) return 0;
   const std::size_t a = std::min(o.size, layout.align);
   if (!IsPowerOfTwo(a)) {
-    luaL_error(L, "alignment %d of format option '%c' is not a power of 2", static_cast<int>(a),
-               o.code);
+    luaL_error(L, "alignment %d of format option '%c' is not a power of 2", static_cast<int>(a), o.code);
   }
   return (a - (pos & (a - 1))) & (a - 1);
 }
@@ -151,8 +148,7 @@ std::uint64_t WrapToBits(double n) {
 void PutBits(luaL_Buffer* b, std::uint64_t bits, bool negative, std::size_t size, bool little) {
   unsigned char bytes[kMaxIntSize];
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char v =
-        i < 8 ? static_cast<unsigned char>(bits >> (8 * i)) : (negative ? 0xff : 0);
+    const unsigned char v = i < 8 ? static_cast<unsigned char>(bits >> (8 * i)) : (negative ? 0xff : 0);
     bytes[little ? i : size - 1 - i] = v;
   }
   luaL_addlstring(b, reinterpret_cast<const char*>(bytes), size);
@@ -169,8 +165,7 @@ std::uint64_t GetBits(const char* data, std::size_t size, bool little) {
 
 // The float nearest to n, with IEEE overflow to infinity (a plain cast is undefined there).
 float ToFloat(double n) {
-  constexpr double kRoundsToInfinity =
-      static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  constexpr double kRoundsToInfinity = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
   constexpr float kMax = std::numeric_limits<float>::max();
   if (std::isnan(n)) return std::numeric_limits<float>::quiet_NaN();
@@ -273,10 +268,9 @@ int Unpack(lua_State* L) {
       Need(L, pos, o.size, length);
       std::uint64_t bits = GetBits(data + pos, o.size, layout.little);
       const bool sign = IsSigned(o.code);
-      if (sign && o.size < 8 && ((bits >> (8 * o.size - 1)) & 1) != 0)
-        bits |= ~std::uint64_t{0} << (8 * o.size);
-      lua_pushnumber(L, sign ? static_cast<lua_Number>(static_cast<std::int64_t>(bits))
-                             : static_cast<lua_Number>(bits));
+      if (sign && o.size < 8 && ((bits >> (8 * o.size - 1)) & 1) != 0) bits |= ~std::uint64_t{0} << (8 * o.size);
+      lua_pushnumber(L,
+                     sign ? static_cast<lua_Number>(static_cast<std::int64_t>(bits)) : static_cast<lua_Number>(bits));
       pos += o.size;
       ++results;
       continue;
@@ -288,15 +282,14 @@ int Unpack(lua_State* L) {
         break;
       case 'f':
         Need(L, pos, sizeof(float), length);
-        lua_pushnumber(L, std::bit_cast<float>(static_cast<std::uint32_t>(
-                              GetBits(data + pos, sizeof(float), layout.little))));
+        lua_pushnumber(
+            L, std::bit_cast<float>(static_cast<std::uint32_t>(GetBits(data + pos, sizeof(float), layout.little))));
         pos += sizeof(float);
         ++results;
         break;
       case 'd':
         Need(L, pos, sizeof(double), length);
-        lua_pushnumber(L,
-                       std::bit_cast<double>(GetBits(data + pos, sizeof(double), layout.little)));
+        lua_pushnumber(L, std::bit_cast<double>(GetBits(data + pos, sizeof(double), layout.little)));
         pos += sizeof(double);
         ++results;
         break;
@@ -304,8 +297,7 @@ int Unpack(lua_State* L) {
         std::size_t n = o.size;
         if (n == 0) {
           // c0 takes its length from the value just read, which is then not returned.
-          if (results == 0 || lua_type(L, -1) != LUA_TNUMBER)
-            luaL_error(L, "format 'c0' needs a previous size");
+          if (results == 0 || lua_type(L, -1) != LUA_TNUMBER) luaL_error(L, "format 'c0' needs a previous size");
           const lua_Number size = lua_tonumber(L, -1);
           lua_pop(L, 1);
           --results;
@@ -323,8 +315,7 @@ int Unpack(lua_State* L) {
         Need(L, pos, 0, length);
         const void* zero = std::memchr(data + pos, 0, length - pos);
         if (zero == nullptr) luaL_error(L, "unfinished string in data");
-        const std::size_t n =
-            static_cast<std::size_t>(static_cast<const char*>(zero) - (data + pos));
+        const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(zero) - (data + pos));
         lua_pushlstring(L, data + pos, n);
         pos += n + 1;
         ++results;
@@ -348,8 +339,7 @@ int Size(lua_State* L) {
       luaL_argerror(L, 1, "options 's' and 'c0' have no fixed size");
     }
     const std::size_t step = Padding(L, total, o, layout) + o.size;
-    if (step > std::numeric_limits<std::size_t>::max() - total)
-      luaL_error(L, "format size too large");
+    if (step > std::numeric_limits<std::size_t>::max() - total) luaL_error(L, "format size too large");
     total += step;
   }
   lua_pushnumber(L, static_cast<lua_Number>(total));

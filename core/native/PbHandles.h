@@ -1,9 +1,9 @@
 #pragma once
-
-#include <lua.hpp>
-
+// The "pb" module's userdata on messages: the tree a message made by `pb.new` lives in, the
+// message and repeated-field handles scripts hold into it, and the pushes and checks on them.
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
+#include <lua.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -23,47 +23,47 @@ inline constexpr int kPbRepeatedMetaUpvalue = 2;
 // were replaced (its sub-messages may have been freed) and when a message was freed itself, so
 // that a handle made before such a change is refused instead of touching freed memory.
 class PbTree {
-public:
-    explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : root_(std::move(root)) {}
+ public:
+  explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : root_(std::move(root)) {}
 
-    google::protobuf::Message* Root() const { return root_.get(); }
-    uint64_t Now() const { return tick_; }
+  google::protobuf::Message* Root() const { return root_.get(); }
+  uint64_t Now() const { return tick_; }
 
-    // The message is cleared or re-parsed: handles into its sub-messages made so far are stale.
-    void ContentsReplaced(const google::protobuf::Message* message);
-    // The message object is freed (a oneof switched away from it): handles to it are stale too.
-    void Freed(const google::protobuf::Message* message);
+  // The message is cleared or re-parsed: handles into its sub-messages made so far are stale.
+  void ContentsReplaced(const google::protobuf::Message* message);
+  // The message object is freed (a oneof switched away from it): handles to it are stale too.
+  void Freed(const google::protobuf::Message* message);
 
-    bool IsValid(const google::protobuf::Message* message,
-                 const std::vector<const google::protobuf::Message*>& ancestors, uint64_t madeAt) const;
-    size_t RecordCount() const { return replacedAt_.size() + freedAt_.size(); }
+  bool IsValid(const google::protobuf::Message* message, const std::vector<const google::protobuf::Message*>& ancestors,
+               uint64_t madeAt) const;
+  size_t RecordCount() const { return replacedAt_.size() + freedAt_.size(); }
 
-private:
-    std::shared_ptr<google::protobuf::Message> root_;
-    uint64_t tick_ = 0;
-    std::unordered_map<const google::protobuf::Message*, uint64_t> replacedAt_;
-    std::unordered_map<const google::protobuf::Message*, uint64_t> freedAt_;
+ private:
+  std::shared_ptr<google::protobuf::Message> root_;
+  uint64_t tick_ = 0;
+  std::unordered_map<const google::protobuf::Message*, uint64_t> replacedAt_;
+  std::unordered_map<const google::protobuf::Message*, uint64_t> freedAt_;
 };
 
 // Userdata of "pb_meta": an owned message (from `new`) or a view into a sub-message of one.
 struct PbMessageHandle {
-    google::protobuf::Message* message = nullptr; // null once released
-    int32_t owned = 0;
-    std::shared_ptr<PbTree> tree;
-    std::vector<const google::protobuf::Message*> ancestors; // the path from the root, for staleness
-    uint64_t madeAt = 0;
+  google::protobuf::Message* message = nullptr;  // null once released
+  int32_t owned = 0;
+  std::shared_ptr<PbTree> tree;
+  std::vector<const google::protobuf::Message*> ancestors;  // the path from the root, for staleness
+  uint64_t madeAt = 0;
 
-    // The message when it may be used: not released, not stale, and of the current schemas.
-    google::protobuf::Message* Get() const;
-    // Drops the handle's share of the tree; the handle then reads as a null message.
-    void Release();
+  // The message when it may be used: not released, not stale, and of the current schemas.
+  google::protobuf::Message* Get() const;
+  // Drops the handle's share of the tree; the handle then reads as a null message.
+  void Release();
 };
 
 // Userdata of "pb_repeated_meta": a repeated field of a message. Its environment table holds the
 // message handle it was read from, which keeps the message alive and decides whether it is usable.
 struct PbRepeatedHandle {
-    google::protobuf::Message* message = nullptr;
-    const google::protobuf::FieldDescriptor* field = nullptr;
+  google::protobuf::Message* message = nullptr;
+  const google::protobuf::FieldDescriptor* field = nullptr;
 };
 
 void PushOwnedMessage(lua_State* L, std::shared_ptr<google::protobuf::Message> message);
@@ -81,4 +81,4 @@ PbMessageHandle* TestMessageHandle(lua_State* L, int index);
 // The message handle a repeated-field handle belongs to, when its message may still be used.
 PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle);
 
-} // namespace core
+}  // namespace core

@@ -1,15 +1,15 @@
 #include "core/native/PbModule.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
 #include "core/native/PbConvert.h"
 #include "core/native/PbFieldCache.h"
 #include "core/native/PbHandles.h"
 #include "core/native/ProtoImporter.h"
-
-#include <climits>
-#include <cstring>
-#include <cstdio>
-#include <exception>
-#include <string>
 
 namespace core {
 namespace {
@@ -26,24 +26,24 @@ using pbconvert::ToUInt64;
 // errors are foreign exceptions to C++ and pass through untouched.
 template <lua_CFunction F>
 int Guarded(lua_State* L) {
-    char what[256];
-    try {
-        return F(L);
-    } catch (const std::exception& e) {
-        std::snprintf(what, sizeof what, "%s", e.what());
-    }
-    return luaL_error(L, "%s", what);
+  char what[256];
+  try {
+    return F(L);
+  } catch (const std::exception& e) {
+    std::snprintf(what, sizeof what, "%s", e.what());
+  }
+  return luaL_error(L, "%s", what);
 }
 
 // Switching a oneof away from a message member frees that sub-message.
 void NoteOneofSwitch(PbTree& tree, const gp::Message& message, const FD* field) {
-    const gp::OneofDescriptor* oneof = field->real_containing_oneof();
-    if (oneof == nullptr) return;
-    const gp::Reflection* reflection = message.GetReflection();
-    const FD* current = reflection->GetOneofFieldDescriptor(message, oneof);
-    if (current != nullptr && current != field && current->cpp_type() == FD::CPPTYPE_MESSAGE) {
-        tree.Freed(&reflection->GetMessage(message, current));
-    }
+  const gp::OneofDescriptor* oneof = field->real_containing_oneof();
+  if (oneof == nullptr) return;
+  const gp::Reflection* reflection = message.GetReflection();
+  const FD* current = reflection->GetOneofFieldDescriptor(message, oneof);
+  if (current != nullptr && current != field && current->cpp_type() == FD::CPPTYPE_MESSAGE) {
+    tree.Freed(&reflection->GetMessage(message, current));
+  }
 }
 
 // Index arguments are 1-based; anything Lua can turn into a number is accepted and truncated.
@@ -52,147 +52,164 @@ int64_t CheckIndex(lua_State* L, int arg) { return ToInt64(luaL_checknumber(L, a
 // ---- "pb_meta" ----------------------------------------------------------------------------
 
 int MessageIndex(lua_State* L) {
-    PbMessageHandle* handle = CheckMessageHandle(L, 1);
-    gp::Message* message = handle->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
-    luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
-    if (field->is_repeated()) {
-        PushRepeated(L, 1, message, field);
-        return 1;
-    }
-    const gp::Reflection* r = message->GetReflection();
-    switch (field->type()) {
-    case FD::TYPE_DOUBLE: lua_pushnumber(L, r->GetDouble(*message, field)); break;
-    case FD::TYPE_FLOAT: lua_pushnumber(L, r->GetFloat(*message, field)); break;
-    case FD::TYPE_INT64: lua_pushnumber(L, static_cast<double>(r->GetInt64(*message, field))); break;
-    case FD::TYPE_UINT64: lua_pushnumber(L, static_cast<double>(r->GetUInt64(*message, field))); break;
-    case FD::TYPE_INT32: lua_pushinteger(L, r->GetInt32(*message, field)); break;
-    case FD::TYPE_UINT32: lua_pushinteger(L, r->GetUInt32(*message, field)); break;
-    case FD::TYPE_BOOL: lua_pushboolean(L, r->GetBool(*message, field)); break;
+  PbMessageHandle* handle = CheckMessageHandle(L, 1);
+  gp::Message* message = handle->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
+  const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+  const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
+  luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
+  if (field->is_repeated()) {
+    PushRepeated(L, 1, message, field);
+    return 1;
+  }
+  const gp::Reflection* r = message->GetReflection();
+  switch (field->type()) {
+    case FD::TYPE_DOUBLE:
+      lua_pushnumber(L, r->GetDouble(*message, field));
+      break;
+    case FD::TYPE_FLOAT:
+      lua_pushnumber(L, r->GetFloat(*message, field));
+      break;
+    case FD::TYPE_INT64:
+      lua_pushnumber(L, static_cast<double>(r->GetInt64(*message, field)));
+      break;
+    case FD::TYPE_UINT64:
+      lua_pushnumber(L, static_cast<double>(r->GetUInt64(*message, field)));
+      break;
+    case FD::TYPE_INT32:
+      lua_pushinteger(L, r->GetInt32(*message, field));
+      break;
+    case FD::TYPE_UINT32:
+      lua_pushinteger(L, r->GetUInt32(*message, field));
+      break;
+    case FD::TYPE_BOOL:
+      lua_pushboolean(L, r->GetBool(*message, field));
+      break;
     case FD::TYPE_STRING:
     case FD::TYPE_BYTES: {
-        std::string scratch;
-        const std::string& value = r->GetStringReference(*message, field, &scratch);
-        lua_pushlstring(L, value.data(), value.size());
-        break;
+      std::string scratch;
+      const std::string& value = r->GetStringReference(*message, field, &scratch);
+      lua_pushlstring(L, value.data(), value.size());
+      break;
     }
-    case FD::TYPE_ENUM: lua_pushinteger(L, r->GetEnumValue(*message, field)); break;
+    case FD::TYPE_ENUM:
+      lua_pushinteger(L, r->GetEnumValue(*message, field));
+      break;
     case FD::TYPE_MESSAGE: {
-        // Reading makes the sub-message present, as protobuf's mutable access does.
-        NoteOneofSwitch(*handle->tree, *message, field);
-        PushView(L, *handle, r->MutableMessage(message, field));
-        break;
+      // Reading makes the sub-message present, as protobuf's mutable access does.
+      NoteOneofSwitch(*handle->tree, *message, field);
+      PushView(L, *handle, r->MutableMessage(message, field));
+      break;
     }
     default:
-        // Fixed-width, zig-zag and group fields are not converted: the key itself comes back.
-        lua_pushvalue(L, 2);
-        break;
-    }
-    return 1;
+      // Fixed-width, zig-zag and group fields are not converted: the key itself comes back.
+      lua_pushvalue(L, 2);
+      break;
+  }
+  return 1;
 }
 
 int MessageNewIndex(lua_State* L) {
-    PbMessageHandle* handle = CheckMessageHandle(L, 1);
-    gp::Message* message = handle->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
-    const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-    const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
-    luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
-    luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
-    const gp::Reflection* r = message->GetReflection();
-    // Each value is converted (which may raise) before the oneof bookkeeping and the store.
-    auto store = [&](auto set) {
-        NoteOneofSwitch(*handle->tree, *message, field);
-        set();
-    };
-    switch (field->type()) {
+  PbMessageHandle* handle = CheckMessageHandle(L, 1);
+  gp::Message* message = handle->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
+  const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
+  const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
+  luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
+  luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
+  const gp::Reflection* r = message->GetReflection();
+  // Each value is converted (which may raise) before the oneof bookkeeping and the store.
+  auto store = [&](auto set) {
+    NoteOneofSwitch(*handle->tree, *message, field);
+    set();
+  };
+  switch (field->type()) {
     case FD::TYPE_DOUBLE: {
-        const double v = luaL_checknumber(L, 3);
-        store([&] { r->SetDouble(message, field, v); });
-        break;
+      const double v = luaL_checknumber(L, 3);
+      store([&] { r->SetDouble(message, field, v); });
+      break;
     }
     case FD::TYPE_FLOAT: {
-        const float v = ToFloat(luaL_checknumber(L, 3));
-        store([&] { r->SetFloat(message, field, v); });
-        break;
+      const float v = ToFloat(luaL_checknumber(L, 3));
+      store([&] { r->SetFloat(message, field, v); });
+      break;
     }
     case FD::TYPE_INT64: {
-        const int64_t v = ToInt64(luaL_checknumber(L, 3));
-        store([&] { r->SetInt64(message, field, v); });
-        break;
+      const int64_t v = ToInt64(luaL_checknumber(L, 3));
+      store([&] { r->SetInt64(message, field, v); });
+      break;
     }
     case FD::TYPE_UINT64: {
-        const uint64_t v = ToUInt64(luaL_checknumber(L, 3));
-        store([&] { r->SetUInt64(message, field, v); });
-        break;
+      const uint64_t v = ToUInt64(luaL_checknumber(L, 3));
+      store([&] { r->SetUInt64(message, field, v); });
+      break;
     }
     case FD::TYPE_INT32: {
-        const int32_t v = ToInt32(luaL_checknumber(L, 3));
-        store([&] { r->SetInt32(message, field, v); });
-        break;
+      const int32_t v = ToInt32(luaL_checknumber(L, 3));
+      store([&] { r->SetInt32(message, field, v); });
+      break;
     }
     case FD::TYPE_UINT32: {
-        const uint32_t v = ToUInt32(luaL_checknumber(L, 3));
-        store([&] { r->SetUInt32(message, field, v); });
-        break;
+      const uint32_t v = ToUInt32(luaL_checknumber(L, 3));
+      store([&] { r->SetUInt32(message, field, v); });
+      break;
     }
     case FD::TYPE_BOOL: {
-        const bool v = lua_toboolean(L, 3) != 0;
-        store([&] { r->SetBool(message, field, v); });
-        break;
+      const bool v = lua_toboolean(L, 3) != 0;
+      store([&] { r->SetBool(message, field, v); });
+      break;
     }
     case FD::TYPE_STRING: {
-        const char* v = luaL_checkstring(L, 3); // text up to the first zero byte
-        store([&] { r->SetString(message, field, std::string(v)); });
-        break;
+      const char* v = luaL_checkstring(L, 3);  // text up to the first zero byte
+      store([&] { r->SetString(message, field, std::string(v)); });
+      break;
     }
     case FD::TYPE_BYTES: {
-        size_t size = 0;
-        const char* v = luaL_checklstring(L, 3, &size);
-        store([&] { r->SetString(message, field, std::string(v, size)); });
-        break;
+      size_t size = 0;
+      const char* v = luaL_checklstring(L, 3, &size);
+      store([&] { r->SetString(message, field, std::string(v, size)); });
+      break;
     }
     case FD::TYPE_ENUM: {
-        const int32_t v = ToInt32(luaL_checknumber(L, 3));
-        store([&] { r->SetEnumValue(message, field, v); });
-        break;
+      const int32_t v = ToInt32(luaL_checknumber(L, 3));
+      store([&] { r->SetEnumValue(message, field, v); });
+      break;
     }
-    default: return luaL_argerror(L, 2, "pb_set field_name type error");
-    }
-    return 0;
+    default:
+      return luaL_argerror(L, 2, "pb_set field_name type error");
+  }
+  return 0;
 }
 
 int MessageGc(lua_State* L) {
-    if (auto* handle = TestMessageHandle(L, 1)) {
-        handle->Release();
-    }
-    return 0;
+  if (auto* handle = TestMessageHandle(L, 1)) {
+    handle->Release();
+  }
+  return 0;
 }
 
 // ---- "pb_repeated_meta" -------------------------------------------------------------------
 
 int RepeatedLen(lua_State* L) {
-    PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-    PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-    luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_len, pb msg is nil");
-    luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_len field not exist");
-    lua_pushinteger(L, rf->message->GetReflection()->FieldSize(*rf->message, rf->field));
-    return 1;
+  PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_len, pb msg is nil");
+  luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_len field not exist");
+  lua_pushinteger(L, rf->message->GetReflection()->FieldSize(*rf->message, rf->field));
+  return 1;
 }
 
 int RepeatedGet(lua_State* L) {
-    PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-    PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-    luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_get, pb msg is nil");
-    luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_get field not exist");
-    gp::Message* message = rf->message;
-    const FD* field = rf->field;
-    const gp::Reflection* r = message->GetReflection();
-    const int64_t i = CheckIndex(L, 2);
-    luaL_argcheck(L, i >= 1, 2, "pb_repeated_get index expected >= 1");
-    switch (field->type()) {
+  PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_get, pb msg is nil");
+  luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_get field not exist");
+  gp::Message* message = rf->message;
+  const FD* field = rf->field;
+  const gp::Reflection* r = message->GetReflection();
+  const int64_t i = CheckIndex(L, 2);
+  luaL_argcheck(L, i >= 1, 2, "pb_repeated_get index expected >= 1");
+  switch (field->type()) {
     case FD::TYPE_DOUBLE:
     case FD::TYPE_FLOAT:
     case FD::TYPE_INT64:
@@ -201,262 +218,305 @@ int RepeatedGet(lua_State* L) {
     case FD::TYPE_BOOL:
     case FD::TYPE_STRING:
     case FD::TYPE_BYTES:
-    case FD::TYPE_MESSAGE: break;
-    default: return luaL_argerror(L, 0, "pb_repeated_get, field type for get not support!!!");
-    }
-    luaL_argcheck(L, i <= r->FieldSize(*message, field), 2, "pb_repeated_get index expected <= len");
-    const int index = static_cast<int>(i - 1);
-    switch (field->type()) {
-    case FD::TYPE_DOUBLE: lua_pushnumber(L, r->GetRepeatedDouble(*message, field, index)); break;
-    case FD::TYPE_FLOAT: lua_pushnumber(L, r->GetRepeatedFloat(*message, field, index)); break;
+    case FD::TYPE_MESSAGE:
+      break;
+    default:
+      return luaL_argerror(L, 0, "pb_repeated_get, field type for get not support!!!");
+  }
+  luaL_argcheck(L, i <= r->FieldSize(*message, field), 2, "pb_repeated_get index expected <= len");
+  const int index = static_cast<int>(i - 1);
+  switch (field->type()) {
+    case FD::TYPE_DOUBLE:
+      lua_pushnumber(L, r->GetRepeatedDouble(*message, field, index));
+      break;
+    case FD::TYPE_FLOAT:
+      lua_pushnumber(L, r->GetRepeatedFloat(*message, field, index));
+      break;
     case FD::TYPE_INT64:
-        lua_pushnumber(L, static_cast<double>(r->GetRepeatedInt64(*message, field, index)));
-        break;
-    case FD::TYPE_INT32: lua_pushinteger(L, r->GetRepeatedInt32(*message, field, index)); break;
-    case FD::TYPE_UINT32: lua_pushinteger(L, r->GetRepeatedUInt32(*message, field, index)); break;
-    case FD::TYPE_BOOL: lua_pushboolean(L, r->GetRepeatedBool(*message, field, index)); break;
+      lua_pushnumber(L, static_cast<double>(r->GetRepeatedInt64(*message, field, index)));
+      break;
+    case FD::TYPE_INT32:
+      lua_pushinteger(L, r->GetRepeatedInt32(*message, field, index));
+      break;
+    case FD::TYPE_UINT32:
+      lua_pushinteger(L, r->GetRepeatedUInt32(*message, field, index));
+      break;
+    case FD::TYPE_BOOL:
+      lua_pushboolean(L, r->GetRepeatedBool(*message, field, index));
+      break;
     case FD::TYPE_STRING:
     case FD::TYPE_BYTES: {
-        std::string scratch;
-        // Elements come back cut at their first zero byte.
-        lua_pushstring(L, r->GetRepeatedStringReference(*message, field, index, &scratch).c_str());
-        break;
+      std::string scratch;
+      // Elements come back cut at their first zero byte.
+      lua_pushstring(L, r->GetRepeatedStringReference(*message, field, index, &scratch).c_str());
+      break;
     }
-    default: PushView(L, *owner, r->MutableRepeatedMessage(message, field, index)); break;
-    }
-    return 1;
+    default:
+      PushView(L, *owner, r->MutableRepeatedMessage(message, field, index));
+      break;
+  }
+  return 1;
 }
 
 int RepeatedSet(lua_State* L) {
-    PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-    PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-    luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_set, pb msg is nil");
-    luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_set field not exist");
-    gp::Message* message = rf->message;
-    const FD* field = rf->field;
-    const gp::Reflection* r = message->GetReflection();
-    const int64_t i = CheckIndex(L, 2);
-    luaL_argcheck(L, i >= 1, 2, "pb_repeated_set index expected >= 1");
-    switch (field->type()) {
+  PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_set, pb msg is nil");
+  luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_set field not exist");
+  gp::Message* message = rf->message;
+  const FD* field = rf->field;
+  const gp::Reflection* r = message->GetReflection();
+  const int64_t i = CheckIndex(L, 2);
+  luaL_argcheck(L, i >= 1, 2, "pb_repeated_set index expected >= 1");
+  switch (field->type()) {
     case FD::TYPE_DOUBLE:
     case FD::TYPE_FLOAT:
     case FD::TYPE_INT32:
     case FD::TYPE_UINT32:
     case FD::TYPE_BOOL:
     case FD::TYPE_STRING:
-    case FD::TYPE_BYTES: break;
-    default: return luaL_argerror(L, 2, "pb_repeated_set type for set not support!!!");
-    }
-    luaL_argcheck(L, i <= r->FieldSize(*message, field), 2, "pb_repeated_set index expected <= len");
-    const int index = static_cast<int>(i - 1);
-    switch (field->type()) {
-    case FD::TYPE_DOUBLE: r->SetRepeatedDouble(message, field, index, luaL_checknumber(L, 3)); break;
-    case FD::TYPE_FLOAT: r->SetRepeatedFloat(message, field, index, ToFloat(luaL_checknumber(L, 3))); break;
-    case FD::TYPE_INT32: r->SetRepeatedInt32(message, field, index, ToInt32(luaL_checknumber(L, 3))); break;
-    case FD::TYPE_UINT32: r->SetRepeatedUInt32(message, field, index, ToUInt32(luaL_checknumber(L, 3))); break;
-    case FD::TYPE_BOOL: r->SetRepeatedBool(message, field, index, lua_toboolean(L, 3) != 0); break;
+    case FD::TYPE_BYTES:
+      break;
+    default:
+      return luaL_argerror(L, 2, "pb_repeated_set type for set not support!!!");
+  }
+  luaL_argcheck(L, i <= r->FieldSize(*message, field), 2, "pb_repeated_set index expected <= len");
+  const int index = static_cast<int>(i - 1);
+  switch (field->type()) {
+    case FD::TYPE_DOUBLE:
+      r->SetRepeatedDouble(message, field, index, luaL_checknumber(L, 3));
+      break;
+    case FD::TYPE_FLOAT:
+      r->SetRepeatedFloat(message, field, index, ToFloat(luaL_checknumber(L, 3)));
+      break;
+    case FD::TYPE_INT32:
+      r->SetRepeatedInt32(message, field, index, ToInt32(luaL_checknumber(L, 3)));
+      break;
+    case FD::TYPE_UINT32:
+      r->SetRepeatedUInt32(message, field, index, ToUInt32(luaL_checknumber(L, 3)));
+      break;
+    case FD::TYPE_BOOL:
+      r->SetRepeatedBool(message, field, index, lua_toboolean(L, 3) != 0);
+      break;
     case FD::TYPE_STRING: {
-        const char* v = luaL_checkstring(L, 3);
-        r->SetRepeatedString(message, field, index, std::string(v));
-        break;
+      const char* v = luaL_checkstring(L, 3);
+      r->SetRepeatedString(message, field, index, std::string(v));
+      break;
     }
     default: {
-        size_t size = 0;
-        const char* v = luaL_checklstring(L, 3, &size);
-        r->SetRepeatedString(message, field, index, std::string(v, size));
-        break;
+      size_t size = 0;
+      const char* v = luaL_checklstring(L, 3, &size);
+      r->SetRepeatedString(message, field, index, std::string(v, size));
+      break;
     }
-    }
-    return 0;
+  }
+  return 0;
 }
 
 int RepeatedAdd(lua_State* L) {
-    PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-    PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-    luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_add, pb msg is nil");
-    luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_add, field is null");
-    gp::Message* message = rf->message;
-    const FD* field = rf->field;
-    const gp::Reflection* r = message->GetReflection();
-    switch (field->type()) {
-    case FD::TYPE_DOUBLE: r->AddDouble(message, field, luaL_checknumber(L, 2)); break;
-    case FD::TYPE_FLOAT: r->AddFloat(message, field, ToFloat(luaL_checknumber(L, 2))); break;
-    case FD::TYPE_INT64: r->AddInt64(message, field, ToInt64(luaL_checknumber(L, 2))); break;
-    case FD::TYPE_UINT64: r->AddUInt64(message, field, ToUInt64(luaL_checknumber(L, 2))); break;
-    case FD::TYPE_INT32: r->AddInt32(message, field, ToInt32(luaL_checknumber(L, 2))); break;
-    case FD::TYPE_UINT32: r->AddUInt32(message, field, ToUInt32(luaL_checknumber(L, 2))); break;
-    case FD::TYPE_BOOL: r->AddBool(message, field, luaL_checknumber(L, 2) != 0); break;
+  PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_add, pb msg is nil");
+  luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_add, field is null");
+  gp::Message* message = rf->message;
+  const FD* field = rf->field;
+  const gp::Reflection* r = message->GetReflection();
+  switch (field->type()) {
+    case FD::TYPE_DOUBLE:
+      r->AddDouble(message, field, luaL_checknumber(L, 2));
+      break;
+    case FD::TYPE_FLOAT:
+      r->AddFloat(message, field, ToFloat(luaL_checknumber(L, 2)));
+      break;
+    case FD::TYPE_INT64:
+      r->AddInt64(message, field, ToInt64(luaL_checknumber(L, 2)));
+      break;
+    case FD::TYPE_UINT64:
+      r->AddUInt64(message, field, ToUInt64(luaL_checknumber(L, 2)));
+      break;
+    case FD::TYPE_INT32:
+      r->AddInt32(message, field, ToInt32(luaL_checknumber(L, 2)));
+      break;
+    case FD::TYPE_UINT32:
+      r->AddUInt32(message, field, ToUInt32(luaL_checknumber(L, 2)));
+      break;
+    case FD::TYPE_BOOL:
+      r->AddBool(message, field, luaL_checknumber(L, 2) != 0);
+      break;
     case FD::TYPE_STRING: {
-        const char* v = luaL_checkstring(L, 2);
-        r->AddString(message, field, std::string(v));
-        break;
+      const char* v = luaL_checkstring(L, 2);
+      r->AddString(message, field, std::string(v));
+      break;
     }
     case FD::TYPE_BYTES: {
-        size_t size = 0;
-        const char* v = luaL_checklstring(L, 2, &size);
-        r->AddString(message, field, std::string(v, size));
-        break;
+      size_t size = 0;
+      const char* v = luaL_checklstring(L, 2, &size);
+      r->AddString(message, field, std::string(v, size));
+      break;
     }
-    case FD::TYPE_MESSAGE: PushView(L, *owner, r->AddMessage(message, field)); return 1;
-    default: return luaL_argerror(L, 2, "pb_repeated_add field name type for add  is not support!!");
-    }
-    return 0;
+    case FD::TYPE_MESSAGE:
+      PushView(L, *owner, r->AddMessage(message, field));
+      return 1;
+    default:
+      return luaL_argerror(L, 2, "pb_repeated_add field name type for add  is not support!!");
+  }
+  return 0;
 }
 
 // ---- library ------------------------------------------------------------------------------
 
 int New(lua_State* L) {
-    const char* typeName = luaL_checkstring(L, 1);
-    std::shared_ptr<gp::Message> message = ProtoImporter::Instance().NewMessage(typeName);
-    if (message == nullptr) {
-        std::fprintf(stderr, "pb_new error, result is typename(%s) not found!\n", typeName);
-        return 0;
-    }
-    PushOwnedMessage(L, std::move(message));
-    return 1;
+  const char* typeName = luaL_checkstring(L, 1);
+  std::shared_ptr<gp::Message> message = ProtoImporter::Instance().NewMessage(typeName);
+  if (message == nullptr) {
+    std::fprintf(stderr, "pb_new error, result is typename(%s) not found!\n", typeName);
+    return 0;
+  }
+  PushOwnedMessage(L, std::move(message));
+  return 1;
 }
 
 int MapPath(lua_State* L) {
-    if (lua_gettop(L) != 2) return luaL_argerror(L, 1, "pb_mappath,  params num must 2");
-    const char* virtualPath = luaL_checkstring(L, 1);
-    const char* diskPath = luaL_checkstring(L, 2);
-    ProtoImporter::Instance().MapPath(virtualPath, diskPath);
-    return 0;
+  if (lua_gettop(L) != 2) return luaL_argerror(L, 1, "pb_mappath,  params num must 2");
+  const char* virtualPath = luaL_checkstring(L, 1);
+  const char* diskPath = luaL_checkstring(L, 2);
+  ProtoImporter::Instance().MapPath(virtualPath, diskPath);
+  return 0;
 }
 
 int ToString(lua_State* L) {
-    gp::Message* message = CheckMessageHandle(L, 1)->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_tostring,  pb msg is nil");
-    const std::string text = message->DebugString();
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
+  gp::Message* message = CheckMessageHandle(L, 1)->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_tostring,  pb msg is nil");
+  const std::string text = message->DebugString();
+  lua_pushlstring(L, text.data(), text.size());
+  return 1;
 }
 
 int ParseFromString(lua_State* L) {
-    PbMessageHandle* handle = CheckMessageHandle(L, 1);
-    luaL_checktype(L, 2, LUA_TSTRING);
-    gp::Message* message = handle->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_parse_from_string, pb msg is nil");
-    size_t size = 0;
-    const char* data = lua_tolstring(L, 2, &size);
-    luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
-    // The parse clears the message first: views into its old sub-messages must not be used again.
-    handle->tree->ContentsReplaced(message);
-    // Missing required fields keep protobuf's own log line and the message; bytes that do not
-    // parse leave it empty (never half filled) and are an argument error like the others.
-    if (!message->ParseFromArray(data, static_cast<int>(size)) &&
-        !message->ParsePartialFromArray(data, static_cast<int>(size))) {
-        message->Clear();
-        luaL_argerror(L, 2, "pb_parse_from_string, parse error");
-    }
-    return 0;
+  PbMessageHandle* handle = CheckMessageHandle(L, 1);
+  luaL_checktype(L, 2, LUA_TSTRING);
+  gp::Message* message = handle->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_parse_from_string, pb msg is nil");
+  size_t size = 0;
+  const char* data = lua_tolstring(L, 2, &size);
+  luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
+  // The parse clears the message first: views into its old sub-messages must not be used again.
+  handle->tree->ContentsReplaced(message);
+  // Missing required fields keep protobuf's own log line and the message; bytes that do not
+  // parse leave it empty (never half filled) and are an argument error like the others.
+  if (!message->ParseFromArray(data, static_cast<int>(size)) &&
+      !message->ParsePartialFromArray(data, static_cast<int>(size))) {
+    message->Clear();
+    luaL_argerror(L, 2, "pb_parse_from_string, parse error");
+  }
+  return 0;
 }
 
 int SerializeToString(lua_State* L) {
-    gp::Message* message = CheckMessageHandle(L, 1)->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_serialize_to_string, pb msg is nil");
-    std::string bytes;
-    // Partial: a message that lacks required fields is written as it is rather than aborting.
-    if (!message->SerializePartialToString(&bytes)) {
-        bytes.clear();
-        return luaL_error(L, "pb_serialize_to_string, message too large");
-    }
-    lua_pushlstring(L, bytes.data(), bytes.size());
-    return 1;
+  gp::Message* message = CheckMessageHandle(L, 1)->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_serialize_to_string, pb msg is nil");
+  std::string bytes;
+  // Partial: a message that lacks required fields is written as it is rather than aborting.
+  if (!message->SerializePartialToString(&bytes)) {
+    bytes.clear();
+    return luaL_error(L, "pb_serialize_to_string, message too large");
+  }
+  lua_pushlstring(L, bytes.data(), bytes.size());
+  return 1;
 }
 
 int CleanProto(lua_State*) {
-    ProtoImporter& importer = ProtoImporter::Instance();
-    importer.Clean();
-    importer.ClearMappings();
-    return 0;
+  ProtoImporter& importer = ProtoImporter::Instance();
+  importer.Clean();
+  importer.ClearMappings();
+  return 0;
 }
 
 int GetDescription(lua_State* L) {
-    gp::Message* message = CheckMessageHandle(L, 1)->Get();
-    luaL_argcheck(L, message != nullptr, 1, "pb_get_description,  pb msg is nil");
-    const gp::Descriptor* type = message->GetDescriptor();
-    lua_createtable(L, type->field_count(), 0);
-    for (int i = 0; i < type->field_count(); ++i) {
-        const std::string& name = type->field(i)->name();
-        lua_pushlstring(L, name.data(), name.size());
-        lua_rawseti(L, -2, i + 1);
-    }
-    return 1;
+  gp::Message* message = CheckMessageHandle(L, 1)->Get();
+  luaL_argcheck(L, message != nullptr, 1, "pb_get_description,  pb msg is nil");
+  const gp::Descriptor* type = message->GetDescriptor();
+  lua_createtable(L, type->field_count(), 0);
+  for (int i = 0; i < type->field_count(); ++i) {
+    const std::string& name = type->field(i)->name();
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawseti(L, -2, i + 1);
+  }
+  return 1;
 }
 
-} // namespace
-} // namespace core
+}  // namespace
+}  // namespace core
 
 extern "C" int luaopen_pb(lua_State* L) {
-    using namespace core;
-    static const luaL_Reg repeatedMethods[] = {
-        {"add", Guarded<RepeatedAdd>},
-        {"len", Guarded<RepeatedLen>},
-        {"get", Guarded<RepeatedGet>},
-        {"set", Guarded<RepeatedSet>},
-        {nullptr, nullptr},
-    };
-    static const luaL_Reg messageMethods[] = {
-        {"__index", Guarded<MessageIndex>},
-        {"__newindex", Guarded<MessageNewIndex>},
-        {"__gc", MessageGc},
-        {nullptr, nullptr},
-    };
-    static const luaL_Reg library[] = {
-        {"new", Guarded<New>},
-        {"mapPath", Guarded<MapPath>},
-        {"tostring", Guarded<ToString>},
-        {"parseFromString", Guarded<ParseFromString>},
-        {"serializeToString", Guarded<SerializeToString>},
-        {"cleanProto", Guarded<CleanProto>},
-        {"getDescription", Guarded<GetDescription>},
-        {nullptr, nullptr},
-    };
+  using namespace core;
+  static const luaL_Reg repeatedMethods[] = {
+      {"add", Guarded<RepeatedAdd>},
+      {"len", Guarded<RepeatedLen>},
+      {"get", Guarded<RepeatedGet>},
+      {"set", Guarded<RepeatedSet>},
+      {nullptr, nullptr},
+  };
+  static const luaL_Reg messageMethods[] = {
+      {"__index", Guarded<MessageIndex>},
+      {"__newindex", Guarded<MessageNewIndex>},
+      {"__gc", MessageGc},
+      {nullptr, nullptr},
+  };
+  static const luaL_Reg library[] = {
+      {"new", Guarded<New>},
+      {"mapPath", Guarded<MapPath>},
+      {"tostring", Guarded<ToString>},
+      {"parseFromString", Guarded<ParseFromString>},
+      {"serializeToString", Guarded<SerializeToString>},
+      {"cleanProto", Guarded<CleanProto>},
+      {"getDescription", Guarded<GetDescription>},
+      {nullptr, nullptr},
+  };
 
-    // Every function gets both metatables as upvalues (see PbHandles.h).
-    luaL_newmetatable(L, kPbRepeatedMeta);
-    const int repeatedMeta = lua_gettop(L);
-    luaL_newmetatable(L, kPbMessageMeta);
-    const int messageMeta = lua_gettop(L);
-    auto setFunctions = [&](int table, const luaL_Reg* functions) {
-        for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
-            lua_pushvalue(L, messageMeta);
-            lua_pushvalue(L, repeatedMeta);
-            lua_pushcclosure(L, f->func, 2);
-            lua_setfield(L, table, f->name);
-        }
-    };
-
-    setFunctions(repeatedMeta, repeatedMethods);
-    lua_pushvalue(L, repeatedMeta);
-    lua_setfield(L, repeatedMeta, "__index");
-    lua_getfield(L, repeatedMeta, "set");
-    lua_setfield(L, repeatedMeta, "__newindex");
-
-    setFunctions(messageMeta, messageMethods);
-    lua_settop(L, repeatedMeta - 1);
-
-    luaL_register(L, "pb", library);  // makes the table (global and loaded) with the plain entries
-    const int lib = lua_gettop(L);
-    luaL_getmetatable(L, kPbMessageMeta);
-    const int mm = lua_gettop(L);
-    luaL_getmetatable(L, kPbRepeatedMeta);
-    const int rm = lua_gettop(L);
-    for (const luaL_Reg* f = library; f->name != nullptr; ++f) {
-        lua_pushvalue(L, mm);
-        lua_pushvalue(L, rm);
-        lua_pushcclosure(L, f->func, 2);
-        lua_setfield(L, lib, f->name);
+  // Every function gets both metatables as upvalues (see PbHandles.h).
+  luaL_newmetatable(L, kPbRepeatedMeta);
+  const int repeatedMeta = lua_gettop(L);
+  luaL_newmetatable(L, kPbMessageMeta);
+  const int messageMeta = lua_gettop(L);
+  auto setFunctions = [&](int table, const luaL_Reg* functions) {
+    for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
+      lua_pushvalue(L, messageMeta);
+      lua_pushvalue(L, repeatedMeta);
+      lua_pushcclosure(L, f->func, 2);
+      lua_setfield(L, table, f->name);
     }
-    lua_settop(L, lib);
-    return 1;
+  };
+
+  setFunctions(repeatedMeta, repeatedMethods);
+  lua_pushvalue(L, repeatedMeta);
+  lua_setfield(L, repeatedMeta, "__index");
+  lua_getfield(L, repeatedMeta, "set");
+  lua_setfield(L, repeatedMeta, "__newindex");
+
+  setFunctions(messageMeta, messageMethods);
+  lua_settop(L, repeatedMeta - 1);
+
+  luaL_register(L, "pb", library);  // makes the table (global and loaded) with the plain entries
+  const int lib = lua_gettop(L);
+  luaL_getmetatable(L, kPbMessageMeta);
+  const int mm = lua_gettop(L);
+  luaL_getmetatable(L, kPbRepeatedMeta);
+  const int rm = lua_gettop(L);
+  for (const luaL_Reg* f = library; f->name != nullptr; ++f) {
+    lua_pushvalue(L, mm);
+    lua_pushvalue(L, rm);
+    lua_pushcclosure(L, f->func, 2);
+    lua_setfield(L, lib, f->name);
+  }
+  lua_settop(L, lib);
+  return 1;
 }
 
 extern "C" void pb_import_file(const char* fileName) {
-    core::ProtoImporter::Instance().Import(fileName != nullptr ? fileName : "");
+  core::ProtoImporter::Instance().Import(fileName != nullptr ? fileName : "");
 }
 
 extern "C" void pb_import_data(const char* name, const void* data, int32_t length) {
-    core::ProtoImporter::Instance().ImportByData(name != nullptr ? name : "", data, length);
+  core::ProtoImporter::Instance().ImportByData(name != nullptr ? name : "", data, length);
 }

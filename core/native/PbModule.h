@@ -1,9 +1,7 @@
 #pragma once
-
 // The native "pb" Lua module: protocol-buffer messages for scripts, over the schemas that
 // ProtoImporter (core/native/ProtoImporter.h) imports. These are the entry points the script host
 // calls; all of them run on the thread that owns the Lua state.
-
 #include <cstdint>
 
 struct lua_State;

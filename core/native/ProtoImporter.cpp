@@ -7,69 +7,68 @@ namespace core {
 
 namespace gp = google::protobuf;
 
-void MyMultiFileErrorCollector::AddError(const std::string& filename, int line, int column,
-                                         const std::string& message) {
-    std::fprintf(stderr, "%s:%d:%d:%s\n", filename.c_str(), line, column, message.c_str());
+void ImportErrorPrinter::AddError(const std::string& filename, int line, int column, const std::string& message) {
+  std::fprintf(stderr, "%s:%d:%d:%s\n", filename.c_str(), line, column, message.c_str());
 }
 
 ProtoImporter& ProtoImporter::Instance() {
-    // Never destroyed: messages still held by a Lua state at exit may outlive static destructors.
-    static ProtoImporter* const instance = new ProtoImporter();
-    return *instance;
+  // Never destroyed: messages still held by a Lua state at exit may outlive static destructors.
+  static ProtoImporter* const instance = new ProtoImporter();
+  return *instance;
 }
 
 ProtoImporter::ProtoImporter()
     : sourceTree_(std::make_shared<ProtoSourceTree>()),
-      errorCollector_(std::make_shared<MyMultiFileErrorCollector>()),
+      errorCollector_(std::make_shared<ImportErrorPrinter>()),
       schemas_(std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_)) {
-    const char* root = std::getenv("PROTO_PATH");
-    const std::string protoPath = root != nullptr ? root : "";
-    MapPath("", protoPath);
-    std::printf("[ProtoImporter] protopath:%s\n", protoPath.c_str());
-    std::fflush(stdout);
+  const char* root = std::getenv("PROTO_PATH");
+  const std::string protoPath = root != nullptr ? root : "";
+  MapPath("", protoPath);
+  std::printf("[ProtoImporter] protopath:%s\n", protoPath.c_str());
+  std::fflush(stdout);
 }
 
 bool ProtoImporter::Import(const std::string& fileName) {
-    if (schemas_->Import(fileName) != nullptr) return true;
-    std::fprintf(stderr, "import (%s) file descriptor error\n", fileName.c_str());
-    return false;
+  if (schemas_->Import(fileName) != nullptr) return true;
+  std::fprintf(stderr, "import (%s) file descriptor error\n", fileName.c_str());
+  return false;
 }
 
 bool ProtoImporter::ImportByData(const std::string& name, const void* data, int32_t size) {
-    const bool usable = size >= 0 && (data != nullptr || size == 0);
-    const std::string_view text = usable && size > 0
-                                      ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
-                                      : std::string_view();
-    if (usable && schemas_->ImportByData(name, text) != nullptr) return true;
-    std::fprintf(stderr, "import (%s) file descriptor by data error\n", name.c_str());
-    return false;
+  const bool usable = size >= 0 && (data != nullptr || size == 0);
+  const std::string_view text = usable && size > 0
+                                    ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
+                                    : std::string_view();
+  if (usable && schemas_->ImportByData(name, text) != nullptr) return true;
+  std::fprintf(stderr, "import (%s) file descriptor by data error\n", name.c_str());
+  return false;
 }
 
 void ProtoImporter::MapPath(const std::string& virtualPrefix, const std::string& diskFolder) {
-    sourceTree_->MapPath(virtualPrefix, diskFolder);
+  sourceTree_->MapPath(virtualPrefix, diskFolder);
 }
 
 void ProtoImporter::Clean() {
-    schemas_ = std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_);
-    ++generation_;
+  schemas_ = std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_);
+  ++generation_;
 }
 
 void ProtoImporter::ClearMappings() { sourceTree_->ClearMappings(); }
 
 std::shared_ptr<gp::Message> ProtoImporter::NewMessage(const std::string& typeName) {
-    std::unique_ptr<gp::Message> message = schemas_->NewMessage(typeName);
-    if (message == nullptr) return nullptr;
-    // The message is destroyed before the schemas it was made from.
-    struct Owner {
-        std::shared_ptr<ProtoSchemas> schemas;
-        std::unique_ptr<gp::Message> message;
-    };
-    auto owner = std::make_shared<Owner>(Owner{schemas_, std::move(message)});
-    return std::shared_ptr<gp::Message>(owner, owner->message.get());
+  std::unique_ptr<gp::Message> message = schemas_->NewMessage(typeName);
+  if (message == nullptr) return nullptr;
+  // The message is destroyed before the schemas it was made from.
+  struct Owner {
+    std::shared_ptr<ProtoSchemas> schemas;
+    std::unique_ptr<gp::Message> message;
+  };
+  auto owner = std::make_shared<Owner>(Owner{schemas_, std::move(message)});
+  return std::shared_ptr<gp::Message>(owner, owner->message.get());
 }
 
 bool ProtoImporter::IsCurrent(const gp::Message& message) const {
-    return message.GetDescriptor()->file()->pool() == &schemas_->Pool();
+  return message.GetDescriptor()->file()->pool() == &schemas_->Pool();
 }
 
-} // namespace core
+}  // namespace core

@@ -11,35 +11,35 @@ ProtoSchemas::ProtoSchemas(std::shared_ptr<gp::compiler::SourceTree> sourceTree,
       database_(sourceTree_.get(), errorCollector_.get()),
       pool_(&database_, database_.GetValidationErrorCollector()),
       factory_(&pool_) {
-    pool_.EnforceWeakDependencies(true);
+  pool_.EnforceWeakDependencies(true);
 }
 
 const gp::FileDescriptor* ProtoSchemas::Import(const std::string& name) {
-    // The pool clears its known-bad names itself at the start of every lookup.
-    const gp::FileDescriptor* file = pool_.FindFileByName(name);
-    database_.ClearSourceLocations();
-    return file;
+  // The pool clears its known-bad names itself at the start of every lookup.
+  const gp::FileDescriptor* file = pool_.FindFileByName(name);
+  database_.ClearSourceLocations();
+  return file;
 }
 
 const gp::FileDescriptor* ProtoSchemas::ImportByData(const std::string& name, std::string_view data) {
-    // The pool asks its database only for names it does not hold yet, so a name already built
-    // keeps its first schema and `data` is never parsed.
-    struct BufferedFileScope {
-        ProtoSourceDatabase& database;
-        ~BufferedFileScope() { database.ClearBufferedFile(); }
-    } scope{database_};
-    database_.SetBufferedFile(name, data);
-    const gp::FileDescriptor* file = pool_.FindFileByName(name);
-    database_.ClearSourceLocations();
-    return file;
+  // The pool asks its database only for names it does not hold yet, so a name already built
+  // keeps its first schema and `data` is never parsed.
+  struct BufferedFileScope {
+    ProtoSourceDatabase& database;
+    ~BufferedFileScope() { database.ClearBufferedFile(); }
+  } scope{database_};
+  database_.SetBufferedFile(name, data);
+  const gp::FileDescriptor* file = pool_.FindFileByName(name);
+  database_.ClearSourceLocations();
+  return file;
 }
 
 std::unique_ptr<gp::Message> ProtoSchemas::NewMessage(const std::string& typeName) {
-    const gp::Descriptor* type = pool_.FindMessageTypeByName(typeName);
-    if (type == nullptr) return nullptr;
-    const gp::Message* prototype = factory_.GetPrototype(type);
-    if (prototype == nullptr) return nullptr;
-    return std::unique_ptr<gp::Message>(prototype->New());
+  const gp::Descriptor* type = pool_.FindMessageTypeByName(typeName);
+  if (type == nullptr) return nullptr;
+  const gp::Message* prototype = factory_.GetPrototype(type);
+  if (prototype == nullptr) return nullptr;
+  return std::unique_ptr<gp::Message>(prototype->New());
 }
 
-} // namespace core
+}  // namespace core

@@ -17,8 +17,7 @@ std::span<const std::uint8_t> Bytes(std::string_view text) noexcept {
 
 // Deciphers the payload after the mark; the plain length when the length word is sound.
 // The length word must leave fewer than four padding bytes in the data words before it.
-std::optional<std::size_t> DecryptPayload(std::span<const std::uint8_t> payload,
-                                          const xxtea::Key& key,
+std::optional<std::size_t> DecryptPayload(std::span<const std::uint8_t> payload, const xxtea::Key& key,
                                           std::vector<std::uint32_t>& words) {
   words = xxtea::ToWords(payload, false);
   const std::size_t n = words.size();
@@ -31,20 +30,18 @@ std::optional<std::size_t> DecryptPayload(std::span<const std::uint8_t> payload,
 
 }  // namespace
 
-SignedBufferDecoder::SignedBufferDecoder(std::string_view key)
-    : SignedBufferDecoder(key, &std::cerr) {}
+SignedBufferDecoder::SignedBufferDecoder(std::string_view key) : SignedBufferDecoder(key, &std::cerr) {}
 
 SignedBufferDecoder::SignedBufferDecoder(std::string_view key, std::ostream* diagnostics)
     : key_(xxtea::KeyFromBytes(Bytes(key))), diagnostics_(diagnostics) {}
 
 bool SignedBufferDecoder::IsMarked(std::span<const std::uint8_t> bytes) noexcept {
-  return bytes.size() >= kMarkSize &&
-         std::equal(kMark.begin(), kMark.end(), bytes.begin(),
-                    [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+  return bytes.size() >= kMarkSize && std::equal(kMark.begin(), kMark.end(), bytes.begin(), [](char m, std::uint8_t b) {
+           return static_cast<std::uint8_t>(m) == b;
+         });
 }
 
-std::optional<std::vector<std::uint8_t>> SignedBufferDecoder::TryDecode(
-    std::span<const std::uint8_t> bytes) const {
+std::optional<std::vector<std::uint8_t>> SignedBufferDecoder::TryDecode(std::span<const std::uint8_t> bytes) const {
   if (!IsMarked(bytes)) return std::nullopt;
   std::vector<std::uint32_t> words;
   const std::optional<std::size_t> length = DecryptPayload(bytes.subspan(kMarkSize), key_, words);
@@ -52,8 +49,7 @@ std::optional<std::vector<std::uint8_t>> SignedBufferDecoder::TryDecode(
   return xxtea::ToBytes(words, *length);
 }
 
-std::uint8_t* SignedBufferDecoder::Decode(const std::uint8_t* buffer,
-                                          std::size_t* length) const noexcept {
+std::uint8_t* SignedBufferDecoder::Decode(const std::uint8_t* buffer, std::size_t* length) const noexcept {
   if (length == nullptr) {
     Line("can't decode ,because data is null");
     return nullptr;
@@ -91,12 +87,10 @@ void SignedBufferDecoder::Free(std::uint8_t* buffer) const noexcept {
   delete[] buffer;
 }
 
-std::vector<std::uint8_t> SignedBufferDecoder::DecodeOrKeep(
-    std::span<const std::uint8_t> bytes) const {
+std::vector<std::uint8_t> SignedBufferDecoder::DecodeOrKeep(std::span<const std::uint8_t> bytes) const {
   std::size_t length = bytes.size();
   auto release = [this](std::uint8_t* buffer) { Free(buffer); };
-  const std::unique_ptr<std::uint8_t[], decltype(release)> plain(Decode(bytes.data(), &length),
-                                                                 release);
+  const std::unique_ptr<std::uint8_t[], decltype(release)> plain(Decode(bytes.data(), &length), release);
   if (!plain || length == 0) return {bytes.begin(), bytes.end()};
   return {plain.get(), plain.get() + length};
 }
@@ -110,11 +104,9 @@ void SignedBufferDecoder::Line(std::string_view text) const noexcept {
   }
 }
 
-std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain,
-                                             std::string_view key) {
+std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain, std::string_view key) {
   if (plain.empty()) return {};
-  const std::vector<std::uint8_t> cipher =
-      xxtea::EncryptWithLength(plain, xxtea::KeyFromBytes(Bytes(key)));
+  const std::vector<std::uint8_t> cipher = xxtea::EncryptWithLength(plain, xxtea::KeyFromBytes(Bytes(key)));
   std::vector<std::uint8_t> out;
   out.reserve(kMarkSize + cipher.size());
   out.insert(out.end(), SignedBufferDecoder::kMark.begin(), SignedBufferDecoder::kMark.end());

@@ -1,7 +1,6 @@
 #pragma once
 // Marked buffers: the 5-byte mark "_bggs" followed by an XXTEA cipher text whose last plain word
 // is the plain length. Scripts may be stored this way; anything without the mark is plain.
-
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -49,7 +48,6 @@ class SignedBufferDecoder {
 
 // The marked buffer of plain under key, as SignedBufferDecoder with the same key restores it.
 // Empty plain bytes stay empty: an empty payload cannot be marked, and empty bytes pass as plain.
-std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain,
-                                             std::string_view key);
+std::vector<std::uint8_t> EncodeMarkedBuffer(std::span<const std::uint8_t> plain, std::string_view key);
 
 }  // namespace core

@@ -7,14 +7,12 @@
 namespace core::xxtea {
 namespace {
 
-constexpr std::uint32_t Mix(std::uint32_t y, std::uint32_t z, std::uint32_t sum, std::size_t p,
-                            std::uint32_t e, const Key& k) noexcept {
+constexpr std::uint32_t Mix(std::uint32_t y, std::uint32_t z, std::uint32_t sum, std::size_t p, std::uint32_t e,
+                            const Key& k) noexcept {
   return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
 }
 
-constexpr std::uint32_t Cycles(std::size_t n) noexcept {
-  return static_cast<std::uint32_t>(6 + 52 / n);
-}
+constexpr std::uint32_t Cycles(std::size_t n) noexcept { return static_cast<std::uint32_t>(6 + 52 / n); }
 
 }  // namespace
 

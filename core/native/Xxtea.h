@@ -1,7 +1,6 @@
 #pragma once
 // The XXTEA block algorithm (Wheeler and Needham's corrected Block TEA) and its byte packing,
 // shared by the marked-buffer decoder and the network byte cipher.
-
 #include <array>
 #include <cstddef>
 #include <cstdint>

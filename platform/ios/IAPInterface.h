@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/JsonValue.h"
+#include "core/json/JsonValue.h"
 #include "sim/ios/StoreKit.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/JsonWriter.h"
+#include "core/json/JsonWriter.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/JsonValue.h"
+#include "core/json/JsonValue.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/JsonValue.h"
+#include "core/json/JsonValue.h"
 #include "sim/ios/Foundation.h"
 #include "sim/ios/ShareSheet.h"
 

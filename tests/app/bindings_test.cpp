@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/HostApp.h"
-#include "core/BuildFlags.h"
-#include "core/CoroutineHost.h"
-#include "core/ErrorReporter.h"
-#include "core/HostSettings.h"
-#include "core/ScriptHost.h"
+#include "core/log/ErrorReporter.h"
+#include "core/script/CoroutineHost.h"
+#include "core/script/ScriptHost.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/HostSettings.h"
 #include "engine/NativeMessages.h"
 #include "engine/Player.h"
 #include "sim/ios/SignInWithApple.h"

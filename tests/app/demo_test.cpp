@@ -7,8 +7,8 @@
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
 #include "content/ContentPackager.h"
-#include "core/GameUtility.h"
-#include "core/HostSettings.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/HostSettings.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/core/TempDir.h"
 

@@ -16,8 +16,8 @@
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
-#include "core/GameLog.h"
-#include "core/ScriptHost.h"
+#include "core/log/GameLog.h"
+#include "core/script/ScriptHost.h"
 #include "engine/Debug.h"
 #include "tests/core/TempDir.h"
 

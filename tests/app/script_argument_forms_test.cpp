@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/HostApp.h"
-#include "core/BuildFlags.h"
-#include "core/ErrorReporter.h"
-#include "core/HostSettings.h"
-#include "core/ScriptHost.h"
+#include "core/log/ErrorReporter.h"
+#include "core/script/ScriptHost.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/HostSettings.h"
 #include "engine/Player.h"
 #include "luakit/ScriptError.h"
 

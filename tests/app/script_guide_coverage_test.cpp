@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/HostApp.h"
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
 #include "engine/Player.h"
 #include "luakit/detail/StateCore.h"
 #include "tests/app/HostProcess.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "content/BundleManager.h"
-#include "core/BuildFlags.h"
-#include "core/GameUtility.h"
-#include "engine/Debug.h"
-#include "engine/Player.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
+#include "engine/Debug.h"
+#include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
 

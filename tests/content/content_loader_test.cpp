@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "content/ContentSettings.h"
-#include "core/CoreSettings.h"
-#include "core/CoroutineHost.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/script/CoroutineHost.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"

@@ -9,7 +9,7 @@
 
 #include "content/ContentSettings.h"
 #include "content/DownloadWorker.h"
-#include "core/MainThreadQueue.h"
+#include "core/utility/MainThreadQueue.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"

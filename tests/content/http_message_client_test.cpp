@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "content/ContentLuaClasses.h"
-#include "content/ContentTypes.h"
 #include "content/ContentSettings.h"
-#include "core/AppBootstrap.h"
-#include "core/CoreTypes.h"
+#include "content/ContentTypes.h"
 #include "content/HttpMessageClient.h"
 #include "content/HttpMessageWire.h"
-#include "core/CoroutineHost.h"
+#include "core/CoreTypes.h"
+#include "core/script/CoroutineHost.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"

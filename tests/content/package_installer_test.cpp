@@ -5,9 +5,9 @@
 
 #include "content/PackageInstaller.h"
 #include "content/PackagePaths.h"
-#include "core/BuildFlags.h"
-#include "core/DeviceServices.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/BuildFlags.h"
+#include "core/utility/DeviceServices.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/CaptureLog.h"

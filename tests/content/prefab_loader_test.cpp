@@ -11,7 +11,7 @@
 #include "content/PrefabLoader.h"
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/Time.h"

@@ -5,8 +5,8 @@
 
 #include "content/ContentSettings.h"
 #include "content/RequestSigner.h"
-#include "core/BuildFlags.h"
-#include "core/HostSettings.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/HostSettings.h"
 
 namespace content {
 namespace {

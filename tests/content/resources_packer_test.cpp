@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "content/ResourcesPacker.h"
-#include "core/BuildFlags.h"
-#include "core/NativeScriptBridge.h"
-#include "core/ScriptFileResolver.h"
-#include "engine/Player.h"
+#include "core/script/NativeScriptBridge.h"
+#include "core/script/ScriptFileResolver.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/TempDir.h"
 

@@ -7,12 +7,12 @@
 
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
+#include "content/DownloadWorker.h"
 #include "content/HttpMessageClient.h"
 #include "content/ResumableDownloader.h"
-#include "content/DownloadWorker.h"
 #include "core/CoreLuaClasses.h"
-#include "core/CoroutineHost.h"
-#include "core/ScriptHost.h"
+#include "core/script/CoroutineHost.h"
+#include "core/script/ScriptHost.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/LuaHostFixture.h"
 

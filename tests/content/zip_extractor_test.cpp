@@ -4,9 +4,9 @@
 
 #include "content/ContentLuaClasses.h"
 #include "content/ZipExtractor.h"
-#include "core/AppBootstrap.h"
 #include "core/CoreLuaClasses.h"
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/CaptureLog.h"

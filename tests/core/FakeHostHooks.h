@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/DeviceServices.h"
-#include "core/HostHooks.h"
+#include "core/utility/DeviceServices.h"
+#include "core/utility/HostHooks.h"
 
 namespace reelhost::test {
 

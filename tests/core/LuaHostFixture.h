@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/CoreTypes.h"
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/AppBootstrap.h"
-#include "core/BuildFlags.h"
-#include "core/ContentInstaller.h"
-#include "core/ErrorReporter.h"
-#include "core/ScriptHost.h"
+#include "core/log/ErrorReporter.h"
+#include "core/script/ScriptHost.h"
+#include "core/settings/BuildFlags.h"
+#include "core/startup/AppBootstrap.h"
+#include "core/startup/ContentInstaller.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"

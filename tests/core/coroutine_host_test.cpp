@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/CoreSettings.h"
-#include "core/CoroutineHost.h"
+#include "core/script/CoroutineHost.h"
+#include "core/settings/CoreSettings.h"
 #include "tests/core/CaptureLog.h"
 
 using core::CoroutineHost;

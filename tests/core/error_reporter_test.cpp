@@ -3,12 +3,12 @@
 #include <chrono>
 
 #include "core/CoreLuaClasses.h"
-#include "core/CoreSettings.h"
-#include "core/ErrorReporter.h"
-#include "core/HostSettings.h"
+#include "core/log/ErrorReporter.h"
+#include "core/settings/CoreSettings.h"
+#include "core/settings/HostSettings.h"
+#include "luakit/ScriptState.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/LoopbackHttpServer.h"
-#include "luakit/ScriptState.h"
 
 using core::ErrorReporter;
 using reelhost::test::CaptureScope;

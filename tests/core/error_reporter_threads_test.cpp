@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/CoreSettings.h"
-#include "core/ErrorReporter.h"
+#include "core/log/ErrorReporter.h"
+#include "core/settings/CoreSettings.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/LoopbackHttpServer.h"
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/CoreSettings.h"
-#include "core/GameLog.h"
-#include "core/LogFileStore.h"
+#include "core/log/GameLog.h"
+#include "core/log/LogFileStore.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/FileText.h"

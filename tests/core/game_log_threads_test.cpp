@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "core/GameLog.h"
-#include "core/LogFileStore.h"
+#include "core/log/GameLog.h"
+#include "core/log/LogFileStore.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
 

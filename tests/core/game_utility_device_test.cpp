@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/GameUtility.h"
-#include "core/PlatformServiceStub.h"
+#include "core/files/GameUtility.h"
+#include "core/utility/PlatformServiceStub.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SystemInfo.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/CoroutineHost.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/script/CoroutineHost.h"
 #include "tests/core/FakeHostHooks.h"
 #include "tests/core/LoopbackHttpServer.h"
 #include "tests/core/LuaHostFixture.h"

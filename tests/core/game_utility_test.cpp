@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/BuildFlags.h"
-#include "core/CoreSettings.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/BuildFlags.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/Player.h"
 #include "tests/core/TempDir.h"
 

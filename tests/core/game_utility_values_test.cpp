@@ -7,7 +7,7 @@
 #include <regex>
 #include <thread>
 
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/Transform.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "tests/core/TempDir.h"
 
 namespace core {

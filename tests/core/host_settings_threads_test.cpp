@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 
 namespace core {
 namespace {

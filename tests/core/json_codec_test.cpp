@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 
 namespace core {
 namespace {

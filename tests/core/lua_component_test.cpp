@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/CoreSettings.h"
-#include "core/LuaComponent.h"
-#include "core/LuaObjectBinder.h"
+#include "core/script/LuaComponent.h"
+#include "core/script/LuaObjectBinder.h"
+#include "core/settings/CoreSettings.h"
 #include "tests/core/LuaHostFixture.h"
 
 using core::LuaComponent;

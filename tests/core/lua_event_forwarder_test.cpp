@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/BackKeyHandler.h"
-#include "core/CoreSettings.h"
-#include "core/LuaComponent.h"
-#include "core/LuaEventForwarder.h"
+#include "core/script/BackKeyHandler.h"
+#include "core/script/LuaComponent.h"
+#include "core/script/LuaEventForwarder.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
 #include "tests/core/LuaHostFixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/CoreSettings.h"
-#include "core/MainThreadQueue.h"
+#include "core/settings/CoreSettings.h"
+#include "core/utility/MainThreadQueue.h"
 #include "tests/core/CaptureLog.h"
 
 using core::MainThreadQueue;

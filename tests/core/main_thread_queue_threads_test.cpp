@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/MainThreadQueue.h"
+#include "core/utility/MainThreadQueue.h"
 #include "tests/core/CaptureLog.h"
 
 using core::MainThreadQueue;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ManagerAccess.h"
+#include "core/utility/ManagerAccess.h"
 #include "engine/Handheld.h"
 #include "engine/TypeRegistry.h"
 #include "tests/core/FakeHostHooks.h"

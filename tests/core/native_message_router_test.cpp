@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/JsonCodec.h"
-#include "core/NativeMessageReceiver.h"
-#include "core/NativeMessageRouter.h"
+#include "core/json/JsonCodec.h"
+#include "core/utility/NativeMessageReceiver.h"
+#include "core/utility/NativeMessageRouter.h"
 #include "engine/Debug.h"
 #include "engine/NativeMessages.h"
 #include "engine/Player.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CompositeFormat.h"
-#include "core/NetLog.h"
+#include "core/log/CompositeFormat.h"
+#include "core/log/NetLog.h"
 
 namespace {
 

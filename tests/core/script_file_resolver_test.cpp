@@ -5,13 +5,13 @@
 #include <fstream>
 #include <span>
 
-#include "core/BuildFlags.h"
-#include "core/GameUtility.h"
-#include "core/NativeScriptBridge.h"
-#include "core/ScriptFileResolver.h"
+#include "core/files/GameUtility.h"
 #include "core/native/SignedBufferDecoder.h"
-#include "engine/Player.h"
+#include "core/script/NativeScriptBridge.h"
+#include "core/script/ScriptFileResolver.h"
+#include "core/settings/BuildFlags.h"
 #include "engine/assets/AssetBundleWriter.h"
+#include "engine/Player.h"
 #include "tests/core/TempDir.h"
 
 using core::BundleScriptLoader;

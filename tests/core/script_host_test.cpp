@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/ScriptHost.h"
-#include "core/ScriptTableOwner.h"
 #include "core/native/ProtoImporter.h"
+#include "core/script/ScriptHost.h"
+#include "core/script/ScriptTableOwner.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"

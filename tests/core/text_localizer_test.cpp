@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/TextLocalizer.h"
+#include "core/utility/TextLocalizer.h"
 #include "luakit/ScriptError.h"
 #include "tests/core/LuaHostFixture.h"
 

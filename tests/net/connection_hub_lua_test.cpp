@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/Player.h"
 #include "luakit/ScriptState.h"
 #include "net/ConnectionHub.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "net/ConnectionHub.h"

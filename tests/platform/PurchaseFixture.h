@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 #include "engine/NativeMessages.h"
 #include "platform/ios/IAPInterface.h"
 #include "platform/ios/IAPManager.h"

@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "core/JsonCodec.h"
-#include "core/MainThreadQueue.h"
+#include "core/json/JsonCodec.h"
+#include "core/utility/MainThreadQueue.h"
 #include "engine/Player.h"
 #include "platform/AppleSignInBridge.h"
 #include "tests/core/CaptureLog.h"

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "engine/GameObject.h"
 #include "engine/NotificationServices.h"
 #include "engine/Player.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CoreSettings.h"
-#include "core/GameUtility.h"
+#include "core/files/GameUtility.h"
+#include "core/settings/CoreSettings.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SystemInfo.h"

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "tests/platform/DeviceFixture.h"

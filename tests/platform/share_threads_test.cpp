@@ -2,7 +2,7 @@
 // receiver on the main thread, one per share.
 #include <thread>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 #include "engine/Behaviour.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "core/JsonCodec.h"
+#include "core/json/JsonCodec.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/AppBootstrap.h"
-#include "core/ScriptHost.h"
+#include "core/script/ScriptHost.h"
+#include "core/startup/AppBootstrap.h"
 #include "engine/Player.h"
 #include "tests/core/TempDir.h"
 #include "ui/StartupScreen.h"

@@ -5,7 +5,7 @@
 
 #include "content/AssetBundlePacker.h"
 #include "content/ContentSettings.h"
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 
 namespace reelpack {
 

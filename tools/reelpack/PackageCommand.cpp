@@ -7,7 +7,7 @@
 #include "content/AssetBundlePacker.h"
 #include "content/ContentPackager.h"
 #include "content/PackagePaths.h"
-#include "core/HostSettings.h"
+#include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"
 
 namespace reelpack {

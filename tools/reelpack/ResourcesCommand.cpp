@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "content/ResourcesPacker.h"
-#include "core/CoreSettings.h"
-#include "core/HostSettings.h"
+#include "core/settings/CoreSettings.h"
+#include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"
 
 namespace reelpack {

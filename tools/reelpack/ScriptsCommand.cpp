@@ -5,8 +5,8 @@
 
 #include "content/ContentSettings.h"
 #include "content/ScriptPacker.h"
-#include "core/CoreSettings.h"
-#include "core/HostSettings.h"
+#include "core/settings/CoreSettings.h"
+#include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"
 
 namespace reelpack {
