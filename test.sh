@@ -31,6 +31,8 @@ configure() { # dir, extra cmake args...
 }
 
 if wanted build; then
+echo "== core areas layer (no include runs up)"
+./scripts/check_core_layers.sh
 echo "== build (RelWithDebInfo)"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELHOST_WERROR=ON
 cmake --build build -j "$JOBS"
