@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayoutTypes.h"
 #include "engine/SerializedField.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
   AddField("Image", MakeField("sprite", &Image::sprite));
+  RegisterUiLayoutTypes(*this);
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 
