@@ -2,11 +2,30 @@
 
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
+#include "ui/CanvasMatchChooser.h"
+#include "ui/CoverFitter.h"
+#include "ui/FitToWidthScaler.h"
 #include "ui/GameAudio.h"
+#include "ui/ScaleReference.h"
 #include "ui/SoundTrigger.h"
 #include "ui/StartupScreen.h"
 
 namespace ui {
+
+namespace {
+// The screen-fitting components, with the references and numbers prefabs set.
+void RegisterScreenFittingTypes(engine::TypeRegistry& registry) {
+  const std::string cover(CoverFitter::kTypeName), fit(FitToWidthScaler::kTypeName);
+  registry.Register<CoverFitter>(cover);
+  registry.Register<ScaleReference>(std::string(ScaleReference::kTypeName));
+  registry.Register<CanvasMatchChooser>(std::string(CanvasMatchChooser::kTypeName));
+  registry.Register<FitToWidthScaler>(fit);
+  registry.AddField(cover, engine::MakeField("Bounds", &CoverFitter::Bounds));
+  registry.AddField(cover, engine::MakeField("ScaledTarget", &CoverFitter::ScaledTarget));
+  registry.AddField(fit, engine::MakeField("Target", &FitToWidthScaler::Target));
+  registry.AddField(fit, engine::MakeField("WidthFactor", &FitToWidthScaler::WidthFactor));
+}
+}  // namespace
 
 void RegisterUiComponentTypes() {
   auto& registry = engine::TypeRegistry::Instance();
@@ -18,6 +37,7 @@ void RegisterUiComponentTypes() {
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
   registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
   registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  RegisterScreenFittingTypes(registry);
 }
 
 }  // namespace ui
