@@ -38,7 +38,7 @@ void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, fl
 }
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
-  int a = static_cast<int>(childAlignment);
+  int a = std::clamp(static_cast<int>(childAlignment), 0, 8);  // a prefab may give any number
   return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
