@@ -5,7 +5,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/SerializedField.h"
 
@@ -21,7 +26,14 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("Transform", "Component");
   RegisterAbstract("Behaviour", "Component");
   RegisterAbstract("MonoBehaviour", "Behaviour");
-  Register<Image>("Image", "Behaviour");
+  RegisterAbstract("Graphic", "Behaviour");
+  RegisterAbstract("BaseMeshEffect", "Behaviour");
+  Register<Image>("Image", "Graphic");
+  Register<RawImage>("RawImage", "Graphic");
+  Register<Text>("Text", "Graphic");
+  Register<CanvasRenderer>("CanvasRenderer", "Component");
+  Register<RectMask2D>("RectMask2D", "Behaviour");
+  Register<Camera>("Camera", "Behaviour");
   RegisterAudioTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
