@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace engine {
-
-struct Rect;
-
-struct Color32 {
-  uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const Color32&) const = default;
-};
 
 // The engine's pixel formats; both are stored as RGBA8 here.
 enum class TextureFormat { RGBA32, RGB24 };

@@ -19,37 +19,9 @@ namespace engine {
 
 namespace {
 
-// world = origin + x * ex + y * ey, for rect-local (x, y).
-struct LocalToWorld {
-  double ox = 0, oy = 0, exx = 1, exy = 0, eyx = 0, eyy = 1;
-  void Apply(double x, double y, float& wx, float& wy) const {
-    wx = static_cast<float>(ox + x * exx + y * eyx);
-    wy = static_cast<float>(oy + x * exy + y * eyy);
-  }
-};
-
-LocalToWorld MappingOf(const GameObject& go) {
-  LocalToWorld m;
+Matrix4x4 MappingOf(const GameObject& go) {
   auto t = go.transform();
-  if (!t) return m;
-  const Vector3 p = t->position();
-  Vector3 scale{1, 1, 1};
-  for (auto q = t; q; q = q->parent()) scale = scale * q->localScale;
-  m = {p.x, p.y, scale.x, 0, 0, scale.y};
-  auto rt = go.GetComponent<RectTransform>();
-  if (!rt) return m;
-  const float w = rt->sizeDelta.x, h = rt->sizeDelta.y;
-  if (w == 0 || h == 0) return m;
-  Vector3 c[4];
-  rt->GetWorldCorners(c);
-  const double left = -rt->pivot.x * w, bottom = -rt->pivot.y * h;
-  m.exx = (c[3].x - c[0].x) / w;
-  m.exy = (c[3].y - c[0].y) / w;
-  m.eyx = (c[1].x - c[0].x) / h;
-  m.eyy = (c[1].y - c[0].y) / h;
-  m.ox = c[0].x - left * m.exx - bottom * m.eyx;
-  m.oy = c[0].y - left * m.exy - bottom * m.eyy;
-  return m;
+  return t ? t->localToWorldMatrix() : Matrix4x4::identity();
 }
 
 // Pixels whose centres fall inside the rect's screen bounds.
@@ -101,6 +73,24 @@ void Collect(const Ref<GameObject>& go, const Ref<Canvas>& root, std::vector<Dra
     if (auto child = t->GetChild(i)) Collect(child->gameObject(), nextRoot, lists);
 }
 
+// A root canvas covers the picture it draws into, as an overlay canvas covers the screen.
+void Cover(Canvas& canvas, int width, int height) {
+  if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) {
+    canvas.FitToScreen(width, height);
+    return;
+  }
+  auto rt = canvas.rectTransform();
+  if (!rt) return;
+  const float scale = canvas.scaleFactor();
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({0, 0});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetSizeDelta({width / scale, height / scale});
+  rt->SetLocalRotation({});
+  rt->SetLocalScale({scale, scale, scale});
+  rt->SetPosition({width / 2.0f, height / 2.0f, 0});
+}
+
 bool GoesTo(const Canvas& root, const Camera* camera) {
   const Camera* named = root.renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : root.worldCamera.get();
   return named == camera;
@@ -138,10 +128,10 @@ class ListPainter {
         auto texture = graphic->mainTexture();
         if (renderer) {
           renderer->SetMesh(mesh);
-          renderer->SetMaterial(graphic->materialForRendering(), texture);
+          renderer->SetMaterial(graphic->material(), texture);
           if (renderer->cull) continue;
         }
-        DrawMesh(go, *mesh, *graphic->materialForRendering(), texture.get(), clip);
+        DrawMesh(go, *mesh, *graphic->material(), texture.get(), clip);
       } catch (const std::exception& e) {
         Debug::LogException(e, graphic.get());
       }
@@ -154,11 +144,13 @@ class ListPainter {
 
   void DrawMesh(const GameObject& go, const Mesh& mesh, const Material& material, const Texture2D* texture,
                 const std::optional<ClipRect>& clip) {
-    const LocalToWorld m = MappingOf(go);
+    const Matrix4x4 m = MappingOf(go);
     vertices_.resize(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
       RasterVertex& v = vertices_[i];
-      m.Apply(mesh.vertices[i].x, mesh.vertices[i].y, v.x, v.y);
+      const Vector3 world = m.MultiplyPoint3x4(mesh.vertices[i]);
+      v.x = world.x;
+      v.y = world.y;
       v.color = i < mesh.colors32.size() ? mesh.colors32[i] : Color32{255, 255, 255, 255};
       const Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vector2{};
       v.u = uv.x;
@@ -189,14 +181,8 @@ void CanvasRenderPass::Draw(PixelTarget target, const Camera* camera) {
   std::stable_sort(lists.begin(), lists.end(), [](const DrawList& a, const DrawList& b) {
     return a.canvas->sortingOrder < b.canvas->sortingOrder;
   });
-  // Root canvases cover the picture they draw into.
-  for (const auto& l : lists) {
-    if (l.canvas != l.root) continue;
-    if (auto rt = l.object->GetComponent<RectTransform>()) {
-      rt->sizeDelta = {static_cast<float>(target.width), static_cast<float>(target.height)};
-      if (auto t = l.object->transform()) t->localPosition = {target.width * rt->pivot.x, target.height * rt->pivot.y, 0};
-    }
-  }
+  for (const auto& l : lists)
+    if (l.canvas == l.root) Cover(*l.canvas, target.width, target.height);
   ListPainter painter(target);
   for (const auto& l : lists) painter.Paint(l.object, std::nullopt, true);
 }

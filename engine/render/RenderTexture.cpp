@@ -2,14 +2,16 @@
 
 #include <stdexcept>
 
+#include "engine/Player.h"
+
 namespace engine {
 
 namespace {
 constexpr int kMaxSide = 16384;
-Ref<RenderTexture>& ActiveSlot() {
-  static Ref<RenderTexture> active;
-  return active;
-}
+// The active render texture belongs to the player, like the rest of the engine's state.
+struct ActiveRenderTexture {
+  Ref<RenderTexture> texture;
+};
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, int depth, std::string name)
@@ -19,7 +21,13 @@ RenderTexture::RenderTexture(int width, int height, int depth, std::string name)
   pixels_.assign(static_cast<size_t>(width) * height, Color32{0, 0, 0, 0});
 }
 
-Ref<RenderTexture> RenderTexture::active() { return ActiveSlot(); }
-void RenderTexture::SetActive(const Ref<RenderTexture>& texture) { ActiveSlot() = texture; }
+Ref<RenderTexture> RenderTexture::active() {
+  Player* player = Player::TryInstance();
+  return player ? player->Extension<ActiveRenderTexture>().texture : Ref<RenderTexture>();
+}
+
+void RenderTexture::SetActive(const Ref<RenderTexture>& texture) {
+  Player::Instance().Extension<ActiveRenderTexture>().texture = texture;
+}
 
 }  // namespace engine

@@ -27,9 +27,9 @@ class RenderTexture : public Object {
   // Frees the pixels on a real engine; here they stay until the object goes.
   void Release() {}
 
-  // The active render texture, or null (reads and draws then go to the screen).
+  // The current player's active render texture, or null (reads then go to the screen).
   static Ref<RenderTexture> active();
-  static void SetActive(const Ref<RenderTexture>& texture);
+  static void SetActive(const Ref<RenderTexture>& texture);  // throws NoPlayerError without a player
 
  private:
   int width_, height_, depth_;

@@ -17,18 +17,9 @@ Color32 ToColor32(const Color& c) {
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {
-  static const std::shared_ptr<Material> material = std::make_shared<Material>("Default UI Material");
-  return material;
-}
-
 Rect Graphic::localRect() const {
-  auto go = gameObject();
-  if (!go) return {};
-  auto rt = go->GetComponent<RectTransform>();
-  if (!rt) return {};
-  const Vector2 size = rt->sizeDelta, pivot = rt->pivot;
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  auto rt = rectTransform();
+  return rt ? rt->rect() : Rect{};
 }
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) {

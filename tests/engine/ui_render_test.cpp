@@ -37,13 +37,14 @@ class UiRender : public ::testing::Test {
     go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
     return go;
   }
-  // A UI object under `parent`: its centre `x`, `y` from the parent's pivot, `w` x `h` pixels.
+  // A UI object under `parent`: its centre `x`, `y` from the parent's centre, `w` x `h` pixels.
   template <class G>
-  Ref<G> Add(const Ref<GameObject>& parent, float x, float y, float w, float h, Color color = Color::white()) {
+  Ref<G> Add(const Ref<GameObject>& parent, float x, float y, float w, float h, Color color = Color::White()) {
     auto go = GameObject::New("Element");
-    go->transform()->SetParent(parent->transform());
-    go->transform()->localPosition = {x, y, 0};
-    go->AddComponent<RectTransform>()->sizeDelta = {w, h};
+    auto rt = go->AddComponent<RectTransform>();
+    rt->SetParent(parent->transform());
+    rt->SetAnchoredPosition({x, y});
+    rt->SetSizeDelta({w, h});
     go->AddComponent<CanvasRenderer>();
     auto g = go->template AddComponent<G>();
     g->color = color;
@@ -193,7 +194,7 @@ TEST_F(UiRender, GreyMaterialGreysAndTintsWhatItDraws) {
   auto image = Add<Image>(canvas, 0, 0, 20, 20, kRed);
   auto grey = std::make_shared<Material>("UI Grey");
   grey->greyscale = true;
-  image->material = grey;
+  image->SetMaterial(grey);
   const Color32 c = At(*ScreenCapture::CaptureScreenshotAsTexture(), 48, 32);
   EXPECT_EQ(c.r, c.g);
   EXPECT_EQ(c.g, c.b);
