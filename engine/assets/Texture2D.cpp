@@ -153,6 +153,7 @@ Color32 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the texture");
+  if (format_ == TextureFormat::RGB24) c.a = 255;
   pixels_[static_cast<size_t>(y) * width_ + x] = c;
 }
 

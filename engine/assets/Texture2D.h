@@ -46,6 +46,7 @@ class Texture2D : public Object {
   // Every pixel, rows from the top; SetPixels32 needs exactly width * height of them.
   std::vector<Color32> GetPixels32() const { return pixels_; }
   void SetPixels32(std::span<const Color32> pixels);
+  // Direct access for the renderer; an RGB24 texture expects its alphas left at 255.
   std::span<Color32> mutablePixels() { return pixels_; }
 
   // Copies the rectangle `source` (pixels, origin at the bottom left, the engine's convention)
