@@ -117,10 +117,10 @@ void TextGenerator::Layout(const std::u32string& text, const TextGenerationSetti
       if (text[k] != U' ') trimmed = lw;
     }
     const float baseline = std::round(blockTop - m.ascent - li * step);
-    lines_.push_back({r.start, r.end - r.start, trimmed, baseline});
-    if (li >= visibleLines_) continue;
     float penX = column == 0 ? rectLeft : column == 1 ? rectLeft + (width - trimmed) / 2 : rectLeft + width - trimmed;
     penX = std::round(penX);
+    lines_.push_back({r.start, r.end - r.start, trimmed, penX, baseline});
+    if (li >= visibleLines_) continue;
     for (int k = r.start; k < r.end; ++k) {
       const Font::Glyph g = font.GetGlyph(text[k], size);
       if (g.width > 0 && g.height > 0) {

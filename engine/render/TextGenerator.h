@@ -45,6 +45,7 @@ struct TextLine {
   int startCharIdx = 0;  // index of the line's first code point in the text
   int charCount = 0;     // code points on the line (trailing spaces included, the line feed not)
   int width = 0;         // pixels, trailing spaces left out
+  float left = 0;        // local x where the line's pen starts
   float baseline = 0;    // local y of the line's baseline
 };
 
