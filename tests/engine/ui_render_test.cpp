@@ -260,3 +260,47 @@ TEST_F(UiRender, CaptureScreenshotWritesAPngOfTheScreen) {
   EXPECT_EQ(decoded.GetPixels32(), ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32());
   EXPECT_THROW(ScreenCapture::CaptureScreenshot(dir / "no/such/folder/shot.png"), ScreenCaptureError);
 }
+
+TEST_F(UiRender, RotationAndScaleInTheHierarchyApplyToTheMesh) {
+  auto canvas = MakeCanvas();
+  auto bar = Add<Image>(canvas, 0, 0, 40, 10, kRed);
+  bar->rectTransform()->SetLocalEulerAngles({0, 0, 90});  // now 10 wide, 40 tall around (48, 32)
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  EXPECT_EQ(At(*shot, 48, 50), ToColor32(kRed));
+  EXPECT_EQ(At(*shot, 60, 32), (Color32{0, 0, 0, 255}));
+  int red = 0;
+  for (auto p : shot->pixels()) red += p == ToColor32(kRed);
+  EXPECT_EQ(red, 10 * 40);
+
+  bar->rectTransform()->SetLocalEulerAngles({});
+  bar->rectTransform()->SetLocalScale({0.5f, 2, 1});  // 20 x 20
+  red = 0;
+  for (auto p : ScreenCapture::CaptureScreenshotAsTexture()->pixels()) red += p == ToColor32(kRed);
+  EXPECT_EQ(red, 20 * 20);
+}
+
+TEST_F(UiRender, SlicedImageKeepsItsBorderWidthAndStretchesTheMiddle) {
+  auto texture = std::make_shared<Texture2D>(6, 6, "frame");
+  texture->filterMode = FilterMode::Point;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool middle = x >= 2 && x < 4 && y >= 2 && y < 4;
+      texture->SetPixel(x, y, middle ? Color32{0, 0, 255, 255} : Color32{255, 0, 0, 255});
+    }
+  auto sprite = Sprite::Create(texture, {0, 0, 6, 6}, {0.5f, 0.5f});
+  sprite->border = {2, 2, 2, 2};
+  auto canvas = MakeCanvas();
+  auto frame = Add<Image>(canvas, 0, 0, 30, 20);  // x 33..63, y 22..42
+  frame->sprite = sprite;
+  frame->type = Image::Type::Sliced;
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  const Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  EXPECT_EQ(At(*shot, 34, 32), red);   // left border, 2 pixels wide
+  EXPECT_EQ(At(*shot, 35, 32), blue);  // the middle starts right after it
+  EXPECT_EQ(At(*shot, 60, 32), blue);
+  EXPECT_EQ(At(*shot, 61, 32), red);
+  EXPECT_EQ(At(*shot, 48, 23), red);   // bottom border
+  EXPECT_EQ(At(*shot, 48, 24), blue);
+  frame->type = Image::Type::Simple;   // stretched whole: the border grows with it
+  EXPECT_EQ(At(*ScreenCapture::CaptureScreenshotAsTexture(), 35, 32), red);
+}
