@@ -57,7 +57,12 @@ Color32 Rasterizer::Sample(const Texture2D& texture, float u, float v) {
 Color32 Rasterizer::BlendOver(Color32 dst, Color32 src) {
   if (src.a == 255) return src;
   if (src.a == 0) return dst;
-  const int sa = src.a, keep = dst.a * (255 - sa);  // keep: the destination's share, scaled by 255
+  const int sa = src.a;
+  if (dst.a == 255) {  // onto an opaque picture (the screen): the same result without a division by a variable
+    auto ch = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>((s * sa + d * (255 - sa) + 127) / 255); };
+    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), 255};
+  }
+  const int keep = dst.a * (255 - sa);  // keep: the destination's share, scaled by 255
   const int outA = sa * 255 + keep;                  // the result's alpha, scaled by 255
   auto ch = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>((s * sa * 255 + d * keep + outA / 2) / outA); };
   return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), static_cast<uint8_t>((outA + 127) / 255)};
