@@ -73,14 +73,14 @@ void Collect(const Ref<GameObject>& go, const Ref<Canvas>& root, std::vector<Dra
     if (auto child = t->GetChild(i)) Collect(child->gameObject(), nextRoot, lists);
 }
 
-// A root canvas covers the picture it draws into, as an overlay canvas covers the screen.
+// A root screen-space canvas covers the picture it draws into, as an overlay canvas covers the screen.
 void Cover(Canvas& canvas, int width, int height) {
   if (canvas.renderMode == RenderMode::ScreenSpaceOverlay) {
     canvas.FitToScreen(width, height);
     return;
   }
   auto rt = canvas.rectTransform();
-  if (!rt) return;
+  if (!rt || canvas.renderMode == RenderMode::WorldSpace) return;  // a world canvas keeps its own rect
   const float scale = canvas.scaleFactor();
   rt->SetAnchorMin({0, 0});
   rt->SetAnchorMax({0, 0});

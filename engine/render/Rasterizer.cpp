@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace engine {
 
@@ -30,6 +31,12 @@ Color32 Texel(const Texture2D& t, int x, int yFromBottom) {
 }
 
 }  // namespace
+
+Rasterizer::Rasterizer(PixelTarget target) : target_(target) {
+  if (target.width < 0 || target.height < 0 ||
+      target.pixels.size() < static_cast<size_t>(target.width) * static_cast<size_t>(target.height))
+    throw std::invalid_argument("the pixel target holds fewer pixels than its width x height");
+}
 
 Color32 Rasterizer::Sample(const Texture2D& texture, float u, float v) {
   // Clamped (and NaN read as 0) before any cast to int; the texel lookup clamps again.

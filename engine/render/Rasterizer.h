@@ -46,7 +46,8 @@ struct DrawStyle {
 
 class Rasterizer {
  public:
-  explicit Rasterizer(PixelTarget target) : target_(target) {}
+  // Throws std::invalid_argument when the pixels are fewer than width x height.
+  explicit Rasterizer(PixelTarget target);
 
   // Every pixel set to `color` (no blending).
   void Clear(Color32 color);

@@ -147,6 +147,8 @@ TEST(Rasterizer, SkipsBadIndicesAndVerticesThatAreNotNumbers) {
   const int tri[] = {0, 1, 2};
   Rasterizer(canvas.target()).DrawTriangles(far, tri, {});  // huge but finite: covers everything
   EXPECT_EQ(canvas.Count(kWhite), 64);
+  std::vector<Color32> few(3);
+  EXPECT_THROW(Rasterizer(PixelTarget{2, 2, few}), std::invalid_argument);
 }
 
 }  // namespace
