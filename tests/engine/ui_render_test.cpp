@@ -275,7 +275,8 @@ TEST_F(UiRender, RotationAndScaleInTheHierarchyApplyToTheMesh) {
   bar->rectTransform()->SetLocalEulerAngles({});
   bar->rectTransform()->SetLocalScale({0.5f, 2, 1});  // 20 x 20
   red = 0;
-  for (auto p : ScreenCapture::CaptureScreenshotAsTexture()->pixels()) red += p == ToColor32(kRed);
+  auto scaled = ScreenCapture::CaptureScreenshotAsTexture();
+  for (auto p : scaled->pixels()) red += p == ToColor32(kRed);
   EXPECT_EQ(red, 20 * 20);
 }
 
