@@ -180,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                            AT "bad argument #2 to 'OnSceneLoaded' (number expected, got no value)", true},
                       Form{"select('#', " HOST ":OnSceneLoaded(SceneManager.GetActiveScene(), 0, {}))", "0"},
                       Form{"select('#', " HOST ":CollectGarbage(1))", "0"},
+                      // Once "C++ exception", without the line: the object is checked as in the others.
+                      Form{HOST ".CollectGarbage({})", NOT_HOST, true},
                       Form{HOST ".UnloadScriptBundles(false)", NOT_HOST, true},
                       Form{"select('#', " HOST ":UnloadScriptBundles(1, 2))", "0"}));
 #undef NOT_HOST
