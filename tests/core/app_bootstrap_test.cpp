@@ -171,6 +171,8 @@ TEST(AppBootstrapStartup, MembersReadAndCheckTheirArgumentsAsScriptsExpect) {
       {"AppBootstrap.RestartScripts(nil)", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
       {"b.LoadCachedImage({})", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
       {"return select('#', b:KeepAlive(1))", "0"},
+      // Once "C++ exception", without the line: the object is checked as in the others.
+      {"AppBootstrap.KeepAlive(nil)", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
   };
   auto* host = ScriptHost::Instance();
   ASSERT_NE(host, nullptr);
