@@ -36,7 +36,7 @@ PlainValue PlainValueAt(lua_State* L, StateCore& c, int i) {
 }
 
 int PushMainThread(lua_State* L, ScriptState* state) {
-  if (!state || !state->L()) return 0;
+  if (!state || !state->L() || CoreOf(state->L()) != CoreOf(L)) return 0;
   lua_pushthread(state->L());
   lua_xmove(state->L(), L, 1);
   return 1;

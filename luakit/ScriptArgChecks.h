@@ -159,7 +159,8 @@ struct MaybeResult {
   std::optional<T> value;
 };
 
-// The main thread of a script state, which is how scripts hold a state; no result without one.
+// The main thread of a script state, which is how scripts hold a state; no result without one
+// (or for a state other than the caller's, whose values cannot cross).
 struct MainThreadOf {
   ScriptState* state = nullptr;
 };
@@ -236,7 +237,9 @@ struct Stack<Live<T>> {
 template <class T>
 struct Stack<LiveOrNull<T>> {
   static bool Is(lua_State* L, StateCore&, int i) {
-    return IsNilOrNone(L, i) || lua_isuserdata(L, i);
+    if (IsNilOrNone(L, i)) return true;
+    engine::Object* o = luakit::ToObject(L, i);
+    return o ? dynamic_cast<T*>(o) != nullptr : lua_isuserdata(L, i) != 0;
   }
   static LiveOrNull<T> Get(lua_State* L, StateCore&, int i) {
     if (IsNilOrNone(L, i)) return {};

@@ -160,4 +160,22 @@ TEST_F(ScriptArgChecksTest, ADestroyedObjectIsNoLiveObject) {
   EXPECT_THAT(ErrorOf("local _ = C.transformOf(t)"), ::testing::EndsWith("bad argument #1 (Transform or GameObject expected)"));
 }
 
+// Overloads are chosen by what each type takes, before any of them converts.
+TEST_F(ScriptArgChecksTest, OverloadsAreChosenByWhatEachTypeTakes) {
+  Module(state, "O")
+      .Function("pick", [](LiveOrNull<Transform>) { return "transform"; })
+      .Function("pick", [](StrictInt32) { return "int"; })
+      .Function("pick", [](StrictNumber) { return "number"; })
+      .Function("pick", [](const std::string&) { return "text"; })
+      .Function("pick", [](Live<GameObject>) { return "object"; })
+      .Function("pick", [](TableArray<double>) { return "array"; });
+  const std::pair<const char*, const char*> cases[] = {
+      {"O.pick(child.transform)", "transform"}, {"O.pick(nil)", "transform"}, {"O.pick(Point.New())", "transform"},
+      {"O.pick(3)", "int"},                     {"O.pick(2.5)", "number"},   {"O.pick('x')", "text"},
+      {"O.pick(go)", "object"},                 {"O.pick({})", "array"},
+  };
+  for (const auto& [chunk, result] : cases) EXPECT_EQ(Eval(chunk).ToStringView(), result) << chunk;
+  EXPECT_THAT(ErrorOf("local _ = O.pick(true)"), ::testing::HasSubstr("no overload of 'O.pick' takes (boolean)"));
+}
+
 }  // namespace
