@@ -179,18 +179,15 @@ std::string EngineTypeLabel() {
   else
     return "object";
 }
-// What a live-object check expects, as luakit::CheckObject says it.
-template <class T>
-std::string ExpectedObject() {
-  if constexpr (requires { T::kTypeName; })
-    return std::string(T::kTypeName) + " expected (a live object)";
-  else
-    return "a live object";
-}
+// luakit::CheckObject's check and message, passed on as they stand.
 template <class T>
 std::shared_ptr<T> LiveAt(lua_State* L, int i) {
-  T* t = dynamic_cast<T*>(luakit::ToObject(L, i));
-  if (!t) ThrowAtPlace(i, ExpectedObject<T>());
+  T* t = nullptr;
+  try {
+    t = &luakit::CheckObject<T>(L, i);
+  } catch (const ArgError& e) {
+    throw ArgErrorAsIs(e.what());
+  }
   return std::static_pointer_cast<T>(t->shared_from_this());
 }
 bool IsNumberInt32(double d);
