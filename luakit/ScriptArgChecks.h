@@ -4,7 +4,7 @@
 // typed layer (luakit/Binder.h) with the messages scripts already see.
 //
 //   .Method("RunFile", [](luakit::Self<ScriptHost> host, const luakit::Text& file, luakit::Rest) {
-//     return luakit::Results{host->RunFile(file)};
+//     return luakit::Results{host->RunFile(file.value)};
 //   })
 //
 // Each type reports a missing argument itself, so none of them counts towards the required
@@ -15,7 +15,7 @@
 //   - strict numbers (StrictNumber, StrictInt32): "bad argument #N (number expected)", "bad
 //     argument #N (32-bit integer expected)"; only numbers pass.
 //   - Lua's own checks (LuaNumber, LuaInteger, LuaInt32, LuaFunction, LuaObject): the messages of
-//     luaL_checknumber and its kin, naming the function as Lua does ("bad argument #2 to
+//     luaL_checknumber and its kin, naming the function as Lua does ("bad argument #1 to
 //     'SendSlot1' (number expected, got string)"); numeric strings pass as numbers.
 //   - TransformOf: "bad argument #N (Transform or GameObject expected)"; TableArray:
 //     "bad argument #N (table of T expected)".
