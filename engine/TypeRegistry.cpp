@@ -40,6 +40,15 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
   AddField("Image", MakeField("sprite", &Image::sprite));
+  AddField("Graphic", MakeField("raycastTarget", &Graphic::raycastTarget));
+  AddField("Image", MakeField("fillOrigin", &Image::fillOrigin));
+  AddField("Image", MakeField("fillClockwise", &Image::fillClockwise));
+  AddField("Image", MakeField("preserveAspect", &Image::preserveAspect));
+  AddField("RawImage", MakeField("texture", &RawImage::texture));
+  AddField("Text", MakeField("text", &Text::text));
+  AddField("Text", MakeField("fontSize", &Text::fontSize));
+  AddField("Text", MakeField("lineSpacing", &Text::lineSpacing));
+  AddField("Camera", MakeField("depth", &Camera::depth));
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/Screen.h"
+#include "engine/assets/Prefab.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/BaseMeshEffect.h"
@@ -304,4 +305,22 @@ TEST_F(UiRender, SlicedImageKeepsItsBorderWidthAndStretchesTheMiddle) {
   EXPECT_EQ(At(*shot, 48, 24), blue);
   frame->type = Image::Type::Simple;   // stretched whole: the border grows with it
   EXPECT_EQ(At(*ScreenCapture::CaptureScreenshotAsTexture(), 35, 32), red);
+}
+
+TEST_F(UiRender, APrefabOfALabelDrawsItsText) {
+  auto prefab = Prefab::Parse(R"({"name": "Hud", "components": [{"type": "Canvas"}],
+    "children": [{"name": "Label", "components": [{"type": "RectTransform"},
+      {"type": "Text", "fields": {"text": "WIN", "fontSize": 24, "raycastTarget": false}}]}]})", "hud");
+  ASSERT_TRUE(prefab->errors().empty()) << prefab->errors().front();
+  auto hud = Instantiate(prefab);
+  auto label = hud->transform()->Find("Label")->gameObject()->GetComponent<Text>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, "WIN");
+  EXPECT_EQ(label->fontSize, 24);
+  EXPECT_FALSE(label->raycastTarget);
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  int lit = 0;
+  for (auto p : shot->pixels()) lit += p.r > 128;
+  EXPECT_GT(lit, 40);  // three glyphs at 24 pixels
+  EXPECT_EQ(label->cachedTextGenerator().quads().size(), 3u);
 }
