@@ -2,6 +2,7 @@
 // texture, compared with golden pictures, plus the properties that pictures alone hide.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "engine/GameObject.h"
@@ -324,3 +325,57 @@ TEST_F(UiRender, APrefabOfALabelDrawsItsText) {
   EXPECT_GT(lit, 40);  // three glyphs at 24 pixels
   EXPECT_EQ(label->cachedTextGenerator().quads().size(), 3u);
 }
+
+namespace {
+struct FillCase {
+  const char* name;
+  Image::FillMethod method;
+  int origin;
+  bool clockwise;
+  float amount;
+  std::array<int, 4> quadrants;  // blue pixels bottom left, top left, top right, bottom right (400 each)
+  int tolerance;                 // for wedges whose edge runs along pixel centres
+};
+
+class ImageFill : public UiRender, public testing::WithParamInterface<FillCase> {};
+}  // namespace
+
+TEST_P(ImageFill, CoversThePartOfTheRectTheMethodOriginAndAmountGive) {
+  const auto& c = GetParam();
+  auto canvas = MakeCanvas();
+  auto image = Add<Image>(canvas, 0, 0, 40, 40, kBlue);  // x 28..68, y 12..52, centre (48, 32)
+  image->type = Image::Type::Filled;
+  image->fillMethod = c.method;
+  image->fillOrigin = c.origin;
+  image->fillClockwise = c.clockwise;
+  image->SetFillAmount(c.amount);
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  std::array<int, 4> got{};
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      if (At(*shot, x, y) != ToColor32(kBlue)) continue;
+      ASSERT_TRUE(x >= 28 && x < 68 && y >= 12 && y < 52) << "outside the rect at " << x << "," << y;
+      const bool left = x < 48, bottom = y < 32;
+      ++got[bottom ? (left ? 0 : 3) : (left ? 1 : 2)];
+    }
+  for (int q = 0; q < 4; ++q) EXPECT_NEAR(got[q], c.quadrants[q], c.tolerance) << "quadrant " << q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UiRender, ImageFill,
+    testing::Values(
+        FillCase{"horizontalLeftHalf", Image::FillMethod::Horizontal, 0, true, 0.5f, {400, 400, 0, 0}, 0},
+        FillCase{"horizontalRightQuarter", Image::FillMethod::Horizontal, 1, true, 0.25f, {0, 0, 200, 200}, 0},
+        FillCase{"verticalBottomHalf", Image::FillMethod::Vertical, 0, true, 0.5f, {400, 0, 0, 400}, 0},
+        FillCase{"verticalTopHalf", Image::FillMethod::Vertical, 1, true, 0.5f, {0, 400, 400, 0}, 0},
+        FillCase{"radial360FromBottom", Image::FillMethod::Radial360, 0, true, 0.25f, {400, 0, 0, 0}, 0},
+        FillCase{"radial360FromRight", Image::FillMethod::Radial360, 1, true, 0.25f, {0, 0, 0, 400}, 0},
+        FillCase{"radial360FromLeftHalf", Image::FillMethod::Radial360, 3, true, 0.5f, {0, 400, 400, 0}, 0},
+        FillCase{"radial360FromTopBack", Image::FillMethod::Radial360, 2, false, 0.75f, {400, 400, 0, 400}, 0},
+        FillCase{"radial360Empty", Image::FillMethod::Radial360, 2, true, 0, {0, 0, 0, 0}, 0},
+        FillCase{"radial360Full", Image::FillMethod::Radial360, 2, true, 1, {400, 400, 400, 400}, 0},
+        FillCase{"radial180FromBottom", Image::FillMethod::Radial180, 0, true, 0.5f, {400, 400, 0, 0}, 0},
+        FillCase{"radial180FromBottomBack", Image::FillMethod::Radial180, 0, false, 0.5f, {0, 0, 400, 400}, 0},
+        FillCase{"radial90FromBottomLeft", Image::FillMethod::Radial90, 0, true, 0.5f, {200, 400, 200, 0}, 20},
+        FillCase{"radial90Full", Image::FillMethod::Radial90, 2, true, 1, {400, 400, 400, 400}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
