@@ -1,6 +1,7 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -23,6 +24,7 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("MonoBehaviour", "Behaviour");
   Register<Image>("Image", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
