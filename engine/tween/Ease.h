@@ -1,6 +1,6 @@
 #pragma once
 // The tween library's easing curves: each maps the linear progress of one loop (0..1) to the
-// eased progress. Unset stands for the library's default (DOTween::defaultEaseType).
+// eased progress. Unset stands for the library's default, OutQuad (DOTween::kDefaultEase).
 #include <string_view>
 
 namespace engine::tween {
