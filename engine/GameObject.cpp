@@ -1,5 +1,7 @@
 #include "engine/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/TypeRegistry.h"
@@ -24,6 +26,8 @@ Ref<Component> GameObject::AddComponent(std::string_view typeName) {
     return {};
   }
   auto c = type->create();
+  if (auto t = std::dynamic_pointer_cast<Transform>(c))
+    return Ref<Component>(std::shared_ptr<Component>(ReplaceTransform(std::move(t))));
   Attach(c);
   return Ref<Component>(c);
 }
@@ -99,6 +103,34 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
   c->SetName(name());
   components_.push_back(c);
   if (auto* player = Player::TryInstance()) player->OnComponentAttached(c);
+}
+
+std::shared_ptr<Transform> GameObject::ReplaceTransform(std::shared_ptr<Transform> t) {
+  auto old = components_.empty() ? nullptr : std::dynamic_pointer_cast<Transform>(components_.front());
+  if (!old) {
+    Attach(t);
+    std::rotate(components_.begin(), components_.end() - 1, components_.end());  // the transform comes first
+    return t;
+  }
+  if (typeid(*old) == typeid(*t)) return old;
+  if (IsDestroyed()) throw MissingReferenceError("cannot add a component to the destroyed object '" + name() + "'");
+  t->gameObject_ = std::static_pointer_cast<GameObject>(shared_from_this());
+  t->SetName(name());
+  // Take the old transform's place in the hierarchy, then its placement.
+  t->parent_ = old->parent_;
+  if (auto p = old->parent_.lock())
+    for (auto& w : p->children_)
+      if (w.lock() == old) w = t;
+  t->children_ = std::move(old->children_);
+  for (auto& w : t->children_)
+    if (auto child = w.lock()) child->parent_ = t;
+  t->SetLocalPosition(old->localPosition());
+  t->SetLocalRotation(old->localRotation());
+  t->SetLocalScale(old->localScale());
+  components_.front() = t;
+  old->parent_.reset();
+  old->MarkDestroyed();
+  return t;
 }
 
 void GameObject::RemoveComponent(const Component* c) {

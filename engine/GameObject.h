@@ -2,6 +2,8 @@
 // Game objects: a named, activatable bag of components with a transform in a hierarchy.
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -23,11 +25,17 @@ class GameObject : public Object {
 
   Ref<Transform> transform() const;
 
+  // Adding a transform kind (RectTransform) replaces the object's transform in place, keeping
+  // its parent, children and placement; adding the kind it already has returns that one.
   template <class T, class... Args>
   Ref<T> AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
-    Attach(c);
-    return Ref<T>(c);
+    if constexpr (std::is_base_of_v<Transform, T>) {
+      return Ref<T>(std::static_pointer_cast<T>(ReplaceTransform(c)));
+    } else {
+      Attach(c);
+      return Ref<T>(c);
+    }
   }
   // By registered type name; null (and an error line) for an unknown name.
   Ref<Component> AddComponent(std::string_view typeName);
@@ -71,6 +79,7 @@ class GameObject : public Object {
   friend class Component;
   friend class Transform;
   void Attach(std::shared_ptr<Component> c);
+  std::shared_ptr<Transform> ReplaceTransform(std::shared_ptr<Transform> t);
   void RemoveComponent(const Component* c);
   // Sends OnEnable/Awake or OnDisable to this object and its children after an activity change.
   void PropagateActivity(bool nowActive);

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Application.h"
@@ -123,6 +125,17 @@ class Player {
   // Work that finishes outside the frame (threads, sockets) is polled at the start of each
   // frame on the main thread; a poller returns true once it is done and is then dropped.
   void AddFramePoller(std::function<bool()> poll) { pollers_.push_back(std::move(poll)); }
+  // A stage of every frame after LateUpdate and before the end-of-frame routines, where the UI
+  // lays out and draws; one per name, run in the order first set.
+  void SetFrameStage(std::string_view name, std::function<void()> stage);
+  // State that an engine area keeps per player (the UI's canvas list, the renderer's caches):
+  // made on first use, gone with the player.
+  template <class T>
+  T& Extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
  private:
   enum class Phase { Start, AfterFixedUpdate, AfterUpdate, EndOfFrame };
@@ -178,6 +191,8 @@ class Player {
   std::vector<std::unique_ptr<Routine>> routines_;
   std::vector<InvokeEntry> invokes_;
   std::vector<std::function<bool()>> pollers_;
+  std::vector<std::pair<std::string, std::function<void()>>> stages_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   int nextRoutineId_ = 1;
   int nextInvokeId_ = 1;
   Player* previous_ = nullptr;

@@ -75,6 +75,7 @@ void Player::Step() {
     if (b.started_) Safely(&b, [&] { b.LateUpdate(); });
   });
   ++phaseTick_;
+  for (size_t i = 0; i < stages_.size(); ++i) Safely(nullptr, [&] { stages_[i].second(); });
   RunRoutines(Phase::EndOfFrame);
   ProcessDestroys();
   audio_->MixFrame(dtNs);  // the sound of this frame, on frame time
@@ -135,6 +136,15 @@ void Player::DeliverNativeMessages() {
     }
     go->SendMessage(m.method, m.text);
   }
+}
+
+void Player::SetFrameStage(std::string_view name, std::function<void()> stage) {
+  for (auto& [n, f] : stages_)
+    if (n == name) {
+      f = std::move(stage);
+      return;
+    }
+  stages_.emplace_back(std::string(name), std::move(stage));
 }
 
 void Player::RunPollers() {

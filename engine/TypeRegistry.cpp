@@ -28,7 +28,7 @@ TypeRegistry::TypeRegistry() {
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
-  Register<RectTransform>("RectTransform", "Component");
+  Register<RectTransform>("RectTransform", "Transform");
   AddField("Image", MakeField("sprite", &Image::sprite));
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }

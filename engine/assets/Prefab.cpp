@@ -1,5 +1,7 @@
 #include "engine/assets/Prefab.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -51,6 +53,15 @@ Vector3 ReadVector(const json& node, const char* key, Vector3 fallback) {
   return {at(0), at(1), at(2)};
 }
 
+Vector2 ReadVector2(const json& node, const char* key, Vector2 fallback) {
+  auto it = node.find(key);
+  if (it == node.end()) return fallback;
+  if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+    throw PrefabFormatError(std::string("\"") + key + "\" is not a list of 2 numbers");
+  auto at = [&](size_t i) { return field_detail::ToNumber<float>((*it)[i].get<double>()); };
+  return {at(0), at(1)};
+}
+
 class Reader {
  public:
   explicit Reader(std::string prefabName) : prefab_(std::move(prefabName)) {}
@@ -70,6 +81,16 @@ class Reader {
     out.position = ReadVector(node, "position", {});
     out.rotation = ReadVector(node, "rotation", {});
     out.scale = ReadVector(node, "scale", {1, 1, 1});
+    if (auto it = node.find("rect"); it != node.end()) {
+      if (!it->is_object()) throw PrefabFormatError("\"rect\" is not a JSON object (" + Where(path) + ")");
+      PrefabNode::RectPlacement r;
+      r.anchorMin = ReadVector2(*it, "anchorMin", r.anchorMin);
+      r.anchorMax = ReadVector2(*it, "anchorMax", r.anchorMax);
+      r.anchoredPosition = ReadVector2(*it, "anchoredPosition", r.anchoredPosition);
+      r.sizeDelta = ReadVector2(*it, "sizeDelta", r.sizeDelta);
+      r.pivot = ReadVector2(*it, "pivot", r.pivot);
+      out.rect = r;
+    }
     if (auto it = node.find("components"); it != node.end()) {
       if (!it->is_array()) throw PrefabFormatError("\"components\" is not a list (" + Where(path) + ")");
       for (const json& c : *it)
@@ -240,11 +261,24 @@ std::shared_ptr<Object> FindInTree(const Built& built, const PrefabValue& v) {
 }
 
 void ApplyTransform(GameObject& go, const PrefabNode& node) {
+  if (node.rect) {
+    auto r = go.AddComponent<RectTransform>();
+    r->SetAnchorMin(node.rect->anchorMin);
+    r->SetAnchorMax(node.rect->anchorMax);
+    r->SetAnchoredPosition(node.rect->anchoredPosition);
+    r->SetSizeDelta(node.rect->sizeDelta);
+    r->SetPivot(node.rect->pivot);
+  }
   auto t = go.transform();
   if (!t) return;
-  t->localPosition = node.position;
-  t->localEulerAngles = node.rotation;
-  t->localScale = node.scale;
+  if (node.rect) {
+    Vector3 p = t->localPosition();
+    t->SetLocalPosition({p.x, p.y, node.position.z});
+  } else {
+    t->SetLocalPosition(node.position);
+  }
+  t->SetLocalEulerAngles(node.rotation);
+  t->SetLocalScale(node.scale);
 }
 
 struct PendingFields {
@@ -317,10 +351,9 @@ void CloneNode(const GameObject& original, const Ref<Transform>& parent, std::ma
   }
   map[&original] = go.lock();
   if (auto from = original.transform(); from) {
+    if (dynamic_cast<const RectTransform*>(from.get())) go->AddComponent<RectTransform>();
     auto to = go->transform();
-    to->localPosition = from->localPosition;
-    to->localEulerAngles = from->localEulerAngles;
-    to->localScale = from->localScale;
+    to->CopyPlacementFrom(*from);
     map[from.get()] = to.lock();
   }
   for (auto& c : original.components()) {

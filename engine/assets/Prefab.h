@@ -4,6 +4,9 @@
 //   {"name": "Panel", "active": true, "position": [0,0,0], "rotation": [0,0,0], "scale": [1,1,1],
 //    "components": [{"type": "Image", "enabled": true, "fields": {"sprite": {"asset": "ui/coin.png"}}}],
 //    "children": [ ...objects of the same shape... ]}
+// A UI object adds "rect": {"anchorMin": [x,y], "anchorMax": [x,y], "anchoredPosition": [x,y],
+// "sizeDelta": [w,h], "pivot": [x,y]} (each optional) and gets a RectTransform; its "position"
+// then only gives z.
 // Field values: true/false, numbers, texts, {"object": "Child/Path", "component": "Type"} (an
 // object of the same prefab, "" for the root; "component" optional) and {"asset": "path"} (an
 // asset by its path: an entry of an open bundle of that exact name, else the resource of that
@@ -50,6 +53,10 @@ struct PrefabNode {
   std::string name;
   bool active = true;
   Vector3 position, rotation, scale{1, 1, 1};
+  struct RectPlacement {
+    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, anchoredPosition, sizeDelta{100, 100}, pivot{0.5f, 0.5f};
+  };
+  std::optional<RectPlacement> rect;
   std::vector<PrefabComponent> components;
   std::vector<PrefabNode> children;
 };

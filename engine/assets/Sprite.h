@@ -8,11 +8,6 @@
 
 namespace engine {
 
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Rect&) const = default;
-};
-
 class Sprite : public Object {
  public:
   static constexpr std::string_view kTypeName = "Sprite";

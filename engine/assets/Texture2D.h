@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace engine {
-
-struct Color32 {
-  uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const Color32&) const = default;
-};
 
 class Texture2D : public Object {
  public:

@@ -81,7 +81,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
 void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vector3 position, float volume) {
   if (!clip) return;
   auto go = GameObject::New(std::string(kOneShotObjectName));
-  go->transform()->localPosition = position;
+  go->transform()->SetLocalPosition(position);
   auto source = go->AddComponent<AudioSource>();
   source->SetClip(clip);
   source->SetSpatialBlend(1);

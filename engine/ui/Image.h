@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/Behaviour.h"
+#include "engine/ui/Graphic.h"
 #include "engine/assets/Sprite.h"
 
 namespace engine {
 
-class Image : public Behaviour {
+class Image : public Graphic {
  public:
   static constexpr std::string_view kTypeName = "Image";
   std::string_view TypeName() const override { return kTypeName; }

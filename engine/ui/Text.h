@@ -2,11 +2,11 @@
 // The UI text component: a line of text that a label shows.
 #include <string>
 
-#include "engine/Behaviour.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
-class Text : public Behaviour {
+class Text : public Graphic {
  public:
   static constexpr std::string_view kTypeName = "Text";
   std::string_view TypeName() const override { return kTypeName; }

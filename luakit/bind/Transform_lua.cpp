@@ -1,5 +1,8 @@
-// Transform: the hierarchy (parent, children, find by path) and local position, rotation and
-// scale as Vector3 values.
+// Transform: the hierarchy (parent, children, find by path, sibling order) and position,
+// rotation (Euler angles) and scale as Vector3 values, local and world. SetParent and the parent
+// property keep the world position unless SetParent is given false, as in the engine.
+#include <optional>
+
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "luakit/Binder.h"
@@ -11,16 +14,27 @@ void RegisterTransform(ScriptState& state) {
   using namespace engine;
   Class<Transform>(state, "Transform")
       .Base<Component>()
-      .Property("parent", &Transform::parent, [](Transform& t, Ref<Transform> p) { t.SetParent(p); })
-      .Method("SetParent", [](Transform& t, Ref<Transform> p) { t.SetParent(p); })
+      .Property("parent", &Transform::parent, [](Transform& t, Ref<Transform> p) { t.SetParent(p, true); })
+      .Method("SetParent", [](Transform& t, Ref<Transform> p, std::optional<bool> worldPositionStays) {
+        t.SetParent(p, worldPositionStays.value_or(true));
+      })
       .ReadOnly("childCount", &Transform::childCount)
       .Method("GetChild", &Transform::GetChild)
       .Method("Find", &Transform::Find)
       .ReadOnly("root", &Transform::root)
-      .Variable("localPosition", &Transform::localPosition)
-      .Variable("localEulerAngles", &Transform::localEulerAngles)
-      .Variable("localScale", &Transform::localScale)
-      .ReadOnly("position", &Transform::position);
+      .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+      .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+      .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+      .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+      .Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
+      .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles)
+      .Property("localScale", &Transform::localScale, &Transform::SetLocalScale)
+      .Property("position", &Transform::position, &Transform::SetPosition)
+      .Property("eulerAngles", [](const Transform& t) { return t.eulerAngles(); },
+                [](Transform& t, Vector3 e) { t.SetRotation(Quaternion::Euler(e)); })
+      .ReadOnly("lossyScale", &Transform::lossyScale)
+      .Method("TransformPoint", &Transform::TransformPoint)
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint);
 }
 
 }  // namespace luakit::bind

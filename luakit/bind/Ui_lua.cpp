@@ -1,5 +1,5 @@
 // The UI components scripts set up: Canvas (overrideSorting, sortingOrder), RectTransform
-// (sizeDelta, pivot) and Dropdown (value, captionText, optionCount, GetOptionText(i) from 0,
+// (anchors, pivot, anchored position, size delta, offsets, rect) and Dropdown (value, captionText, optionCount, GetOptionText(i) from 0,
 // RefreshShownValue, ClearOptions).
 #include <stdexcept>
 #include <string>
@@ -19,9 +19,23 @@ void RegisterUi(ScriptState& state) {
       .Variable("overrideSorting", &Canvas::overrideSorting)
       .Variable("sortingOrder", &Canvas::sortingOrder);
   Class<RectTransform>(state, "RectTransform")
-      .Base<Component>()
-      .Variable("sizeDelta", &RectTransform::sizeDelta)
-      .Variable("pivot", &RectTransform::pivot);
+      .Base<Transform>()
+      .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+      .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+      .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
+      .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+      .Property("offsetMin", &RectTransform::offsetMin, &RectTransform::SetOffsetMin)
+      .Property("offsetMax", &RectTransform::offsetMax, &RectTransform::SetOffsetMax)
+      .ReadOnly("rect", &RectTransform::rect)
+      .Method("SetSizeWithCurrentAnchors", [](RectTransform& r, int axis, float size) {
+        if (axis != 0 && axis != 1) throw std::out_of_range("axis must be 0 (horizontal) or 1 (vertical)");
+        r.SetSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
+      })
+      .Method("SetInsetAndSizeFromParentEdge", [](RectTransform& r, int edge, float inset, float size) {
+        if (edge < 0 || edge > 3) throw std::out_of_range("edge must be 0 (left), 1 (right), 2 (top) or 3 (bottom)");
+        r.SetInsetAndSizeFromParentEdge(static_cast<RectTransform::Edge>(edge), inset, size);
+      });
   Class<Dropdown>(state, "Dropdown")
       .Base<Behaviour>()
       .Variable("value", &Dropdown::value)

@@ -1,4 +1,4 @@
-// Vector2 and Vector3: value types, copied in and out of scripts.
+// Vector2, Vector3, Rect and Color: value types, copied in and out of scripts.
 #include <cstdio>
 
 #include "engine/Math.h"
@@ -42,6 +42,42 @@ void RegisterVector(ScriptState& state) {
       .StaticReadOnly("one", [] { return Vector3{1, 1, 1}; })
       .Equality()
       .ToString([](const Vector3& v) { return Format({v.x, v.y, v.z}); });
+  Class<engine::Rect>(state, "Rect")
+      .Factory([] { return engine::Rect{}; })
+      .Factory([](float x, float y, float w, float h) { return engine::Rect{x, y, w, h}; })
+      .Variable("x", &engine::Rect::x)
+      .Variable("y", &engine::Rect::y)
+      .Variable("width", &engine::Rect::width)
+      .Variable("height", &engine::Rect::height)
+      .ReadOnly("xMin", &engine::Rect::xMin)
+      .ReadOnly("yMin", &engine::Rect::yMin)
+      .ReadOnly("xMax", &engine::Rect::xMax)
+      .ReadOnly("yMax", &engine::Rect::yMax)
+      .ReadOnly("center", &engine::Rect::center)
+      .ReadOnly("size", &engine::Rect::size)
+      .Equality()
+      .ToString([](const engine::Rect& r) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", static_cast<double>(r.x),
+                      static_cast<double>(r.y), static_cast<double>(r.width), static_cast<double>(r.height));
+        return std::string(buf);
+      });
+  using engine::Color;
+  Class<Color>(state, "Color")
+      .Factory([] { return Color{}; })
+      .Factory([](float r, float g, float b) { return Color{r, g, b, 1}; })
+      .Factory([](float r, float g, float b, float a) { return Color{r, g, b, a}; })
+      .Variable("r", &Color::r)
+      .Variable("g", &Color::g)
+      .Variable("b", &Color::b)
+      .Variable("a", &Color::a)
+      .Static("Lerp", &Color::Lerp)
+      .StaticReadOnly("white", [] { return Color::White(); })
+      .StaticReadOnly("black", [] { return Color::Black(); })
+      .StaticReadOnly("clear", [] { return Color::Clear(); })
+      .StaticReadOnly("red", [] { return Color::Red(); })
+      .Equality()
+      .ToString([](const Color& c) { return "RGBA" + Format({c.r, c.g, c.b, c.a}); });
 }
 
 }  // namespace luakit::bind

@@ -236,7 +236,7 @@ TEST_F(GameUtilityScene, CanvasOrderAndRemoval) {
 
 TEST_F(GameUtilityScene, WorldCornersDropdownsAndDragThreshold) {
   auto rect = panel->AddComponent<engine::RectTransform>();
-  rect->sizeDelta = {2, 2};
+  rect->SetSizeDelta({2, 2});
   std::vector<engine::Vector3> corners(4, engine::Vector3{9, 9, 9});
   GameUtility::GetWorldCorners(Ref<engine::RectTransform>(), corners);
   EXPECT_EQ(corners[0], (engine::Vector3{9, 9, 9}));

@@ -240,7 +240,7 @@ TEST_F(MixerFixture, PlayClipAtPointFadesWithDistanceAndCleansUp) {
   EXPECT_TRUE(engine::GameObject::Find(AudioSource::kOneShotObjectName));
   Steps(1);
   auto ears = engine::GameObject::New("ears");
-  ears->transform()->localPosition = {10, 0, 0};
+  ears->transform()->SetLocalPosition({10, 0, 0});
   ears->AddComponent<engine::AudioListener>();  // now heard from where it plays
   Steps(3);
   EXPECT_FALSE(engine::GameObject::Find(AudioSource::kOneShotObjectName));  // gone once it ended

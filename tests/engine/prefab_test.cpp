@@ -118,8 +118,8 @@ TEST_F(PrefabTest, InstantiateMakesTheWholeTreeBeforeAnythingWakesAndWiresRefere
   ASSERT_TRUE(coin);
   EXPECT_EQ(probe->target.get(), coin->gameObject().get());
   EXPECT_FALSE(coin->gameObject()->activeSelf());
-  EXPECT_EQ(coin->localScale, (Vector3{2, 2, 2}));
-  EXPECT_EQ(go->transform()->localPosition, (Vector3{1, 2, 3}));
+  EXPECT_EQ(coin->localScale(), (Vector3{2, 2, 2}));
+  EXPECT_EQ(go->transform()->localPosition(), (Vector3{1, 2, 3}));
   auto body = go->transform()->Find("Body")->gameObject();
   EXPECT_EQ(probe->buddy.get(), body->GetComponent<Probe>().get());
   ASSERT_TRUE(probe->icon);
@@ -164,7 +164,7 @@ TEST_F(PrefabTest, NumbersOutsideAFieldsRangeAreClamped) {
   go = Instantiate(Prefab::Parse(R"({"components": [{"type": "PrefabProbe", "fields": {"count": -1e300}}]})", "small"));
   EXPECT_EQ(go->GetComponent<Probe>()->count, std::numeric_limits<int>::lowest());
   go = Instantiate(Prefab::Parse(R"({"position": [1e300, 0, 0]})", "far"));
-  EXPECT_TRUE(std::isinf(go->transform()->localPosition.x));
+  EXPECT_TRUE(std::isinf(go->transform()->localPosition().x));
 }
 
 TEST_F(PrefabTest, NotAPrefabIsATypedError) {

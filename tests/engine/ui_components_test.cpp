@@ -82,14 +82,14 @@ TEST(DelayedDestroy, AnObjectDestroyedMeanwhileIsDroppedAndZeroDelayIsTheEndOfTh
 TEST(RectTransform, WorldCornersFollowPivotPositionAndScale) {
   Player player;
   auto parent = GameObject::New("parent");
-  parent->transform()->localPosition = {10, 20, 0};
-  parent->transform()->localScale = {2, 2, 1};
+  parent->transform()->SetLocalPosition({10, 20, 0});
+  parent->transform()->SetLocalScale({2, 2, 1});
   auto child = GameObject::New("child");
   child->transform()->SetParent(parent->transform());
-  child->transform()->localPosition = {1, 1, 0};
+  child->transform()->SetLocalPosition({1, 1, 0});
   auto rect = child->AddComponent<RectTransform>();
-  rect->sizeDelta = {4, 2};
-  rect->pivot = {0, 0};
+  rect->SetSizeDelta({4, 2});
+  rect->SetPivot({0, 0});
   std::array<Vector3, 4> c{};
   rect->GetWorldCorners(c);
   // Origin (12, 22); size scaled to 8 x 4; order: bottom left, top left, top right, bottom right.

@@ -288,14 +288,14 @@ TEST_F(BinderTest, StaticPropertiesConstantsAndEnums) {
       .Property("volume", [&] { return volume; }, [&](int v) { volume = v; })
       .ReadOnly("max", [] { return 10; })
       .Constant("name", "mixer");
-  Enum<Color>(state, "Color").Value("Red", Color::Red).Value("Green", Color::Green);
+  Enum<Color>(state, "Hue").Value("Red", Color::Red).Value("Green", Color::Green);
   Module(state, "Paint").Function("Is", [](Color c) { return c == Color::Green; });
   EXPECT_EQ(Run("Audio.volume = Audio.volume + Audio.max; return Audio.volume").ToNumber(), 13);
   EXPECT_EQ(volume, 13);
   EXPECT_EQ(Run("return Audio.name").ToStringView(), "mixer");
   EXPECT_THAT(ErrorOf("Audio.max = 1"), HasSubstr("Audio.max is read-only"));
-  EXPECT_EQ(Run("return Color.Green").ToNumber(), 2);
-  EXPECT_TRUE(Run("return Paint.Is(Color.Green)").ToBool());
+  EXPECT_EQ(Run("return Hue.Green").ToNumber(), 2);
+  EXPECT_TRUE(Run("return Paint.Is(Hue.Green)").ToBool());
   EXPECT_EQ(Run("Audio.extra = 5; return Audio.extra").ToNumber(), 5);  // scripts may extend tables
 }
 

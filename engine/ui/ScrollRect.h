@@ -1,0 +1,62 @@
+#pragma once
+// A scroll view: its content rect moves inside a viewport rect, by drags through the event
+// system, by inertia after a drag and by setting the normalized position (0..1 per axis; 0 is
+// left or bottom). Each change of the content's position raises onValueChanged with the
+// normalized position. Movement past the ends is elastic, clamped or unrestricted.
+#include "engine/Behaviour.h"
+#include "engine/Event.h"
+#include "engine/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class Scrollbar;
+
+class ScrollRect : public Behaviour,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
+ public:
+  static constexpr std::string_view kTypeName = "ScrollRect";
+  std::string_view TypeName() const override { return kTypeName; }
+  enum class MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
+
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;  // null: the scroll rect's own rect
+  bool horizontal = true, vertical = true;
+  MovementType movementType = MovementType::Elastic;
+  float elasticity = 0.1f;
+  bool inertia = true;
+  float decelerationRate = 0.135f;
+  float scrollSensitivity = 1;
+  Ref<Scrollbar> horizontalScrollbar, verticalScrollbar;
+  Event<Vector2> onValueChanged;
+
+  Vector2 velocity() const { return velocity_; }
+  void SetVelocity(Vector2 v) { velocity_ = v; }
+  Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+  void SetNormalizedPosition(Vector2 v) {
+    SetHorizontalNormalizedPosition(v.x);
+    SetVerticalNormalizedPosition(v.y);
+  }
+  float horizontalNormalizedPosition() const;
+  float verticalNormalizedPosition() const;
+  void SetHorizontalNormalizedPosition(float v);
+  void SetVerticalNormalizedPosition(float v);
+  void StopMovement() { velocity_ = {}; }
+
+  void OnInitializePotentialDrag(PointerEventData& e) override;
+  void OnBeginDrag(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+  void OnEndDrag(PointerEventData& e) override;
+  void LateUpdate() override;
+
+ private:
+  Vector2 velocity_;
+  Vector2 pointerStart_, contentStart_;
+  bool dragging_ = false;
+  Vector2 lastNormalized_{-1, -1};
+};
+
+}  // namespace engine
