@@ -31,38 +31,23 @@ std::function<void(V)> Setter(const Ref<T>& ref, void (*set)(T&, V)) {
   };
 }
 
-Vector3 ParentScale(const Transform& t) {
-  Vector3 s{1, 1, 1};
-  for (auto p = t.parent().lock(); p; p = p->parent().lock()) s = s * p->localScale;
-  return s;
-}
 Vector3 WorldPosition(const Transform& t) { return t.position(); }
-void SetWorldPosition(Transform& t, Vector3 world) {
-  auto parent = t.parent().lock();
-  if (!parent) {
-    t.localPosition = world;
-    return;
-  }
-  Vector3 origin = parent->position(), s = ParentScale(t);
-  auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-  t.localPosition = {div(world.x - origin.x, s.x), div(world.y - origin.y, s.y), div(world.z - origin.z, s.z)};
-}
-Vector3 WorldEuler(const Transform& t) {
-  Vector3 e = t.localEulerAngles;
-  for (auto p = t.parent().lock(); p; p = p->parent().lock()) e = e + p->localEulerAngles;
-  return e;
-}
-void SetWorldEuler(Transform& t, Vector3 world) {
-  Vector3 parent = WorldEuler(t) + Vector3{-t.localEulerAngles.x, -t.localEulerAngles.y, -t.localEulerAngles.z};
-  t.localEulerAngles = {world.x - parent.x, world.y - parent.y, world.z - parent.z};
-}
-Vector3 LocalPosition(const Transform& t) { return t.localPosition; }
-void SetLocalPosition(Transform& t, Vector3 v) { t.localPosition = v; }
-Vector3 LocalScale(const Transform& t) { return t.localScale; }
-void SetLocalScale(Transform& t, Vector3 v) { t.localScale = v; }
+void SetWorldPosition(Transform& t, Vector3 world) { t.SetPosition(world); }
+Vector3 WorldEuler(const Transform& t) { return t.eulerAngles(); }
+void SetWorldEuler(Transform& t, Vector3 world) { t.SetRotation(Quaternion::Euler(world)); }
+Vector3 LocalPosition(const Transform& t) { return t.localPosition(); }
+void SetLocalPosition(Transform& t, Vector3 v) { t.SetLocalPosition(v); }
+Vector3 LocalScale(const Transform& t) { return t.localScale(); }
+void SetLocalScale(Transform& t, Vector3 v) { t.SetLocalScale(v); }
+float Alpha(const Graphic& g) { return g.color.a; }
+void SetAlpha(Graphic& g, float a) { g.color.a = a; }
+Color GraphicColor(const Graphic& g) { return g.color; }
+void SetGraphicColor(Graphic& g, Color c) { g.color = c; }
+Vector2 SizeDelta(const RectTransform& rt) { return rt.sizeDelta(); }
+void SetSizeDelta(RectTransform& rt, Vector2 v) { rt.SetSizeDelta(v); }
 
-template <class W>
-std::shared_ptr<W> Targeted(std::shared_ptr<W> tween, const Ref<Transform>& t) {
+template <class W, class T>
+std::shared_ptr<W> Targeted(std::shared_ptr<W> tween, const Ref<T>& t) {
   tween->SetTarget(t);
   return DOTween::Track(std::move(tween));
 }
@@ -137,6 +122,42 @@ std::shared_ptr<Tweener> DOShakeScale(const Ref<Transform>& t, float duration, V
                                                   Setter<Transform, Vector3>(t, &SetLocalScale),
                                                   ShakeShape(duration, strength, vibrato, randomness, fadeOut), duration),
                   t);
+}
+
+std::shared_ptr<Tweener> DOFade(const Ref<Graphic>& g, float alpha, float duration) {
+  Require(g, "DOFade");
+  return Targeted(std::make_shared<ValueTweener<float>>(Getter<Graphic, float>(g, &Alpha), Setter<Graphic, float>(g, &SetAlpha),
+                                                        alpha, duration, DOTween::kDefaultEase),
+                  g);
+}
+
+std::shared_ptr<Tweener> DOColor(const Ref<Graphic>& g, Color to, float duration) {
+  Require(g, "DOColor");
+  return Targeted(std::make_shared<ValueTweener<Color>>(Getter<Graphic, Color>(g, &GraphicColor),
+                                                        Setter<Graphic, Color>(g, &SetGraphicColor), to, duration,
+                                                        DOTween::kDefaultEase),
+                  g);
+}
+
+std::shared_ptr<Tweener> DOSizeDelta(const Ref<RectTransform>& rt, Vector2 to, float duration, bool snapping) {
+  Require(rt, "DOSizeDelta");
+  auto tween = std::make_shared<ValueTweener<Vector2>>(Getter<RectTransform, Vector2>(rt, &SizeDelta),
+                                                       Setter<RectTransform, Vector2>(rt, &SetSizeDelta), to, duration,
+                                                       DOTween::kDefaultEase);
+  tween->SetSnapping(snapping);
+  return Targeted(std::move(tween), rt);
+}
+
+std::shared_ptr<Tweener> DOText(const Ref<Text>& text, std::string to, float duration, bool richText) {
+  Require(text, "DOText");
+  auto get = [text] {
+    auto p = text.lock();
+    return p ? p->text : std::string();
+  };
+  auto set = [text](std::string v) {
+    if (auto p = text.lock()) p->text = std::move(v);
+  };
+  return Targeted(std::make_shared<TextTweener>(get, set, std::move(to), duration, richText, DOTween::kDefaultEase), text);
 }
 
 }  // namespace engine::tween

@@ -92,11 +92,16 @@ void TextTweener::Apply(float eased, int) {
     out += unit;
     if (!tag) ++chars;
   }
-  // The start text's characters past the written part (its tags are left out).
+  // What is left of the start text, which goes at its own rate, so that the end text stands
+  // alone at the end (its tags are left out).
+  size_t startChars = 0;
+  for (auto& [unit, tag] : start_)
+    if (!tag) ++startChars;
+  const size_t gone = static_cast<size_t>(std::round(std::clamp(eased, 0.0f, 1.0f) * static_cast<float>(startChars)));
   size_t skipped = 0;
   for (auto& [unit, tag] : start_) {
     if (tag) continue;
-    if (skipped++ < shown) continue;
+    if (skipped++ < gone) continue;
     out += unit;
   }
   setter_(std::move(out));

@@ -20,9 +20,13 @@ inline Vector2 Lerp(Vector2 a, Vector2 b, float t) { return {Lerp(a.x, b.x, t), 
 inline Vector3 Lerp(Vector3 a, Vector3 b, float t) {
   return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t)};
 }
+inline Color Lerp(const Color& a, const Color& b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
 inline float Snap(float v) { return std::round(v); }
 inline Vector2 Snap(Vector2 v) { return {Snap(v.x), Snap(v.y)}; }
 inline Vector3 Snap(Vector3 v) { return {Snap(v.x), Snap(v.y), Snap(v.z)}; }
+inline Color Snap(const Color& c) { return c; }  // channels are 0..1: nothing to round
 
 // From the value the getter reads when the tween starts to `end`. Incremental loops go on from
 // where the previous loop ended.
@@ -91,9 +95,10 @@ OffsetTweener::Shape PunchShape(Vector3 punch, int vibrato, float elasticity);
 // with fadeOut they shrink to nothing by the end. It ends at the start.
 OffsetTweener::Shape ShakeShape(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut);
 
-// A text written over the start text: the first part of the end text (by characters, a UTF-8
-// sequence counting as one), then the rest of the start text. With rich text a markup tag
-// (`<...>`) appears whole and takes no time.
+// A text written over the start text: at progress p, the first p of the end text's characters
+// (a UTF-8 sequence counting as one), then the start text without its first p of characters,
+// so the end text stands alone at the end. With rich text a markup tag (`<...>`) of the end
+// text appears whole and takes no time; the start text's tags are left out.
 class TextTweener : public Tweener {
  public:
   TextTweener(std::function<std::string()> getter, std::function<void(std::string)> setter, std::string end,

@@ -16,6 +16,9 @@
 #include "engine/Time.h"
 #include "engine/tween/DOTween.h"
 #include "engine/tween/TweenShortcuts.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 using namespace engine::tween;
 using engine::Vector3;
@@ -193,8 +196,8 @@ TEST_F(TweenFixture, KillByTargetEndsOnlyThatTargetsTweens) {
   EXPECT_TRUE(tb->IsActive());
   EXPECT_EQ(DOTween::Kill(a.get(), true), 0);
   Play(1);
-  EXPECT_EQ(a->localScale, (Vector3{1, 1, 1}));
-  EXPECT_EQ(b->localScale, (Vector3{3, 3, 3}));
+  EXPECT_EQ(a->localScale(), (Vector3{1, 1, 1}));
+  EXPECT_EQ(b->localScale(), (Vector3{3, 3, 3}));
 }
 
 TEST_F(TweenFixture, KillAllFromACallbackEndsEveryTweenWithoutCompleting) {
@@ -241,16 +244,16 @@ TEST_F(TweenFixture, ASequencePlaysItsTweensAndPausesInOrder) {
   s->OnComplete([&] { ++completed; });
   EXPECT_DOUBLE_EQ(s->Duration(), 6.0);
   Play(1);
-  EXPECT_FLOAT_EQ(tr->localPosition.x, 150);
+  EXPECT_FLOAT_EQ(tr->localPosition().x, 150);
   Play(2);
   EXPECT_EQ(firstCompleted, 1);
-  EXPECT_FLOAT_EQ(tr->localPosition.x, 150) << "halfway back from 300";
+  EXPECT_FLOAT_EQ(tr->localPosition().x, 150) << "halfway back from 300";
   Play(1.5);  // 4.5 s: in the pause
-  EXPECT_FLOAT_EQ(tr->localPosition.x, 0);
-  EXPECT_EQ(tr->localScale, (Vector3{1, 1, 1}));
+  EXPECT_FLOAT_EQ(tr->localPosition().x, 0);
+  EXPECT_EQ(tr->localScale(), (Vector3{1, 1, 1}));
   EXPECT_EQ(completed, 0);
   Play(1.5);
-  EXPECT_EQ(tr->localScale, (Vector3{2, 2, 2}));
+  EXPECT_EQ(tr->localScale(), (Vector3{2, 2, 2}));
   EXPECT_EQ(completed, 1);
   EXPECT_FALSE(s->IsActive());
   EXPECT_FALSE(first->IsActive()) << "children end with their sequence";
@@ -266,7 +269,7 @@ TEST_F(TweenFixture, KillingASequenceStopsItWhereItIs) {
   Play(0.5);
   EXPECT_EQ(DOTween::KillAll(false), 1) << "the children are the sequence's, not the manager's";
   Play(2);
-  EXPECT_FLOAT_EQ(tr->localPosition.x, 50);
+  EXPECT_FLOAT_EQ(tr->localPosition().x, 50);
   EXPECT_EQ(completed, 0);
 }
 
@@ -274,46 +277,47 @@ TEST_F(TweenFixture, KillingASequenceStopsItWhereItIs) {
 
 TEST_F(TweenFixture, MovesSnapToWholeUnitsAndKeepTheOtherAxes) {
   auto parent = engine::GameObject::New("Parent")->transform();
-  parent->localPosition = {10, 0, 0};
-  parent->localScale = {2, 2, 2};
+  parent->SetLocalPosition({10, 0, 0});
+  parent->SetLocalScale({2, 2, 2});
   auto child = engine::GameObject::New("Child")->transform();
   child->SetParent(parent);
-  child->localPosition = {1, 3, 4};  // world (12, 6, 8)
+  child->SetLocalPosition({1, 3, 4});  // world (12, 6, 8)
   DOMoveY(child, 100, 1, true)->SetEase(Ease::Linear);
   Play(0.125);  // world y 6 + 94/8 = 17.75 -> 18
   EXPECT_FLOAT_EQ(child->position().y, 18);
   EXPECT_FLOAT_EQ(child->position().x, 12);
   Play(1);
   EXPECT_FLOAT_EQ(child->position().y, 100);
-  EXPECT_FLOAT_EQ(child->localPosition.y, 50);
+  EXPECT_FLOAT_EQ(child->localPosition().y, 50);
 }
 
 TEST_F(TweenFixture, RotateTakesTheShortWayRound) {
   auto tr = engine::GameObject::New("Wheel")->transform();
   DORotate(tr, Vector3{0, 0, 270}, 1)->SetEase(Ease::Linear);
   Play(0.5);
-  EXPECT_FLOAT_EQ(tr->localEulerAngles.z, -45);
+  EXPECT_NEAR(tr->eulerAngles().z, 315, 1e-3) << "45 degrees backwards";
   Play(0.5);
-  EXPECT_FLOAT_EQ(tr->localEulerAngles.z, -90);
-  DORotate(tr, Vector3{0, 0, 270}, 1, RotateMode::FastBeyond360)->SetEase(Ease::Linear);
-  Play(1);
-  EXPECT_FLOAT_EQ(tr->localEulerAngles.z, 270);
+  EXPECT_NEAR(tr->eulerAngles().z, 270, 1e-3);
+  auto spin = DORotate(tr, Vector3{0, 0, 270 + 360}, 1, RotateMode::FastBeyond360);
+  spin->SetEase(Ease::Linear);
+  Play(0.5);  // from 270 through a whole turn: 450 at half time
+  EXPECT_NEAR(tr->eulerAngles().z, 90, 1e-3);
 }
 
 TEST_F(TweenFixture, APunchSwingsAndComesBackToItsStart) {
   auto tr = engine::GameObject::New("Coin")->transform();
-  tr->localPosition = {5, 5, 0};
+  tr->SetLocalPosition({5, 5, 0});
   DOPunchPosition(tr, Vector3{10, 0, 0}, 1, 2, 0.5f);
   float maxX = 0, minX = 100;
   for (int i = 0; i < kFps; ++i) {
     player->Step();
-    maxX = std::max(maxX, tr->localPosition.x);
-    minX = std::min(minX, tr->localPosition.x);
+    maxX = std::max(maxX, tr->localPosition().x);
+    minX = std::min(minX, tr->localPosition().x);
   }
   EXPECT_GT(maxX, 10);  // out along the punch
   EXPECT_LT(minX, 5);   // and back past the start, less far (elasticity)
   EXPECT_GT(minX, 5 - 10 * 0.5f);
-  EXPECT_EQ(tr->localPosition, (Vector3{5, 5, 0}));
+  EXPECT_EQ(tr->localPosition(), (Vector3{5, 5, 0}));
 }
 
 TEST_F(TweenFixture, AShakeFromTheSameSeedIsTheSameShake) {
@@ -324,16 +328,39 @@ TEST_F(TweenFixture, AShakeFromTheSameSeedIsTheSameShake) {
     std::vector<float> xs;
     for (int i = 0; i < kFps; ++i) {
       player->Step();
-      xs.push_back(tr->localScale.x);
-      EXPECT_FLOAT_EQ(tr->localScale.z, 1) << "no strength on z";
+      xs.push_back(tr->localScale().x);
+      EXPECT_FLOAT_EQ(tr->localScale().z, 1) << "no strength on z";
     }
-    EXPECT_EQ(tr->localScale, (Vector3{1, 1, 1})) << "it ends at the start";
+    EXPECT_EQ(tr->localScale(), (Vector3{1, 1, 1})) << "it ends at the start";
     return xs;
   };
   auto a = run(42), b = run(42), c = run(43);
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   for (float x : a) EXPECT_LE(std::abs(x - 1), 0.5f + 1e-6f);
+}
+
+TEST_F(TweenFixture, UiShortcutsTweenColourSizeAndText) {
+  auto go = engine::GameObject::New("Label");
+  auto image = go->AddComponent<engine::Image>();
+  auto text = go->AddComponent<engine::Text>();
+  auto rt = go->AddComponent<engine::RectTransform>();
+  image->color = {0.25f, 0.5f, 1, 1};
+  text->text = "abcdef";
+  rt->SetSizeDelta({10, 20});
+  DOFade(image, 0, 1)->SetEase(Ease::Linear);
+  DOSizeDelta(rt, {15, 40}, 1, true)->SetEase(Ease::Linear);
+  DOText(text, "<b>XY</b>Z", 1, true)->SetEase(Ease::Linear);
+  Play(0.5);
+  EXPECT_EQ(image->color, (engine::Color{0.25f, 0.5f, 1, 0.5f})) << "red, green and blue stay";
+  EXPECT_EQ(rt->sizeDelta(), (engine::Vector2{13, 30})) << "12.5 snaps to 13";
+  EXPECT_EQ(text->text, "<b>XY</b>def") << "half of each: 1.5 of 3 new characters rounds to 2, 3 of 6 old ones go";
+  Play(0.5);
+  EXPECT_EQ(text->text, "<b>XY</b>Z");
+  EXPECT_EQ(rt->sizeDelta(), (engine::Vector2{15, 40}));
+  DOColor(image, {1, 0, 0, 1}, 1)->SetEase(Ease::Linear);
+  Play(0.25);
+  EXPECT_EQ(image->color, (engine::Color{0.4375f, 0.375f, 0.75f, 0.25f}));
 }
 
 TEST(TweenEase, EveryCurveStartsAtZeroAndEndsAtOne) {
