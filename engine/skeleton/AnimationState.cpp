@@ -115,6 +115,10 @@ void AnimationState::Play(const std::shared_ptr<TrackEntry>& entry, double from,
     if (to >= d) complete();
     return;
   }
+  if (to / d > 1e12) {  // loops too short to tell apart at this time: one completion
+    complete();
+    return;
+  }
   auto k0 = static_cast<int64_t>(std::floor(from / d)), k1 = static_cast<int64_t>(std::floor(to / d));
   k0 = std::max(k0, k1 - 1000);  // one huge step fires at most a thousand loops
   for (int64_t k = k0; k <= k1; ++k) {

@@ -121,7 +121,7 @@ void Tween::Render(double e, bool toEnd) {
   int loop = 0;
   double inLoop = duration_;
   if (duration_ > 0) {
-    loop = static_cast<int>(std::floor(e / duration_));
+    loop = static_cast<int>(std::min(std::floor(e / duration_), 1e9));  // endless loops count on far enough
     inLoop = e - loop * duration_;
     if (ended && inLoop < 1e-9 && loop > 0) {  // the end of the last loop, not the start of the next
       --loop;
