@@ -16,7 +16,10 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Prefab.h"
+#include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/assets/Resources.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
@@ -286,6 +289,23 @@ TEST(AnimatorAssets, APrefabsAnimatorGetsItsControllerFromTheResources) {
   reelhost::test::CaptureScope capture;
   EXPECT_EQ(engine::Resources::Load("Anim/Broken"), nullptr);
   EXPECT_EQ(capture.log->CountContaining("AnimatorController 'Broken.controller': not JSON"), 1u);
+}
+
+TEST(AnimatorAssets, ControllersAndSkeletonDataLoadFromBundles) {
+  reelhost::test::TempDir dir;
+  engine::Player player;
+  const std::string path = dir / "anim.bundle";
+  engine::WriteAssetBundle(path, {{"anim/reel.controller", "TextAsset", kReel},
+                                  {"anim/hero.skeleton", "TextAsset", R"({"animations": [{"name": "idle", "duration": 1}]})"}});
+  auto bundle = engine::AssetBundle::LoadFromFile(path);
+  ASSERT_TRUE(bundle);
+  auto controller = bundle->LoadAsset<AnimatorController>("anim/reel.controller");
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(controller->states().size(), 4u);
+  auto skeleton = bundle->LoadAsset<engine::spine::SkeletonDataAsset>("anim/hero.skeleton");
+  ASSERT_TRUE(skeleton);
+  EXPECT_NE(skeleton->FindAnimation("idle"), nullptr);
+  bundle->Unload(true);
 }
 
 }  // namespace
