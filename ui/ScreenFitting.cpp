@@ -1,12 +1,13 @@
 #include "ui/ScreenFitting.h"
 
-#include "engine/ui/Image.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RawImage.h"
 
 namespace ui::fitting {
 
-// The engine stand-in has no RawImage yet: once it does, its texture comes first here.
 std::shared_ptr<engine::Texture2D> ShownTexture(const engine::GameObject& go) {
-  if (auto image = go.GetComponent<engine::Image>(); image && image->sprite) return image->sprite->texture();
+  if (auto raw = go.GetComponent<engine::RawImage>()) return raw->texture;
+  if (auto graphic = go.GetComponent<engine::Graphic>()) return graphic->mainTexture();
   return nullptr;
 }
 

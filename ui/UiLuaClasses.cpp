@@ -7,6 +7,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
   RegisterPlatformFacade(L);
+  RegisterSpineAnimationPlayer(L);
 }
 
 }  // namespace ui

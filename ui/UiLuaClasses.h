@@ -10,5 +10,6 @@ void RegisterArabicTextShaper(lua_State* L);
 void RegisterGameAudio(lua_State* L);
 void RegisterSoundTrigger(lua_State* L);
 void RegisterPlatformFacade(lua_State* L);
+void RegisterSpineAnimationPlayer(lua_State* L);
 
 }  // namespace ui

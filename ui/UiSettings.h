@@ -30,6 +30,21 @@ inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameA
 
 namespace ui::settings {
 
+// Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
+// AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
+// left, with the debug lines it logs first (followed by the object's name); the line
+// TweenEffect's sequence logs when it completes.
+inline constexpr std::string_view kAnimatorFloatParameter = "Value";
+inline constexpr std::string_view kAnimatorBridgeEnterFunction = "OnAnimatorStateEnter";
+inline constexpr std::string_view kAnimatorBridgeExitFunction = "OnAnimatorStateExit";
+inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: state entered on ";
+inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
+inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
+
+}  // namespace ui::settings
+
+namespace ui::settings {
+
 // TransformHelper: the error lines of the rect-transform check and of the three re-parenting
 // cases, and the failure text of an operation given no object at all.
 inline constexpr std::string_view kHelperNotRectTransform = "TransformHelper: the transform is not a RectTransform";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/render/TextGenerator.h"  // TextAnchor
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/RectTransform.h"
 
@@ -20,13 +21,6 @@ struct RectOffset {
   bool operator==(const RectOffset&) const = default;
   int horizontal() const { return left + right; }
   int vertical() const { return top + bottom; }
-};
-
-// Where content sits inside a larger area.
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
 };
 
 class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutController {

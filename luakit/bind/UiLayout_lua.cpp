@@ -1,7 +1,8 @@
 // UI layout for scripts: CanvasScaler (modes as constants on the class), LayoutElement,
 // RectOffset (a value type), the layout groups (LayoutGroup, HorizontalOrVerticalLayoutGroup,
 // VerticalLayoutGroup, HorizontalLayoutGroup) with the sizes they computed, ContentSizeFitter
-// (fit modes as constants), TextAnchor, and LayoutRebuilder.ForceRebuildLayoutImmediate.
+// (fit modes as constants) and LayoutRebuilder.ForceRebuildLayoutImmediate. TextAnchor, the
+// groups' childAlignment, is bound with Text.
 #include <string>
 
 #include "engine/NullReferenceError.h"
@@ -59,16 +60,6 @@ void RegisterUiLayout(ScriptState& state) {
                " t:" + std::to_string(o.top) + " b:" + std::to_string(o.bottom) + ")";
       });
 
-  Enum<TextAnchor>(state, "TextAnchor")
-      .Value("UpperLeft", TextAnchor::UpperLeft)
-      .Value("UpperCenter", TextAnchor::UpperCenter)
-      .Value("UpperRight", TextAnchor::UpperRight)
-      .Value("MiddleLeft", TextAnchor::MiddleLeft)
-      .Value("MiddleCenter", TextAnchor::MiddleCenter)
-      .Value("MiddleRight", TextAnchor::MiddleRight)
-      .Value("LowerLeft", TextAnchor::LowerLeft)
-      .Value("LowerCenter", TextAnchor::LowerCenter)
-      .Value("LowerRight", TextAnchor::LowerRight);
 
   Class<LayoutGroup>(state, "LayoutGroup")
       .Base<Behaviour>()

@@ -17,6 +17,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
 #include "tests/core/CaptureLog.h"
 #include "ui/CanvasMatchChooser.h"
 #include "ui/CoverFitter.h"
@@ -85,6 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty area scales to nothing.
         CoverCase{"EmptyArea", 200, 100, 0, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CoverFitter, FitsTheTextureOfARawImage) {
+  Player player;
+  auto area = Area(400, 100);
+  auto go = GameObject::New("raw");
+  auto rect = go->AddComponent<RectTransform>();
+  rect->SetParent(area);
+  go->AddComponent<RawImage>()->texture = std::make_shared<Texture2D>(200, 50, "strip");
+  auto fitter = go->AddComponent<ui::CoverFitter>();
+  fitter->Bounds = area;
+  fitter->Fit();
+  // Max(400 / 200, 100 / (50 x 1080 / 2340)) = Max(2, 4.3333335): 867 x 217.
+  EXPECT_EQ(rect->rect().width, 867);
+  EXPECT_EQ(rect->rect().height, 217);
+}
 
 TEST(CoverFitter, TheFigureIsTheFloatQuotient) {
   EXPECT_FLOAT_EQ(2340.0f / 1080.0f, 2.1666667f);
