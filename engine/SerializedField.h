@@ -1,10 +1,10 @@
 #pragma once
 // Serialisable fields from data members, for TypeRegistry::AddField:
 //   registry.AddField("Image", engine::MakeField("sprite", &Image::sprite));
-// bool is a flag, other arithmetic types and enums numbers (an enum takes the value as given), std::string a text, Ref<T> (T a game object
-// or a component) a reference within the object's tree, std::shared_ptr<T> an asset by path (a
-// texture given for a sprite becomes a sprite of the whole picture, a sprite given for a texture
-// gives its texture).
+// bool is a flag, other arithmetic types and enums numbers (an enum takes the number as given),
+// std::string a text, Ref<T> (T a game object or a component) a reference within the object's
+// tree, std::shared_ptr<T> an asset by path (a texture given for a sprite becomes a sprite of the
+// whole picture, a sprite given for a texture gives its texture).
 #include <cmath>
 #include <limits>
 #include <memory>
