@@ -27,3 +27,18 @@ inline constexpr std::string_view kSoundTriggerDefaultName = "click";
 inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameAudio to play ";
 
 }  // namespace ui::settings
+
+namespace ui::settings {
+
+// Loading panel: the scenes of the loading flow across which it lives (exact names), and the
+// line a second panel logs before it destroys its own root.
+inline constexpr std::string_view kLoadingSceneNames[] = {"Boot", "Startup", "Login", "Lobby", "Loading"};
+inline constexpr std::string_view kLoadingPanelDuplicate = "LoadingPanel: a second panel woke; it destroys its own root";
+inline constexpr std::string_view kLoadingPanelNoTrigger = "LoadingPanel: no animator trigger setter is installed; trigger ";
+
+// Localized content: the Lua function a binder's table gets once its texts and images are
+// refreshed, and the error of a refresh with no localizer.
+inline constexpr std::string_view kContentRefreshedFunction = "OnContentRefreshed";
+inline constexpr std::string_view kBinderNoLocalizer = "LocalizedContentBinder: there is no TextLocalizer to take texts from";
+
+}  // namespace ui::settings

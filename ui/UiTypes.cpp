@@ -3,6 +3,8 @@
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
 #include "ui/GameAudio.h"
+#include "ui/LoadingPanel.h"
+#include "ui/LocalizedContentBinder.h"
 #include "ui/SoundTrigger.h"
 #include "ui/StartupScreen.h"
 
@@ -18,6 +20,12 @@ void RegisterUiComponentTypes() {
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
   registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
   registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  const std::string panel(LoadingPanel::kTypeName);
+  registry.Register<LoadingPanel>(panel);
+  registry.AddField(panel, engine::MakeField("Root", &LoadingPanel::Root));
+  registry.AddField(panel, engine::MakeField("Animator", &LoadingPanel::Animator));
+  registry.AddField(panel, engine::MakeField("Enabled", &LoadingPanel::Enabled));
+  registry.Register<LocalizedContentBinder>(std::string(LocalizedContentBinder::kTypeName));
 }
 
 }  // namespace ui
