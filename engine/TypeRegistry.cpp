@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/render/MeshTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
@@ -23,6 +24,7 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("MonoBehaviour", "Behaviour");
   Register<Image>("Image", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterMeshTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");

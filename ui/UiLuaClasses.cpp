@@ -8,6 +8,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterSoundTrigger(L);
   RegisterLoadingPanel(L);
   RegisterLocalizedContentBinder(L);
+  RegisterSortingOrderSetter(L);
 }
 
 }  // namespace ui

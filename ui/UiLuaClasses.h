@@ -11,5 +11,6 @@ void RegisterGameAudio(lua_State* L);
 void RegisterSoundTrigger(lua_State* L);
 void RegisterLoadingPanel(lua_State* L);
 void RegisterLocalizedContentBinder(lua_State* L);
+void RegisterSortingOrderSetter(lua_State* L);
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include "ui/GameAudio.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
+#include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
 #include "ui/StartupScreen.h"
 
@@ -26,6 +27,10 @@ void RegisterUiComponentTypes() {
   registry.AddField(panel, engine::MakeField("Animator", &LoadingPanel::Animator));
   registry.AddField(panel, engine::MakeField("Enabled", &LoadingPanel::Enabled));
   registry.Register<LocalizedContentBinder>(std::string(LocalizedContentBinder::kTypeName));
+  const std::string sorting(SortingOrderSetter::kTypeName);
+  registry.Register<SortingOrderSetter>(sorting);
+  registry.AddField(sorting, engine::MakeField("Order", &SortingOrderSetter::Order));
+  registry.AddField(sorting, engine::MakeField("IsUI", &SortingOrderSetter::IsUI));
 }
 
 }  // namespace ui
