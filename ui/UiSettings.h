@@ -42,3 +42,11 @@ inline constexpr std::string_view kContentRefreshedFunction = "OnContentRefreshe
 inline constexpr std::string_view kBinderNoLocalizer = "LocalizedContentBinder: there is no TextLocalizer to take texts from";
 
 }  // namespace ui::settings
+
+namespace ui::settings {
+
+// Mesh combiner: the error line of a bone with no transform of its name in the tree.
+inline constexpr std::string_view kCombinerMissingBone = "MeshCombiner: no transform for bone ";
+inline constexpr std::string_view kCombinerLeftAlone = "; the meshes are left as they are";
+
+}  // namespace ui::settings

@@ -5,6 +5,7 @@
 #include "ui/GameAudio.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
+#include "ui/MeshCombiner.h"
 #include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
 #include "ui/StartupScreen.h"
@@ -31,6 +32,10 @@ void RegisterUiComponentTypes() {
   registry.Register<SortingOrderSetter>(sorting);
   registry.AddField(sorting, engine::MakeField("Order", &SortingOrderSetter::Order));
   registry.AddField(sorting, engine::MakeField("IsUI", &SortingOrderSetter::IsUI));
+  const std::string combiner(MeshCombiner::kTypeName);
+  registry.Register<MeshCombiner>(combiner);
+  registry.AddField(combiner, engine::MakeField("HiddenSourceA", &MeshCombiner::HiddenSourceA));
+  registry.AddField(combiner, engine::MakeField("HiddenSourceB", &MeshCombiner::HiddenSourceB));
 }
 
 }  // namespace ui
