@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/Player.h"
+#include "engine/TypeRegistry.h"
+#include "tests/core/CaptureLog.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -171,6 +173,33 @@ TEST_F(SkinnedBake, BakedPositionsAreInTheRenderersSpaceAndMissingBonesDropOut) 
   renderer->sharedMesh = nullptr;
   renderer->BakeMesh(baked);
   EXPECT_EQ(baked.vertexCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelTypes, RenderersAndFiltersAreAddedByNameWithTheirPrefabFields) {
+  reelhost::test::CaptureScope capture;  // adding the abstract type is an error line
+  engine::Player player;
+  auto go = engine::GameObject::New("Model");
+  auto& registry = engine::TypeRegistry::Instance();
+  for (const char* name : {"MeshFilter", "MeshRenderer", "SkinnedMeshRenderer"}) {
+    auto c = go->AddComponent(std::string_view(name));
+    ASSERT_TRUE(c) << name;
+    EXPECT_EQ(c->TypeName(), name);
+  }
+  EXPECT_TRUE(go->GetComponent("Renderer"));
+  EXPECT_TRUE(registry.IsA("SkinnedMeshRenderer", "Renderer"));
+  EXPECT_FALSE(go->AddComponent(std::string_view("Renderer")));  // abstract
+  auto skinned = go->GetComponent<engine::SkinnedMeshRenderer>();
+  const auto* order = registry.FindField("SkinnedMeshRenderer", "sortingOrder");
+  ASSERT_NE(order, nullptr);
+  order->set(*skinned, engine::FieldValue(3.0));
+  EXPECT_EQ(skinned->sortingOrder, 3);
+  for (const char* field : {"enabled", "sortingLayerName", "sharedMaterial", "rootBone"})
+    EXPECT_NE(registry.FindField("SkinnedMeshRenderer", field), nullptr) << field;
+  EXPECT_EQ(skinned->sortingLayerName, "Default");
 }
 
 }  // namespace
