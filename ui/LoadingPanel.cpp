@@ -36,6 +36,7 @@ void LoadingPanel::SetTriggerSetter(TriggerSetter setter) { TriggerHook() = std:
 void LoadingPanel::Awake() {
   if (!Root) Root = gameObject();
   PanelSlot* slot = Slot();
+  if (!slot) return;
   if (slot->instance) {
     engine::Debug::LogError(settings::kLoadingPanelDuplicate, this);
     if (auto root = Root.lock()) engine::Object::Destroy(root.get());
