@@ -1,6 +1,7 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/render/MeshTypes.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +26,7 @@ TypeRegistry::TypeRegistry() {
   Register<Image>("Image", "Behaviour");
   RegisterAudioTypes(*this);
   RegisterMeshTypes(*this);
+  RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");

@@ -17,11 +17,6 @@ PanelSlot* Slot() {
   auto* player = engine::Player::TryInstance();
   return player ? &player->Extension<PanelSlot>() : nullptr;
 }
-
-LoadingPanel::TriggerSetter& TriggerHook() {
-  static LoadingPanel::TriggerSetter setter;
-  return setter;
-}
 }  // namespace
 
 LoadingPanel::LoadingPanel() : sceneNames_(std::begin(settings::kLoadingSceneNames), std::end(settings::kLoadingSceneNames)) {}
@@ -30,8 +25,6 @@ engine::Ref<LoadingPanel> LoadingPanel::Instance() {
   PanelSlot* slot = Slot();
   return slot ? slot->instance : engine::Ref<LoadingPanel>();
 }
-
-void LoadingPanel::SetTriggerSetter(TriggerSetter setter) { TriggerHook() = std::move(setter); }
 
 void LoadingPanel::Awake() {
   if (!Root) Root = gameObject();
@@ -69,12 +62,7 @@ void LoadingPanel::SetVisible(bool visible) {
 void LoadingPanel::SetState(bool active, std::string_view trigger) {
   SetVisible(active);
   auto animator = Animator.lock();
-  if (!animator || trigger.empty()) return;
-  if (const auto& setter = TriggerHook()) {
-    setter(*animator, trigger);
-  } else {
-    engine::Debug::LogWarning(std::string(settings::kLoadingPanelNoTrigger) + std::string(trigger), this);
-  }
+  if (animator && !trigger.empty()) animator->SetTrigger(trigger);
 }
 
 }  // namespace ui

@@ -5,7 +5,6 @@
 // GameUtility.SetLoadingState, which reach it through the core's loading-panel hook. A second
 // panel that wakes while one exists logs an error and destroys its own root. The instance is
 // kept per player. Main thread only.
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
+#include "engine/anim/Animator.h"
 
 namespace ui {
 
@@ -27,16 +27,11 @@ class LoadingPanel : public engine::Behaviour, public core::LoadingPanelControl 
   // The panel of the current player; null before the first one wakes and once it is destroyed.
   static engine::Ref<LoadingPanel> Instance();
 
-  // How a trigger reaches the panel's animator: the engine's animator SetTrigger, installed by
-  // the executable. Unset, a trigger is one warning line and visibility still changes.
-  using TriggerSetter = std::function<void(engine::Behaviour& animator, std::string_view trigger)>;
-  static void SetTriggerSetter(TriggerSetter setter);
-
   // The object that is kept across scenes, shown, hidden and destroyed (the panel's own object
   // when none is set before it wakes).
   engine::Ref<engine::GameObject> Root;
   // The animator that SetState triggers; may be none.
-  engine::Ref<engine::Behaviour> Animator;
+  engine::Ref<engine::Animator> Animator;
   // A setting of the panel's own; the host does not read it.
   bool Enabled = true;
   // The scenes across which the panel lives (exact, case-sensitive names).

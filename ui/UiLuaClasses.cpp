@@ -9,6 +9,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterLoadingPanel(L);
   RegisterLocalizedContentBinder(L);
   RegisterSortingOrderSetter(L);
+  RegisterSpineAnimationPlayer(L);
 }
 
 }  // namespace ui

@@ -12,5 +12,6 @@ void RegisterSoundTrigger(lua_State* L);
 void RegisterLoadingPanel(lua_State* L);
 void RegisterLocalizedContentBinder(lua_State* L);
 void RegisterSortingOrderSetter(lua_State* L);
+void RegisterSpineAnimationPlayer(lua_State* L);
 
 }  // namespace ui

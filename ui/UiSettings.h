@@ -34,7 +34,6 @@ namespace ui::settings {
 // line a second panel logs before it destroys its own root.
 inline constexpr std::string_view kLoadingSceneNames[] = {"Boot", "Startup", "Login", "Lobby", "Loading"};
 inline constexpr std::string_view kLoadingPanelDuplicate = "LoadingPanel: a second panel woke; it destroys its own root";
-inline constexpr std::string_view kLoadingPanelNoTrigger = "LoadingPanel: no animator trigger setter is installed; trigger ";
 
 // Localized content: the Lua function a binder's table gets once its texts and images are
 // refreshed, and the error of a refresh with no localizer.
@@ -48,5 +47,16 @@ namespace ui::settings {
 // Mesh combiner: the error line of a bone with no transform of its name in the tree.
 inline constexpr std::string_view kCombinerMissingBone = "MeshCombiner: no transform for bone ";
 inline constexpr std::string_view kCombinerLeftAlone = "; the meshes are left as they are";
+
+// Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
+// AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
+// left, with the debug lines it logs first (followed by the object's name); the line
+// TweenEffect's sequence logs when it completes.
+inline constexpr std::string_view kAnimatorFloatParameter = "Value";
+inline constexpr std::string_view kAnimatorBridgeEnterFunction = "OnAnimatorStateEnter";
+inline constexpr std::string_view kAnimatorBridgeExitFunction = "OnAnimatorStateExit";
+inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: state entered on ";
+inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
+inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
 
 }  // namespace ui::settings

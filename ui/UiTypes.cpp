@@ -2,13 +2,18 @@
 
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
+#include "engine/anim/StateMachineBehaviour.h"
+#include "ui/AnimatorFloatSetter.h"
+#include "ui/AnimatorLuaBridge.h"
 #include "ui/GameAudio.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
 #include "ui/MeshCombiner.h"
 #include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
+#include "ui/SpineAnimationPlayer.h"
 #include "ui/StartupScreen.h"
+#include "ui/TweenEffect.h"
 
 namespace ui {
 
@@ -36,6 +41,23 @@ void RegisterUiComponentTypes() {
   registry.Register<MeshCombiner>(combiner);
   registry.AddField(combiner, engine::MakeField("HiddenSourceA", &MeshCombiner::HiddenSourceA));
   registry.AddField(combiner, engine::MakeField("HiddenSourceB", &MeshCombiner::HiddenSourceB));
+  RegisterAnimationComponentTypes();
+}
+
+void RegisterAnimationComponentTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  const std::string player(SpineAnimationPlayer::kTypeName);
+  registry.Register<SpineAnimationPlayer>(player);
+  registry.AddField(player, engine::MakeField("Skeleton", &SpineAnimationPlayer::Skeleton));
+  registry.AddField(player, engine::MakeField("AnimationName", &SpineAnimationPlayer::AnimationName));
+  registry.AddField(player, engine::MakeField("Loop", &SpineAnimationPlayer::Loop));
+  const std::string setter(AnimatorFloatSetter::kTypeName);
+  registry.Register<AnimatorFloatSetter>(setter);
+  registry.AddField(setter, engine::MakeField("TargetAnimator", &AnimatorFloatSetter::TargetAnimator));
+  const std::string effect(TweenEffect::kTypeName);
+  registry.Register<TweenEffect>(effect);
+  registry.AddField(effect, engine::MakeField("TweenTarget", &TweenEffect::TweenTarget));
+  engine::StateMachineBehaviourRegistry::Instance().Register<AnimatorLuaBridge>(std::string(AnimatorLuaBridge::kTypeName));
 }
 
 }  // namespace ui

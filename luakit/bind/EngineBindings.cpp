@@ -18,6 +18,8 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterUi(state);
   RegisterAssets(state);
   RegisterAudio(state);
+  RegisterAnimation(state);
+  RegisterTween(state);
 }
 
 }  // namespace luakit::bind

@@ -26,5 +26,8 @@ void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterAssets(ScriptState& state);
 void RegisterAudio(ScriptState& state);
+void RegisterAnimation(ScriptState& state);
+// The tween library; after Transform, Ui and Assets, whose classes it extends.
+void RegisterTween(ScriptState& state);
 
 }  // namespace luakit::bind

@@ -11,6 +11,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/utility/HostHooks.h"
 #include "tests/core/LuaHostFixture.h"
+#include "engine/anim/Animator.h"
 #include "ui/LoadingPanel.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiSettings.h"
@@ -21,11 +22,13 @@ namespace {
 using reelhost::test::LuaHostFixture;
 using ui::LoadingPanel;
 
-// Stands in for the panel's animator: it records the triggers it is given.
-class TriggerRecorder : public engine::Behaviour {
- public:
-  std::vector<std::string> triggers;
-};
+// The panel's animator: Idle, then In on the trigger FadeIn, Spinning from any state on Spin.
+constexpr const char* kController = R"({
+  "parameters": [{"name": "FadeIn", "type": "trigger"}, {"name": "Spin", "type": "trigger"}],
+  "states": [{"name": "Idle"}, {"name": "In"}, {"name": "Spinning"}],
+  "transitions": [{"from": "Idle", "to": "In", "conditions": [{"parameter": "FadeIn", "mode": "trigger"}]},
+                  {"from": "*", "to": "Spinning", "conditions": [{"parameter": "Spin", "mode": "trigger"}]}]
+})";
 
 struct PanelScenes : ::testing::Test {
   std::unique_ptr<LuaHostFixture> f;
@@ -47,7 +50,6 @@ struct PanelScenes : ::testing::Test {
   }
   void TearDown() override {
     core::HostHooks::Current().loadingPanel = nullptr;
-    LoadingPanel::SetTriggerSetter(nullptr);
     f.reset();
     core::SetSubsystemClassRegistration(nullptr);
   }
@@ -60,7 +62,9 @@ struct PanelScenes : ::testing::Test {
     holder->transform()->SetParent(root->transform());
     auto panel = holder->AddComponent<LoadingPanel>();
     panel->Root = root;
-    panel->Animator = holder->AddComponent<TriggerRecorder>();
+    auto animator = holder->AddComponent<engine::Animator>();
+    animator->SetRuntimeAnimatorController(engine::AnimatorController::Parse(kController, "Loading"));
+    panel->Animator = animator;
     root->SetActive(true);
   }
   void Load(const std::string& scene) {
@@ -68,6 +72,11 @@ struct PanelScenes : ::testing::Test {
     f->player->Step();
   }
   static engine::Ref<engine::GameObject> PanelRoot() { return LoadingPanel::Instance()->Root; }
+  // The animator's state after a frame (the trigger is taken in the animator's update).
+  std::string AnimatorState() {
+    f->player->Step();
+    return LoadingPanel::Instance()->Animator->GetCurrentAnimatorStateInfo(0).name;
+  }
 };
 
 TEST_F(PanelScenes, ListedScenesKeepThePanelAndAnyOtherDestroysItAndClearsTheInstance) {
@@ -135,37 +144,23 @@ TEST_F(PanelScenes, APanelDestroyedOutsideTheListIsReplacedByTheNextAndHearsNoMo
 }
 
 TEST_F(PanelScenes, SetStateChangesVisibilityAndTriggersTheAnimatorOnlyWithATrigger) {
-  std::vector<std::string> seen;
-  LoadingPanel::SetTriggerSetter([&seen](engine::Behaviour& animator, std::string_view trigger) {
-    auto& recorder = dynamic_cast<TriggerRecorder&>(animator);
-    recorder.triggers.emplace_back(trigger);
-    seen.emplace_back(trigger);
-  });
   Load("Boot");
   auto root = PanelRoot();
   core::GameUtility::SetLoadingState(false, "");  // no trigger: visibility only
   EXPECT_FALSE(root->activeSelf());
-  EXPECT_TRUE(seen.empty());
-  core::GameUtility::SetLoadingState(true, "FadeIn");
+  core::GameUtility::SetLoadingState(true, "");
   EXPECT_TRUE(root->activeSelf());
-  EXPECT_EQ(seen, std::vector<std::string>{"FadeIn"});
-  // Without an animator the trigger goes nowhere.
+  EXPECT_EQ(AnimatorState(), "Idle");
+  core::GameUtility::SetLoadingState(true, "FadeIn");
+  EXPECT_EQ(AnimatorState(), "In");
+  // Without an animator the trigger goes nowhere and visibility still changes.
   LoadingPanel::Instance()->Animator = nullptr;
-  core::GameUtility::SetLoadingState(false, "FadeOut");
+  core::GameUtility::SetLoadingState(false, "Spin");
   EXPECT_FALSE(root->activeSelf());
-  EXPECT_EQ(seen.size(), 1u);
-}
-
-TEST_F(PanelScenes, WithoutATriggerSetterATriggerIsOneWarningAndVisibilityStillChanges) {
-  Load("Boot");
-  core::GameUtility::SetLoadingState(false, "FadeOut");
-  EXPECT_FALSE(PanelRoot()->activeSelf());
-  EXPECT_EQ(f->capture.log->CountContaining(std::string(ui::settings::kLoadingPanelNoTrigger) + "FadeOut"), 1u);
+  EXPECT_EQ(f->capture.log->Lines().size(), 0u);
 }
 
 TEST_F(PanelScenes, ScriptsReachThePanelAndItsSwitchesWithOrWithoutATrigger) {
-  std::vector<std::string> seen;
-  LoadingPanel::SetTriggerSetter([&seen](engine::Behaviour&, std::string_view t) { seen.emplace_back(t); });
   EXPECT_EQ(f->Eval("LoadingPanel.Instance"), "nil");
   Load("Boot");
   auto r = f->host->RunChunk(R"(
@@ -174,7 +169,6 @@ TEST_F(PanelScenes, ScriptsReachThePanelAndItsSwitchesWithOrWithoutATrigger) {
     local hidden = not panel.Root.activeSelf
     GameUtility.ShowLoading(true)
     local shown = panel.Root.activeSelf
-    panel:SetState(true, "Spin")
     panel:SetVisible(false)
     local names = panel:GetSceneNames()
     return hidden, shown, panel.Root.activeSelf, panel.Enabled, names[1], #names
@@ -185,7 +179,8 @@ TEST_F(PanelScenes, ScriptsReachThePanelAndItsSwitchesWithOrWithoutATrigger) {
   EXPECT_EQ(std::get<bool>(r.at(3)), true);
   EXPECT_EQ(std::get<std::string>(r.at(4)), "Boot");
   EXPECT_EQ(std::get<double>(r.at(5)), 5.0);
-  EXPECT_EQ(seen, std::vector<std::string>{"Spin"});
+  f->host->RunChunk("LoadingPanel.Instance:SetState(true, 'Spin')");
+  EXPECT_EQ(AnimatorState(), "Spinning");
 }
 
 TEST_F(PanelScenes, APanelAddedByNameWithoutARootKeepsItsOwnObject) {
