@@ -12,6 +12,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/assets/Texture2D.h"
 
 namespace engine {
 

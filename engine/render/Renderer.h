@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/ui/Graphic.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 

@@ -25,6 +25,7 @@ void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterAssets(ScriptState& state);
+void RegisterUiGraphics(ScriptState& state);
 void RegisterAudio(ScriptState& state);
 void RegisterAnimation(ScriptState& state);
 // The tween library; after Transform, Ui and Assets, whose classes it extends.
