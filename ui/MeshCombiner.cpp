@@ -62,6 +62,7 @@ void MeshCombiner::Start() {
   auto combined = std::make_shared<engine::Mesh>();
   combined->CombineMeshes(entries, true, false);
   CombinedRenderer = own->AddComponent<engine::SkinnedMeshRenderer>();
+  UiRenderer = own->AddComponent<engine::CanvasRenderer>();
   CombinedRenderer->sharedMesh = combined;
   CombinedRenderer->bones = std::move(bones);
   CombinedRenderer->sharedMaterial = CombinedMaterial;
@@ -72,13 +73,12 @@ void MeshCombiner::Start() {
 
 void MeshCombiner::LateUpdate() {
   auto renderer = CombinedRenderer.lock();
-  if (!renderer || !BakedMesh) return;
+  auto ui = UiRenderer.lock();
+  if (!renderer || !ui || !BakedMesh) return;
   renderer->BakeMesh(*BakedMesh);
-  DrawBakedMesh();
-}
-
-void MeshCombiner::DrawBakedMesh() {
-  // The canvas renderer that draws it joins with the UI renderer.
+  ui->Clear();
+  ui->SetMaterial(CombinedMaterial, nullptr);
+  ui->SetMesh(BakedMesh);
 }
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/CanvasRenderer.h"
 
 namespace ui {
 
@@ -25,6 +26,7 @@ class MeshCombiner : public engine::Behaviour {
   engine::Ref<engine::GameObject> HiddenSourceA;
   engine::Ref<engine::GameObject> HiddenSourceB;
   // Added to the object when combining succeeds; the combined renderer stays disabled.
+  engine::Ref<engine::CanvasRenderer> UiRenderer;
   engine::Ref<engine::SkinnedMeshRenderer> CombinedRenderer;
   std::shared_ptr<engine::Material> CombinedMaterial;
   std::shared_ptr<engine::Mesh> BakedMesh;
@@ -34,10 +36,6 @@ class MeshCombiner : public engine::Behaviour {
 
   void Start() override;
   void LateUpdate() override;
-
- private:
-  // The baked mesh to the UI: the canvas renderer's clear, material and mesh.
-  void DrawBakedMesh();
 };
 
 }  // namespace ui

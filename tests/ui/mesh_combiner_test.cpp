@@ -9,6 +9,10 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "tests/core/CaptureLog.h"
 #include "engine/Player.h"
+#include "engine/Screen.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/MeshCombiner.h"
 #include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
@@ -125,6 +129,34 @@ TEST_F(Model, EveryLateUpdateBakesTheFramesPose) {
   ExpectNear(baked.vertices[1], {1, 5, 0});  // on the arm
   ExpectNear(baked.vertices[5], {1, 5, 0});  // its copy for the second sub-mesh
   ExpectNear(baked.vertices[9], {2, 7, 0});  // the hat follows the arm
+  // The canvas renderer draws the baked mesh with the combined material and no texture.
+  auto ui = combiner->UiRenderer;
+  ASSERT_TRUE(ui);
+  EXPECT_EQ(ui->gameObject(), model);
+  EXPECT_EQ(ui->GetMesh(), combiner->BakedMesh);
+  EXPECT_EQ(ui->GetMaterial(), material);
+  EXPECT_EQ(ui->texture(), nullptr);
+}
+
+TEST_F(Model, TheCanvasDrawsTheModelInTheFramesPose) {
+  engine::Screen::SetResolution(80, 80);
+  auto canvas = engine::GameObject::New("Canvas");
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->AddComponent<engine::Canvas>();
+  auto rt = model->AddComponent<engine::RectTransform>();  // centred on the canvas, 10 pixels a unit
+  rt->SetParent(canvas->transform());
+  rt->SetLocalScale({10, 10, 10});
+  Start();
+  // White where the hat is: model units (1..2, 2..3) are pixels (50..60, 60..70).
+  auto lit = [](const engine::Texture2D& t, int x, int y) { return t.GetPixel(x, t.height() - 1 - y).r > 200; };
+  auto shot = engine::ScreenCapture::CaptureScreenshotAsTexture();
+  EXPECT_TRUE(lit(*shot, 52, 62));
+  EXPECT_FALSE(lit(*shot, 52, 75));
+  arm->transform()->SetLocalPosition({1, 1, 0});  // the arm up one unit, the hat with it
+  player.Step();
+  shot = engine::ScreenCapture::CaptureScreenshotAsTexture();
+  EXPECT_FALSE(lit(*shot, 52, 62));
+  EXPECT_TRUE(lit(*shot, 52, 72));
 }
 
 TEST_F(Model, AMissingBoneIsAnErrorAndLeavesTheMeshesAndSourcesAsTheyAre) {
@@ -137,6 +169,7 @@ TEST_F(Model, AMissingBoneIsAnErrorAndLeavesTheMeshesAndSourcesAsTheyAre) {
   EXPECT_FALSE(combiner->Combined());
   EXPECT_EQ(capture.log->CountContaining(std::string(ui::settings::kCombinerMissingBone) + "'Arm' of 'Body' under 'Model'"), 1u);
   EXPECT_EQ(model->GetComponents<engine::SkinnedMeshRenderer>().size(), 0u);
+  EXPECT_FALSE(model->GetComponent<engine::CanvasRenderer>());
   EXPECT_TRUE(sourceA->activeSelf());
   EXPECT_TRUE(sourceB->activeSelf());
   player.Step();
