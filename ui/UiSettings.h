@@ -47,6 +47,8 @@ namespace ui::settings {
 // Mesh combiner: the error line of a bone with no transform of its name in the tree.
 inline constexpr std::string_view kCombinerMissingBone = "MeshCombiner: no transform for bone ";
 inline constexpr std::string_view kCombinerLeftAlone = "; the meshes are left as they are";
+// Gradient effect: its debug line with the number of vertices it recolours.
+inline constexpr std::string_view kGradientVertexCount = "GradientEffect: vertices ";
 
 // Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
 // AnimatorLuaBridge calls on the animator object's bound table when a state is entered and

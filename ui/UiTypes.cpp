@@ -6,6 +6,7 @@
 #include "ui/AnimatorFloatSetter.h"
 #include "ui/AnimatorLuaBridge.h"
 #include "ui/GameAudio.h"
+#include "ui/GradientEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
 #include "ui/MeshCombiner.h"
@@ -13,6 +14,7 @@
 #include "ui/SoundTrigger.h"
 #include "ui/SpineAnimationPlayer.h"
 #include "ui/StartupScreen.h"
+#include "ui/VerticalGradientEffect.h"
 #include "ui/TweenEffect.h"
 
 namespace ui {
@@ -41,6 +43,11 @@ void RegisterUiComponentTypes() {
   registry.Register<MeshCombiner>(combiner);
   registry.AddField(combiner, engine::MakeField("HiddenSourceA", &MeshCombiner::HiddenSourceA));
   registry.AddField(combiner, engine::MakeField("HiddenSourceB", &MeshCombiner::HiddenSourceB));
+  const std::string gradient(GradientEffect::kTypeName);
+  registry.Register<GradientEffect>(gradient, "BaseMeshEffect");
+  registry.AddField(gradient, engine::MakeField("Horizontal", &GradientEffect::Horizontal));
+  registry.AddField(gradient, engine::MakeField("Vertical", &GradientEffect::Vertical));
+  registry.Register<VerticalGradientEffect>(std::string(VerticalGradientEffect::kTypeName), "BaseMeshEffect");
   RegisterAnimationComponentTypes();
 }
 

@@ -152,25 +152,28 @@ TEST_F(Binders, WithoutALocalizerARefreshOfAKeyedEntryIsANullReferenceAndNothing
   EXPECT_EQ(f->Calls(), "refreshed Binder");
 }
 
-TEST_F(Binders, ScriptsAddEntriesAndRefreshAndAMissingKeyGivesAnEmptyPath) {
+TEST_F(Binders, ScriptsAddEntriesAndRefreshAndAMissingImageKeyClearsThePicture) {
   localizer->SetLanguage("en");
   auto r = f->host->RunChunk(R"(
     local go = GameObject.New("Scripted")
     local binder = go:AddComponent("LocalizedContentBinder")
     local picture = GameObject.New("Picture"):AddComponent("Image")
     local other = GameObject.New("Other"):AddComponent("Image")
+    local label = GameObject.New("Label"):AddComponent("Text")
+    binder:AddText(label, "title")
     binder:AddImage(picture, "banner")
     binder:AddImage(other, "missing")
     binder:Refresh()
     local width = picture.sprite.texture.width
     TextLocalizer.Instance:SetLanguage("ar")
-    return width, picture.sprite.texture.width, other.sprite == nil, binder.TextCount, binder.ImageCount
+    return width, picture.sprite.texture.width, other.sprite == nil, binder.TextCount, binder.ImageCount, label.text
   )");
   EXPECT_EQ(std::get<double>(r.at(0)), 5.0);
   EXPECT_EQ(std::get<double>(r.at(1)), 3.0);
   EXPECT_EQ(std::get<bool>(r.at(2)), true);
-  EXPECT_EQ(std::get<double>(r.at(3)), 0.0);
+  EXPECT_EQ(std::get<double>(r.at(3)), 1.0);
   EXPECT_EQ(std::get<double>(r.at(4)), 2.0);
+  EXPECT_EQ(std::get<std::string>(r.at(5)), "AR title");
   EXPECT_EQ(f->Errors("missing: no text in the current language"), 2u);
 }
 
