@@ -7,6 +7,9 @@ void RegisterUiClasses(lua_State* L) {
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
   RegisterPlatformFacade(L);
+  RegisterLoadingPanel(L);
+  RegisterLocalizedContentBinder(L);
+  RegisterSortingOrderSetter(L);
   RegisterSpineAnimationPlayer(L);
 }
 

@@ -10,6 +10,9 @@ void RegisterArabicTextShaper(lua_State* L);
 void RegisterGameAudio(lua_State* L);
 void RegisterSoundTrigger(lua_State* L);
 void RegisterPlatformFacade(lua_State* L);
+void RegisterLoadingPanel(lua_State* L);
+void RegisterLocalizedContentBinder(lua_State* L);
+void RegisterSortingOrderSetter(lua_State* L);
 void RegisterSpineAnimationPlayer(lua_State* L);
 
 }  // namespace ui
