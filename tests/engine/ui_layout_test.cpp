@@ -12,6 +12,7 @@
 #include "engine/Player.h"
 #include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
+#include "engine/assets/Prefab.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/CanvasUpdate.h"
@@ -370,6 +371,35 @@ TEST(LayoutTypes, AreRegisteredWithTheirPrefabFields) {
   EXPECT_EQ(s->referenceResolution.y, 720);
   EXPECT_EQ(s->uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
   EXPECT_EQ(std::get<double>(r.FindField("CanvasScaler", "referenceResolution.x")->get(*s)), 800);
+}
+
+TEST(LayoutTypes, APrefabSetsThemAndACopyKeepsThem) {
+  Player player;
+  auto prefab = Prefab::Parse(R"({"name": "List", "components": [
+      {"type": "RectTransform"},
+      {"type": "VerticalLayoutGroup", "fields": {"padding.left": 4, "padding.bottom": 9, "spacing": 2.5,
+                                                 "childAlignment": 7, "reverseArrangement": true}},
+      {"type": "ContentSizeFitter", "fields": {"verticalFit": 2}},
+      {"type": "CanvasScaler", "fields": {"uiScaleMode": 1, "referenceResolution.x": 1280,
+                                          "referenceResolution.y": 720, "matchWidthOrHeight": 1}},
+      {"type": "LayoutElement", "fields": {"minHeight": 30, "ignoreLayout": true, "layoutPriority": 3}}]})",
+                              "list");
+  auto go = Instantiate(Instantiate(prefab));  // a copy of the live object too
+  auto g = go->GetComponent<VerticalLayoutGroup>();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->padding, (RectOffset{4, 0, 0, 9}));
+  EXPECT_FLOAT_EQ(g->spacing, 2.5f);
+  EXPECT_EQ(g->childAlignment, TextAnchor::LowerCenter);
+  EXPECT_TRUE(g->reverseArrangement);
+  EXPECT_EQ(go->GetComponent<ContentSizeFitter>()->verticalFit, ContentSizeFitter::FitMode::PreferredSize);
+  auto s = go->GetComponent<CanvasScaler>();
+  EXPECT_EQ(s->uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  EXPECT_EQ(s->referenceResolution, (Vector2{1280, 720}));
+  EXPECT_EQ(s->matchWidthOrHeight, 1);
+  auto e = go->GetComponent<LayoutElement>();
+  EXPECT_EQ(e->minHeight, 30);
+  EXPECT_TRUE(e->ignoreLayout);
+  EXPECT_EQ(e->layoutPriority, 3);
 }
 
 // ---- canvas scaler -------------------------------------------------------------------------------
