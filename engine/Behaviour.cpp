@@ -13,6 +13,10 @@ void Behaviour::NoteMessageMissing(FrameMessage message) {
   if (auto* player = Player::TryInstance()) player->NoteMessageMissing(*this, message);
 }
 
+void Behaviour::SkipFrameMessages(uint8_t messages) {
+  if (auto* player = Player::TryInstance()) player->SkipFrameMessages(*this, messages);
+}
+
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

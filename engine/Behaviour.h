@@ -54,11 +54,15 @@ class Behaviour : public Component {
   Behaviour() = default;
   void DestroyNow() override;
 
+  // The per-frame messages, as bits of the player's record of what a behaviour implements.
+  enum FrameMessage : uint8_t { kFixedUpdateMessage = 1, kUpdateMessage = 2, kLateUpdateMessage = 4 };
+  // This object needs none of `messages` (FrameMessage bits) from now on, though its type may:
+  // the frame loop passes it by in those phases.
+  void SkipFrameMessages(uint8_t messages);
+
  private:
   friend class Player;
   friend class GameObject;
-  // The per-frame messages, as bits of the player's record of what a type implements.
-  enum FrameMessage : uint8_t { kFixedUpdateMessage = 1, kUpdateMessage = 2, kLateUpdateMessage = 4 };
   void NoteMessageMissing(FrameMessage message);
 
   size_t liveSlot_ = SIZE_MAX;  // this behaviour's place in the player's list

@@ -121,6 +121,8 @@ class Player {
   void ReleaseBehaviour(Behaviour& b);
   // The behaviour's type does not implement that per-frame message (its default body ran).
   void NoteMessageMissing(Behaviour& b, uint8_t message);
+  // That behaviour alone needs none of these per-frame messages any more.
+  void SkipFrameMessages(Behaviour& b, uint8_t messages);
   // Calls a lifecycle message; an exception is logged as the engine does and does not escape.
   template <class F>
   void Safely(Object* context, F&& f);

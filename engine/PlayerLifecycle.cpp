@@ -34,9 +34,13 @@ void Player::ReleaseBehaviour(Behaviour& b) {
 
 void Player::NoteMessageMissing(Behaviour& b, uint8_t message) {
   missingMessages_[typeid(b)] |= message;
+  SkipFrameMessages(b, message);
+}
+
+void Player::SkipFrameMessages(Behaviour& b, uint8_t messages) {
   const size_t slot = b.liveSlot_;
   // While its release waits for a walk to end the slot is no longer the behaviour's.
-  if (slot < behaviours_.size() && behaviours_[slot].behaviour.get() == &b) behaviours_[slot].skips |= message;
+  if (slot < behaviours_.size() && behaviours_[slot].behaviour.get() == &b) behaviours_[slot].skips |= messages;
 }
 
 void Player::EndBehaviourWalk() {
