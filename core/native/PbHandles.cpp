@@ -43,6 +43,7 @@ bool PbTree::IsValidPath(const gp::Message* message, std::span<const gp::Message
 }
 
 gp::Message* PbMessageHandle::Get() const {
+  PbTree* tree = Tree();
   if (message == nullptr || tree == nullptr) return nullptr;
   // After cleanProto the descriptors of this message belong to a forgotten pool; the tree's
   // generation says so without asking the message for its type.
@@ -51,8 +52,10 @@ gp::Message* PbMessageHandle::Get() const {
 }
 
 void PbMessageHandle::Release() {
+  // A view of a root released by an explicit finaliser call reads as null too: its root's tree
+  // is gone, while the root's memory stays as long as the view can reach it.
   message = nullptr;
-  tree = nullptr;
+  if (root != this) root = nullptr;
   keep.reset();
 }
 
@@ -103,7 +106,7 @@ void PushOwnedMessage(lua_State* L, std::shared_ptr<gp::Message> message) {
   handle->type = message->GetDescriptor();
   handle->reflection = message->GetReflection();
   handle->keep = std::make_shared<PbTree>(std::move(message), ProtoImporter::Instance().Generation());
-  handle->tree = handle->keep.get();
+  handle->root = handle;
   PushMeta(L, kPbMessageMetaUpvalue, kPbMessageMeta);
   lua_setmetatable(L, -2);
   // The environment every view of this tree shares: it holds the root handle.
@@ -122,8 +125,8 @@ void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, gp::
   handle->message = sub;
   handle->owned = 0;
   handle->depth = static_cast<uint32_t>(depth);
-  handle->tree = parent.tree;
-  handle->madeAt = parent.tree->Now();
+  handle->root = parent.root;
+  handle->madeAt = parent.Tree()->Now();
   handle->type = sub->GetDescriptor();
   handle->reflection = sub->GetReflection();
   auto* ancestors = reinterpret_cast<const gp::Message**>(handle + 1);

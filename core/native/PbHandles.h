@@ -22,8 +22,9 @@ inline constexpr int kPbMessageMetaUpvalue = 1;
 inline constexpr int kPbRepeatedMetaUpvalue = 2;
 inline constexpr int kPbViewMetaUpvalue = 3;
 
-// One message made by `pb.new` and the sub-messages that views point into. Every handle into the
-// tree shares it, so the root lives while any handle does. It records when a message's contents
+// One message made by `pb.new` and the sub-messages that views point into. The root handle owns
+// it, and every view keeps the root handle alive, so the tree lives while any handle does
+// (unless a script calls the root's finaliser itself: then its views read as null). It records when a message's contents
 // were replaced (its sub-messages may have been freed) and when a message was freed itself, so
 // that a handle made before such a change is refused instead of touching freed memory.
 class PbTree {
@@ -61,17 +62,19 @@ class PbTree {
 };
 
 // Userdata of "pb_meta": an owned message (from `new`) or a view into a sub-message of one.
-// Only an owned handle holds C++ resources (its share of the tree), released by its __gc. A view
-// holds none: its environment is the root handle's, which keeps the root (and so the tree)
-// alive while the view is reachable, and its path from the root is stored in the userdata right
-// after the handle. So views need no finalizer, and their metatable ("pb_view_meta") has none;
+// Only an owned handle holds C++ resources (the tree), released by its __gc. A view holds none:
+// its environment is the root handle's, which keeps the root (and so the tree) alive while the
+// view is reachable, and its path from the root is stored in the userdata right after the
+// handle. So views need no finalizer, and their metatable ("pb_view_meta") has none;
 // it has the same __index and __newindex and shows itself to scripts as "pb_meta".
 struct PbMessageHandle {
   google::protobuf::Message* message = nullptr;  // null once released
   int32_t owned = 0;
   uint32_t depth = 0;           // how many ancestors follow the handle (0 for a root)
-  PbTree* tree = nullptr;       // the tree the message lives in
-  std::shared_ptr<PbTree> keep;  // owned handles only: the tree itself
+  // The owned handle of the tree: this one, or the root that a view's environment keeps alive
+  // (so its memory outlives the view).
+  const PbMessageHandle* root = nullptr;
+  std::shared_ptr<PbTree> keep;  // owned handles only: the tree itself, null once released
   uint64_t madeAt = 0;
   // The message's type and reflection, taken once (each is a virtual call on the message).
   const google::protobuf::Descriptor* type = nullptr;
@@ -81,6 +84,8 @@ struct PbMessageHandle {
   std::span<const google::protobuf::Message* const> Ancestors() const {
     return {reinterpret_cast<const google::protobuf::Message* const*>(this + 1), depth};
   }
+  // The tree the message lives in; null once its root was released.
+  PbTree* Tree() const { return root != nullptr ? root->keep.get() : nullptr; }
   // The message when it may be used: not released, not stale, and of the current schemas.
   google::protobuf::Message* Get() const;
   // Drops an owned handle's share of the tree; the handle then reads as a null message.

@@ -56,7 +56,7 @@ int MessageIndex(lua_State* L) {
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
   const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->tree->Generation());
+  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
   if (field->is_repeated()) {
     PushRepeated(L, 1, message, field);
@@ -97,7 +97,7 @@ int MessageIndex(lua_State* L) {
       break;
     case FD::TYPE_MESSAGE: {
       // Reading makes the sub-message present, as protobuf's mutable access does.
-      NoteOneofSwitch(*handle->tree, *message, field);
+      NoteOneofSwitch(*handle->Tree(), *message, field);
       PushView(L, 1, *handle, r->MutableMessage(message, field));
       break;
     }
@@ -114,13 +114,13 @@ int MessageNewIndex(lua_State* L) {
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
   const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->tree->Generation());
+  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
   luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
   const gp::Reflection* r = handle->reflection;
   // Each value is converted (which may raise) before the oneof bookkeeping and the store.
   auto store = [&](auto set) {
-    NoteOneofSwitch(*handle->tree, *message, field);
+    NoteOneofSwitch(*handle->Tree(), *message, field);
     set();
   };
   switch (field->type()) {
@@ -403,7 +403,7 @@ int ParseFromString(lua_State* L) {
   const char* data = lua_tolstring(L, 2, &size);
   luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
   // The parse clears the message first: views into its old sub-messages must not be used again.
-  handle->tree->ContentsReplaced(message);
+  handle->Tree()->ContentsReplaced(message);
   // Missing required fields keep protobuf's own log line and the message; bytes that do not
   // parse leave it empty (never half filled) and are an argument error like the others.
   if (!message->ParseFromArray(data, static_cast<int>(size)) &&
