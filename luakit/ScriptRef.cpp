@@ -71,15 +71,12 @@ namespace {
 // call like a Lua error would: ScriptError, stack restored.
 template <class F>
 void PushArguments(lua_State* L, StateCore&, int base, F&& push) {
-  std::string failure;
   try {
     push();
-    return;
   } catch (const detail::ArgError& e) {
-    failure = e.what();
+    lua_settop(L, base);
+    ScriptError::Raise(std::string("bad argument: ") + e.what(), "");
   }
-  lua_settop(L, base);
-  ScriptError::Raise("bad argument: " + failure, "");
 }
 
 // Numbers are most arguments and results: straight to and from the stack.
