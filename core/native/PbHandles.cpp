@@ -167,24 +167,25 @@ PbMessageHandle* TestMessageHandle(lua_State* L, int index) {
       TestHandle(L, index, kPbMessageMetaUpvalue, kPbMessageMeta, kPbViewMetaUpvalue, kPbViewMeta));
 }
 
-PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle) {
+PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle, bool leaveOwner) {
   if (handle.message == nullptr) return nullptr;
+  const int top = lua_gettop(L);
   lua_getfenv(L, index);
   PbMessageHandle* owner = nullptr;
   if (lua_istable(L, -1)) {
     lua_rawgeti(L, -1, 1);
     owner = TestMessageHandle(L, -1);
-    lua_pop(L, 1);
   }
-  lua_pop(L, 1);
-  if (owner == nullptr || owner->Get() != handle.message) return nullptr;
+  if (owner == nullptr || owner->Get() != handle.message) {
+    lua_settop(L, top);
+    return nullptr;
+  }
+  if (leaveOwner) {
+    lua_remove(L, -2);  // the environment
+  } else {
+    lua_settop(L, top);
+  }
   return owner;
-}
-
-void PushRepeatedOwner(lua_State* L, int index) {
-  lua_getfenv(L, index);
-  lua_rawgeti(L, -1, 1);
-  lua_remove(L, -2);
 }
 
 }  // namespace core

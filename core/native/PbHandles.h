@@ -113,8 +113,8 @@ PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index);
 // The message handle at `index`, or null for any other value.
 PbMessageHandle* TestMessageHandle(lua_State* L, int index);
 // The message handle a repeated-field handle belongs to, when its message may still be used.
-PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle);
-// Pushes that owner handle (for views of the field's elements).
-void PushRepeatedOwner(lua_State* L, int index);
+// With `leaveOwner` the owner handle is left on top of the stack when it is returned (for
+// views of the field's elements).
+PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle, bool leaveOwner = false);
 
 }  // namespace core

@@ -201,7 +201,7 @@ int RepeatedLen(lua_State* L) {
 
 int RepeatedGet(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
   luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_get, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_get field not exist");
   gp::Message* message = rf->message;
@@ -252,7 +252,6 @@ int RepeatedGet(lua_State* L) {
       break;
     }
     default:
-      PushRepeatedOwner(L, 1);
       PushView(L, -1, *owner, r->MutableRepeatedMessage(message, field, index));
       break;
   }
@@ -316,7 +315,7 @@ int RepeatedSet(lua_State* L) {
 
 int RepeatedAdd(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
   luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_add, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_add, field is null");
   gp::Message* message = rf->message;
@@ -356,7 +355,6 @@ int RepeatedAdd(lua_State* L) {
       break;
     }
     case FD::TYPE_MESSAGE:
-      PushRepeatedOwner(L, 1);
       PushView(L, -1, *owner, r->AddMessage(message, field));
       return 1;
     default:
