@@ -177,6 +177,70 @@ void BM_PbModule_ParseAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PbModule_ParseAndRead);
 
+// ---- the interpreter's share ---------------------------------------------------------------
+// The same build script against a stand-in "pb" whose functions read their arguments and do
+// nothing else (new, field reads and adds give fresh userdata, as the module's do; none has a
+// finalizer): what running the script costs without the JIT before any message work. The
+// module's time minus this is the module's own work.
+
+int NoOpNewIndex(lua_State* L) {
+    benchmark::DoNotOptimize(lua_touserdata(L, 1));
+    benchmark::DoNotOptimize(lua_tostring(L, 2));
+    benchmark::DoNotOptimize(lua_toboolean(L, 3));
+    return 0;
+}
+
+int NoOpMessage(lua_State* L) {  // new, and add on a repeated field: a message-sized userdata
+    lua_newuserdata(L, 96);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int NoOpRepeated(lua_State* L) {  // reading a field: a repeated-field-sized userdata
+    lua_newuserdata(L, 24);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void BM_NoOpModule_Build(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    lua_newtable(L);
+    const int message = lua_gettop(L);
+    lua_newtable(L);
+    const int repeated = lua_gettop(L);
+    auto closure = [&](lua_CFunction f) {
+        lua_pushvalue(L, message);
+        lua_pushvalue(L, repeated);
+        lua_pushcclosure(L, f, 2);
+    };
+    closure(NoOpNewIndex);
+    lua_setfield(L, message, "__newindex");
+    closure(NoOpRepeated);
+    lua_setfield(L, message, "__index");
+    closure(NoOpMessage);
+    lua_setfield(L, repeated, "add");
+    lua_pushvalue(L, repeated);
+    lua_setfield(L, repeated, "__index");
+    lua_newtable(L);
+    closure(NoOpMessage);
+    lua_setfield(L, -2, "new");
+    lua_setglobal(L, "pb");
+    lua_settop(L, 0);
+    std::string error;
+    if (luaL_dostring(L, kScript) != 0) error = lua_tostring(L, -1);
+    for (auto _ : state) {
+        if (!error.empty() || !CallGlobal(L, "build", {}, 1, error)) break;
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_NoOpModule_Build);
+
 // ---- protobuf's DynamicMessage from C++ -------------------------------------------------------
 
 struct DynamicFields {
