@@ -2,7 +2,9 @@
 
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
+#include "ui/CameraSnapshot.h"
 #include "ui/GameAudio.h"
+#include "ui/ScreenshotSaver.h"
 #include "ui/SoundTrigger.h"
 #include "ui/StartupScreen.h"
 
@@ -13,6 +15,8 @@ void RegisterUiComponentTypes() {
   registry.Register<StartupScreen>("StartupScreen");
   registry.Register<GameAudio>(std::string(GameAudio::kTypeName));
   registry.Register<SoundTrigger>(std::string(SoundTrigger::kTypeName));
+  registry.Register<CameraSnapshot>(std::string(CameraSnapshot::kTypeName));
+  registry.Register<ScreenshotSaver>(std::string(ScreenshotSaver::kTypeName));
   const std::string trigger(SoundTrigger::kTypeName);
   registry.AddField(trigger, engine::MakeField("SoundName", &SoundTrigger::SoundName));
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
