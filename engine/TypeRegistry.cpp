@@ -1,6 +1,7 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -35,6 +36,7 @@ TypeRegistry::TypeRegistry() {
   Register<RectMask2D>("RectMask2D", "Behaviour");
   Register<Camera>("Camera", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");

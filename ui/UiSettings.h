@@ -30,6 +30,17 @@ inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameA
 
 namespace ui::settings {
 
+// Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
+// AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
+// left, with the debug lines it logs first (followed by the object's name); the line
+// TweenEffect's sequence logs when it completes.
+inline constexpr std::string_view kAnimatorFloatParameter = "Value";
+inline constexpr std::string_view kAnimatorBridgeEnterFunction = "OnAnimatorStateEnter";
+inline constexpr std::string_view kAnimatorBridgeExitFunction = "OnAnimatorStateExit";
+inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: state entered on ";
+inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
+inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
+
 // Snapshots and screenshots: the cut-out's aspect ratio unless a UI scaler gives one, the JPEG
 // quality (the engine's default), the screenshot's file under the data root and its log line,
 // and the error texts of a snapshot that cannot be taken.

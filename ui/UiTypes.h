@@ -3,5 +3,8 @@
 namespace ui {
 
 void RegisterUiComponentTypes();
+// SpineAnimationPlayer, AnimatorFloatSetter, TweenEffect and the state-machine behaviour
+// AnimatorLuaBridge (part of the above).
+void RegisterAnimationComponentTypes();
 
 }  // namespace ui

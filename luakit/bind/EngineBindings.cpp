@@ -19,6 +19,8 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterAssets(state);
   RegisterUiGraphics(state);
   RegisterAudio(state);
+  RegisterAnimation(state);
+  RegisterTween(state);
 }
 
 }  // namespace luakit::bind

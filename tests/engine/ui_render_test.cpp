@@ -124,6 +124,23 @@ TEST_F(UiRender, ALineOfTextDrawsWithTheDefaultFont) {
   ExpectMatchesGolden(*shot, "text_line", 16);
 }
 
+TEST_F(UiRender, WrappedCentredTextAndShapedArabicDrawAsLaidOut) {
+  auto canvas = MakeCanvas();
+  Add<Image>(canvas, 0, 0, 96, 64, {0.15f, 0.1f, 0.1f, 1});
+  auto block = Add<Text>(canvas, 0, 10, 90, 40);
+  block->text = "Free spins and a bonus round";
+  block->fontSize = 12;
+  block->alignment = TextAnchor::UpperCenter;
+  // Already shaped (presentation forms, visual order), as the game hands Arabic to the engine.
+  auto arabic = Add<Text>(canvas, 0, -22, 90, 18, {0.4f, 1, 0.6f, 1});
+  arabic->text = "\uFE8E\uFE92\uFEA3\uFEAE\uFEE3";  // "marhaba", in visual order
+  arabic->fontSize = 14;
+  arabic->alignment = TextAnchor::MiddleRight;
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  EXPECT_EQ(block->cachedTextGenerator().visibleLineCount(), 2);
+  ExpectMatchesGolden(*shot, "text_block", 16);
+}
+
 TEST_F(UiRender, CanvasesDrawInSortingOrderNotCreationOrder) {
   auto front = MakeCanvas(5);
   Add<Image>(front, 10, 0, 40, 40, kRed);
