@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include "core/files/DataRootFiles.h"
 #include "core/files/GameUtility.h"
@@ -42,7 +43,9 @@ class TargetSwap {
 };
 
 std::string SizeText(engine::Vector2 size) {
-  return std::to_string(size.x) + " x " + std::to_string(size.y);
+  std::ostringstream out;
+  out << size.x << " x " << size.y;
+  return out.str();
 }
 }  // namespace
 
@@ -80,19 +83,23 @@ std::string CameraSnapshot::RenderJpg() {
 
   const int screenW = engine::Screen::width(), screenH = engine::Screen::height();
   auto rendered = std::make_shared<engine::RenderTexture>(screenW, screenH, 0);
-  const SnapshotRect cut = CutOut(ReferenceSize, screenW, screenH);
-  engine::Texture2D picture(cut.width, cut.height, engine::TextureFormat::RGB24, false);
+  std::shared_ptr<engine::Texture2D> picture;
   {
     TargetSwap swap(*camera, rendered);
     camera->Render();
     engine::RenderTexture::SetActive(engine::Ref<engine::RenderTexture>(rendered));
-    picture.ReadPixels({static_cast<float>(cut.x), static_cast<float>(cut.y), static_cast<float>(cut.width),
-                        static_cast<float>(cut.height)},
-                       0, 0);
-    picture.Apply();
+    const SnapshotRect cut = CutOut(ReferenceSize, screenW, screenH);
+    if (cut.width <= 0 || cut.height <= 0)
+      throw SnapshotReferenceSizeError(std::string(settings::kEmptyCutOut) + SizeText(ReferenceSize) + " on a " +
+                                       std::to_string(screenW) + " x " + std::to_string(screenH) + " screen");
+    picture = std::make_shared<engine::Texture2D>(cut.width, cut.height, engine::TextureFormat::RGB24, false);
+    picture->ReadPixels({static_cast<float>(cut.x), static_cast<float>(cut.y), static_cast<float>(cut.width),
+                         static_cast<float>(cut.height)},
+                        0, 0);
+    picture->Apply();
   }
   engine::Object::DestroyImmediate(rendered.get());
-  return picture.EncodeToJPG(settings::kSnapshotJpegQuality);
+  return picture->EncodeToJPG(settings::kSnapshotJpegQuality);
 }
 
 void CameraSnapshot::SaveJpg(std::string_view path) {

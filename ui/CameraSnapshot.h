@@ -24,7 +24,8 @@ class SnapshotCameraMissingError : public engine::NullReferenceError {
  public:
   using engine::NullReferenceError::NullReferenceError;
 };
-// A reference size whose width or height is not a positive number: no cut-out can be made.
+// A reference size whose width or height is not a positive number, or so far from the screen's
+// shape that the cut-out has no whole pixel across.
 class SnapshotReferenceSizeError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;

@@ -51,6 +51,7 @@ inline constexpr std::string_view kScreenshotFileName = "screenshot.png";
 inline constexpr std::string_view kScreenshotSavedLine = "ScreenshotSaver: saved the screen to ";
 inline constexpr std::string_view kNoSnapshotCamera = "CameraSnapshot: there is no camera on the object";
 inline constexpr std::string_view kBadReferenceSize = "CameraSnapshot: the reference size must be positive, not ";
+inline constexpr std::string_view kEmptyCutOut = "CameraSnapshot: the cut-out is empty for the reference size ";
 inline constexpr std::string_view kCaptureFailed = "CameraSnapshot: the capture failed: ";
 
 }  // namespace ui::settings
