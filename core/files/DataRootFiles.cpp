@@ -30,8 +30,7 @@ fs::path DataRootFiles::Resolve(std::string_view name) {
   fs::path p(name);
   if (p.is_relative()) p = root / p;
   p = p.lexically_normal();
-  // Lexically first (a ".." that climbs out), then through the links of the parts that exist.
-  if (!StrictlyInside(p, root)) Refuse(name, root);
+  // Through the links of the parts that exist, so neither a ".." nor a link climbs out.
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(p, ec);
   if (ec || !StrictlyInside(real, root)) Refuse(name, root);
