@@ -58,8 +58,8 @@ void CameraSnapshot::Awake() {
 }
 
 SnapshotRect CameraSnapshot::CutOut(engine::Vector2 reference, int width, int height) {
-  // Single precision throughout, as the engine's script runtime computes it: in double the
-  // products and quotients round differently and a figure can come out one pixel off.
+  // Single precision throughout, as the game computes it on the phone: in double a figure can
+  // come out a pixel off (1080 / (640 / 1136) is 1917 there, 1916.9999 in float).
   const float r = reference.y / reference.x;
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   float x = 0, y = 0, cutW = w, cutH = h;
