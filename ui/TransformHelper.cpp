@@ -369,4 +369,64 @@ void TransformHelper::SetAlpha(engine::Graphic* graphic, float alpha) {
   graphic->color.a = alpha;
 }
 
+// ---- tween shortcuts ----
+
+namespace {
+template <class C>
+engine::Ref<C> NeedRef(C* c) {
+  if (!c) throw engine::NullReferenceError(std::string(settings::kHelperNoObject));
+  return engine::Ref<C>::FromRaw(c);
+}
+}  // namespace
+
+namespace tw = engine::tween;
+
+TransformHelper::TweenRef TransformHelper::PunchX(T t, float amount, float duration, int vibrato, float elasticity,
+                                                  bool snapping) {
+  return tw::DOPunchPosition(NeedRef(t), {amount, 0, 0}, duration, vibrato, elasticity, snapping);
+}
+
+TransformHelper::TweenRef TransformHelper::PunchY(T t, float amount, float duration, int vibrato, float elasticity,
+                                                  bool snapping) {
+  return tw::DOPunchPosition(NeedRef(t), {0, amount, 0}, duration, vibrato, elasticity, snapping);
+}
+
+TransformHelper::TweenRef TransformHelper::PunchScaleXY(T t, float x, float y, float duration, int vibrato,
+                                                        float elasticity) {
+  return tw::DOPunchScale(NeedRef(t), {x, y, 0}, duration, vibrato, elasticity);
+}
+
+TransformHelper::TweenRef TransformHelper::ShakeScaleXY(T t, float x, float y, float duration, int vibrato,
+                                                        float randomness, bool fadeOut) {
+  return tw::DOShakeScale(NeedRef(t), duration, {x, y, 0}, vibrato, randomness, fadeOut);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenScaleXY(T t, float x, float y, float duration) {
+  return tw::DOScale(NeedRef(t), {x, y, 0}, duration);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenWidth(RT r, float value, float duration, bool snapping) {
+  auto rt = NeedRef(r);
+  return tw::DOSizeDelta(rt, {value, rt->sizeDelta().y}, duration, snapping);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenHeight(RT r, float value, float duration, bool snapping) {
+  auto rt = NeedRef(r);
+  return tw::DOSizeDelta(rt, {rt->sizeDelta().x, value}, duration, snapping);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenSize(RT r, float width, float height, float duration) {
+  return tw::DOSizeDelta(NeedRef(r), {width, height}, duration);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenAlpha(engine::Graphic* graphic, float alpha, float duration) {
+  auto g = NeedRef(graphic);
+  engine::Color c = g->color;
+  return tw::DOColor(g, {c.r, c.g, c.b, alpha}, duration);
+}
+
+TransformHelper::TweenRef TransformHelper::TweenText(engine::Text* text, std::string value, float duration) {
+  return tw::DOText(NeedRef(text), std::move(value), duration, true);
+}
+
 }  // namespace ui

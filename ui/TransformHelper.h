@@ -10,15 +10,18 @@
 // size getters answer 0 without a rect transform; SetParent logs and returns. Every other
 // operation given no object throws engine::NullReferenceError, as the engine does.
 //
-// Tween shortcuts (PunchX/PunchY, PunchScaleXY, ShakeScaleXY, TweenScaleXY, TweenWidth/TweenHeight,
-// TweenSize, TweenAlpha, TweenText) come with the tween library's stand-in (engine/tween/); they
-// belong at the end of this class.
+// Tween shortcuts start a tween of the tween library (engine/tween/) and return it, so the caller
+// can chain settings on it; given no object they throw engine::NullReferenceError.
+#include <memory>
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Text.h"
 
 namespace ui {
@@ -183,6 +186,21 @@ class TransformHelper {
   // ---- UI ----
   static void SetNumberText(engine::Text* text, long long value);
   static void SetAlpha(engine::Graphic* graphic, float alpha);  // red, green and blue kept
+
+  // ---- tween shortcuts ----
+  using TweenRef = std::shared_ptr<engine::tween::Tweener>;
+  // The position punched along (amount, 0, 0) / (0, amount, 0).
+  static TweenRef PunchX(T t, float amount, float duration, int vibrato, float elasticity, bool snapping);
+  static TweenRef PunchY(T t, float amount, float duration, int vibrato, float elasticity, bool snapping);
+  static TweenRef PunchScaleXY(T t, float x, float y, float duration, int vibrato, float elasticity);
+  static TweenRef ShakeScaleXY(T t, float x, float y, float duration, int vibrato, float randomness, bool fadeOut);
+  static TweenRef TweenScaleXY(T t, float x, float y, float duration);  // to (x, y, 0)
+  // Size delta to (value, current y) / (current x, value).
+  static TweenRef TweenWidth(RT r, float value, float duration, bool snapping);
+  static TweenRef TweenHeight(RT r, float value, float duration, bool snapping);
+  static TweenRef TweenSize(RT r, float width, float height, float duration);
+  static TweenRef TweenAlpha(engine::Graphic* graphic, float alpha, float duration);  // colour kept
+  static TweenRef TweenText(engine::Text* text, std::string value, float duration);  // rich text, no scrambling
 };
 
 }  // namespace ui

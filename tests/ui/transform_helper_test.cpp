@@ -1,11 +1,12 @@
 // TransformHelper: one axis set, added or read with the others kept (both forms), sizes that
 // respect stretching anchors, insets, the rect-transform check, the hierarchy helpers with their
-// error lines, and the UI setters.
+// error lines, the UI setters and the tween shortcuts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/NullReferenceError.h"
 #include "engine/Player.h"
@@ -207,4 +208,56 @@ TEST_F(Helper, SetActiveNumberTextAndAlpha) {
   EXPECT_THROW(TransformHelper::SetAlpha(nullptr, 1), NullReferenceError);
 }
 
+// ---- tween shortcuts ----
+
+TEST_F(Helper, TweenShortcutsEndAtTheirTargetsKeepingTheOtherComponents) {
+  Application::SetTargetFrameRate(10);
+  auto go = GameObject::New("tweened");
+  auto rt = go->AddComponent<RectTransform>();
+  rt->SetSizeDelta({100, 40});
+  auto image = go->AddComponent<Image>();
+  image->color = {0.2f, 0.4f, 0.6f, 1};
+  auto text = GameObject::New("label")->AddComponent<Text>();
+  ASSERT_TRUE(TransformHelper::TweenScaleXY(rt.get(), 2, 3, 0.5f));
+  TransformHelper::TweenWidth(rt.get(), 300, 0.5f, false);
+  TransformHelper::TweenAlpha(image.get(), 0.25f, 0.5f);
+  TransformHelper::TweenText(text.get(), "WIN", 0.5f);
+  for (int i = 0; i < 10; ++i) player.Step();
+  ExpectNear(rt->localScale(), {2, 3, 0});
+  EXPECT_EQ(rt->sizeDelta(), (Vector2{300, 40}));
+  EXPECT_NEAR(image->color.a, 0.25f, 1e-5f);
+  EXPECT_NEAR(image->color.g, 0.4f, 1e-5f);
+  EXPECT_EQ(text->text, "WIN");
+  TransformHelper::TweenHeight(rt.get(), 80, 0.2f, true);
+  TransformHelper::TweenSize(rt.get(), 10, 20, 0.2f)->Kill(false);  // the returned tween chains
+  for (int i = 0; i < 4; ++i) player.Step();
+  EXPECT_EQ(rt->sizeDelta(), (Vector2{300, 80}));
+}
+
+TEST_F(Helper, PunchesAndShakesComeBackToWhereTheyStarted) {
+  Application::SetTargetFrameRate(10);
+  auto t = GameObject::New("punched")->transform();
+  t->SetLocalPosition({1, 2, 3});
+  TransformHelper::PunchX(t.get(), 5, 0.5f, 10, 1, false);
+  TransformHelper::PunchScaleXY(t.get(), 0.5f, 0.5f, 0.5f, 10, 1);
+  player.Step();
+  player.Step();
+  EXPECT_NE(t->localPosition().x, 1.0f);  // out along x only
+  EXPECT_EQ(t->localPosition().y, 2.0f);
+  for (int i = 0; i < 10; ++i) player.Step();
+  ExpectNear(t->localPosition(), {1, 2, 3});
+  ExpectNear(t->localScale(), {1, 1, 1});
+  TransformHelper::ShakeScaleXY(t.get(), 0.3f, 0.3f, 0.5f, 10, 90, true);
+  for (int i = 0; i < 10; ++i) player.Step();
+  ExpectNear(t->localScale(), {1, 1, 1});
+}
+
+TEST_F(Helper, TweenShortcutsWithoutAnObjectThrow) {
+  EXPECT_THROW(TransformHelper::PunchY(nullptr, 1, 1, 10, 1, false), NullReferenceError);
+  EXPECT_THROW(TransformHelper::TweenWidth(nullptr, 1, 1, false), NullReferenceError);
+  EXPECT_THROW(TransformHelper::TweenAlpha(nullptr, 1, 1), NullReferenceError);
+  EXPECT_THROW(TransformHelper::TweenText(nullptr, "x", 1), NullReferenceError);
+}
+
 }  // namespace
+
