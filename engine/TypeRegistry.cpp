@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/Image.h"
@@ -27,6 +28,7 @@ TypeRegistry::TypeRegistry() {
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
+  RegisterScrollRectType(*this);
   AddField("Image", MakeField("sprite", &Image::sprite));
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }

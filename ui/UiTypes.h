@@ -3,5 +3,7 @@
 namespace ui {
 
 void RegisterUiComponentTypes();
+// TableView, TableViewCell and LuaTableViewSource (part of the above).
+void RegisterTableViewTypes();
 
 }  // namespace ui
