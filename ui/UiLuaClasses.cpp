@@ -6,6 +6,8 @@ void RegisterUiClasses(lua_State* L) {
   RegisterArabicTextShaper(L);
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
+  RegisterTableView(L);
+  RegisterLuaTableViewSource(L);
 }
 
 }  // namespace ui
