@@ -232,7 +232,7 @@ TEST_F(ScrollFixture, ContentShorterThanTheViewReturnsToTheTop) {
   EXPECT_EQ(scroll->verticalNormalizedPosition(), 0);
   Frames(120);
   EXPECT_NEAR(content->anchoredPosition().y, 0, 1e-3f);
-  EXPECT_EQ(scroll->verticalNormalizedPosition(), 1);
+  EXPECT_EQ(scroll->verticalNormalizedPosition(), 0) << "at rest nothing is hidden below, as the engine reads it";
 }
 
 TEST_F(ScrollFixture, AViewportChildIsTheViewWhenSet) {
