@@ -30,6 +30,21 @@ inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameA
 
 namespace ui::settings {
 
+// Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
+// AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
+// left, with the debug lines it logs first (followed by the object's name); the line
+// TweenEffect's sequence logs when it completes.
+inline constexpr std::string_view kAnimatorFloatParameter = "Value";
+inline constexpr std::string_view kAnimatorBridgeEnterFunction = "OnAnimatorStateEnter";
+inline constexpr std::string_view kAnimatorBridgeExitFunction = "OnAnimatorStateExit";
+inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: state entered on ";
+inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
+inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
+
+}  // namespace ui::settings
+
+namespace ui::settings {
+
 // Table view: the names of its two spacer objects and of the inactive pool root, the line a
 // reload without a layout group logs, and the message of RangeIntExtensions::Last on an empty
 // range. A cloned cell of LuaTableViewSource is named this prefix and its clone count.

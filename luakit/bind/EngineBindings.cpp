@@ -18,7 +18,10 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterUi(state);
   RegisterScrollRect(state);
   RegisterAssets(state);
+  RegisterUiGraphics(state);
   RegisterAudio(state);
+  RegisterAnimation(state);
+  RegisterTween(state);
 }
 
 }  // namespace luakit::bind

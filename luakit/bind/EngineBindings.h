@@ -26,6 +26,10 @@ void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterScrollRect(ScriptState& state);
 void RegisterAssets(ScriptState& state);
+void RegisterUiGraphics(ScriptState& state);
 void RegisterAudio(ScriptState& state);
+void RegisterAnimation(ScriptState& state);
+// The tween library; after Transform, Ui and Assets, whose classes it extends.
+void RegisterTween(ScriptState& state);
 
 }  // namespace luakit::bind
