@@ -2,10 +2,13 @@
 // table, cells cloned from a template and reused, and the fallbacks of each function.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/CoreLuaClasses.h"
 #include "core/script/LuaComponent.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/Prefab.h"
 #include "tests/core/LuaHostFixture.h"
 #include "tests/ui/TableViewRig.h"
@@ -186,6 +189,51 @@ TEST_F(LuaSourceTest, WithoutATemplateThereIsNoCellAndNoFallbackHeight) {
   Lua("function Classes.Lobby:Height() return 0 end");
   EXPECT_THROW(source->HeightForRow(*rig.table, 0), ui::CellTemplateError);
   EXPECT_THROW(rig.table->ReloadData(), ui::CellTemplateError);
+}
+
+TEST_F(LuaSourceTest, AReusedCellComesBackWithItsAnimatorDisabled) {
+  templ->AddComponent<engine::Animator>();
+  rig.table->ReloadData();
+  std::vector<engine::Ref<ui::TableViewCell>> clones;
+  for (auto& [row, cell] : rig.table->VisibleCells()) {
+    EXPECT_TRUE(cell->gameObject()->GetComponent<engine::Animator>()->enabled()) << "a new clone keeps the template's state";
+    clones.push_back(cell);
+  }
+  rig.table->SetScrollPosition(3000);
+  host.player->Step();
+  int reused = 0;
+  for (auto& [row, cell] : rig.table->VisibleCells())
+    if (std::find(clones.begin(), clones.end(), cell) != clones.end()) {
+      ++reused;
+      EXPECT_FALSE(cell->gameObject()->GetComponent<engine::Animator>()->enabled()) << row;
+    }
+  EXPECT_GT(reused, 0) << "parked clones serve the later rows";
+}
+
+TEST_F(LuaSourceTest, ScriptsListenToTheScrollRectAndAddATableByName) {
+  Lua(R"(
+    go = GameObject.Find("Table").gameObject
+    sr = go:GetComponent("ScrollRect")
+    got = nil
+    token = sr.onValueChanged:AddListener(function(v) got = v.y end)
+    sr.content.sizeDelta = Vector2.New(0, 1500)
+    sr.verticalNormalizedPosition = 0.5
+    first = got
+    count = sr.onValueChanged.listenerCount
+    sr.onValueChanged:RemoveListener(token)
+    sr.verticalNormalizedPosition = 0.25
+    fresh = GameObject.New("Another")
+    fresh:AddComponent("RectTransform")
+    added = fresh:AddComponent("TableView")
+  )");
+  EXPECT_EQ(host.Eval("first"), "0.5");
+  EXPECT_EQ(host.Eval("got"), "0.5") << "no call after RemoveListener";
+  EXPECT_EQ(host.Eval("math.abs(sr.verticalNormalizedPosition - 0.25) < 1e-5"), "true");
+  EXPECT_EQ(host.Eval("sr.movementType == ScrollRectMovementType.Unrestricted"), "true");
+  EXPECT_EQ(host.Eval("sr.horizontal"), "false");
+  EXPECT_EQ(host.Eval("count"), "2") << "the table's own listener and the script's";
+  EXPECT_EQ(host.Eval("added.IsEmpty"), "true");
+  EXPECT_EQ(host.Eval("added.VisibleRange.length"), "0");
 }
 
 struct PlainCellTest : LuaSourceTest {
