@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/render/MeshTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Dropdown.h"
@@ -37,6 +38,7 @@ TypeRegistry::TypeRegistry() {
   Register<RectMask2D>("RectMask2D", "Behaviour");
   Register<Camera>("Camera", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterMeshTypes(*this);
   RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
