@@ -3,6 +3,7 @@
 // stacks them from the top, a horizontal one from the left, with padding around and spacing
 // between active children. The frame's layout step does the work (see LayoutRebuilder).
 #include "engine/Behaviour.h"
+#include "engine/render/TextGenerator.h"  // TextAnchor
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -11,13 +12,6 @@ struct RectOffset {
   int left = 0, right = 0, top = 0, bottom = 0;
   int horizontal() const { return left + right; }
   int vertical() const { return top + bottom; }
-};
-
-// Where content sits inside a larger area.
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
 };
 
 class LayoutGroup : public Behaviour {

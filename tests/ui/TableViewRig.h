@@ -3,10 +3,8 @@
 // ScrollRect (unrestricted, no inertia, so positions stay where they are set), a content hung
 // from its top edge with a vertical group, and a data source of fixed heights that makes plain
 // cells (or cells of one identifier per row) and counts what it was asked.
-//
-// FixedVerticalGroup stands for the layout group: the table only reads its spacing and padding
-// and never needs it to place anything, so a group that places nothing keeps these numbers
-// independent of the layout step.
+// The content carries the engine's VerticalLayoutGroup; the table only reads its spacing and
+// padding and sets sizes, so these numbers do not depend on how the group places children.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,12 +20,6 @@
 #include "ui/TableViewDataSource.h"
 
 namespace reelhost::test {
-
-class FixedVerticalGroup : public engine::HorizontalOrVerticalLayoutGroup {
- public:
-  std::string_view TypeName() const override { return engine::VerticalLayoutGroup::kTypeName; }
-  void SetLayout() override {}
-};
 
 // A cell whose pool is named by its field (empty: never pooled).
 class IdentifiedCell : public ui::TableViewCell {
@@ -70,7 +62,7 @@ struct TableRig {
   engine::Ref<engine::GameObject> tableObject;
   engine::Ref<engine::ScrollRect> scroll;
   engine::Ref<engine::RectTransform> content;
-  engine::Ref<FixedVerticalGroup> group;
+  engine::Ref<engine::VerticalLayoutGroup> group;
   engine::Ref<ui::TableView> table;
   std::shared_ptr<HeightsSource> source = std::make_shared<HeightsSource>();
 
@@ -85,7 +77,7 @@ struct TableRig {
     content->SetAnchorMax({1, 1});
     content->SetPivot({0.5f, 1});
     content->SetSizeDelta({0, height});
-    group = c->AddComponent<FixedVerticalGroup>();
+    group = c->AddComponent<engine::VerticalLayoutGroup>();
     group->spacing = spacing;
     group->padding.top = padTop;
     group->padding.bottom = padBottom;

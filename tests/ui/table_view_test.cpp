@@ -366,7 +366,7 @@ TEST_F(TableFixture, AReloadWithoutALayoutGroupIsLoggedAndChangesNothing) {
 TEST_F(TableFixture, ATableWithoutAScrollRectSaysSoAtReload) {
   auto bare = engine::GameObject::New("NoScroll");
   bare->AddComponent<engine::RectTransform>();
-  bare->AddComponent<FixedVerticalGroup>();
+  bare->AddComponent<engine::VerticalLayoutGroup>();
   auto table = bare->AddComponent<ui::TableView>();
   table->SetDataSource(rig.source);
   EXPECT_THROW(table->ReloadData(), ui::TableViewSetupError);
