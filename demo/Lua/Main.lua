@@ -100,6 +100,9 @@ function Main()
       local shown = lobbyTable.VisibleRange
       Step("lobby", "scrolled to row 5: rows " .. shown.start .. " to " .. shown:Last() .. " shown")
     end
+    if frames == 29 then  -- the screen as it drew, saved at the end of this frame
+      GameObject.New("Screenshot"):AddComponent("ScreenshotSaver"):Capture()
+    end
     if frames == 30 then
       Step("frames", frames .. " frames at " .. Application.targetFrameRate .. " fps; quitting")
       PlayerPrefs.SetInt("demoFrames", frames)
