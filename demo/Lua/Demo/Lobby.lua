@@ -54,6 +54,7 @@ function Lobby.Show(done)
     if lobby == nil then done(nil) return end
     local list = GameUtility.FindChild(lobby, "MachineList").gameObject
     local tv = list:GetComponent("TableView")
+    list:GetComponent("Image").color = Color.New(0.08, 0.1, 0.16, 1)
     tv.DataSource = list:GetComponent("LuaTableViewSource")
     -- The new canvas takes the screen's size in the frame's UI stage: fill the list once it has.
     local waiting = true
