@@ -10,13 +10,6 @@
 #include "engine/Player.h"
 #include "tests/ui/TableViewRig.h"
 
-// The layout groups' placing step may not be in the engine library yet (see
-// tests/ui/PendingLayoutGroups.cpp): a weak stand-in, overridden by the library's own.
-namespace engine {
-__attribute__((weak)) void VerticalLayoutGroup::SetLayout() {}
-__attribute__((weak)) void HorizontalLayoutGroup::SetLayout() {}
-}  // namespace engine
-
 namespace {
 
 using reelhost::test::MixedHeights;

@@ -78,6 +78,20 @@ inline constexpr std::string_view kCaptureFailed = "CameraSnapshot: the capture 
 
 namespace ui::settings {
 
+// TransformHelper: the error lines of the rect-transform check and of the three re-parenting
+// cases, and the failure text of an operation given no object at all.
+inline constexpr std::string_view kHelperNotRectTransform = "TransformHelper: the transform is not a RectTransform";
+inline constexpr std::string_view kHelperMissingChildObject = "TransformHelper.SetParent: the child game object is missing";
+inline constexpr std::string_view kHelperMissingChildTransform = "TransformHelper.SetParent: the child transform is missing";
+inline constexpr std::string_view kHelperMissingParentObject = "TransformHelper.SetParent: the parent game object is missing";
+inline constexpr std::string_view kHelperNoObject = "TransformHelper: no object given";
+
+// PlatformFacade: the prefix OpenUrl puts before the text, the info line of LogOnly and the text
+// FixedText answers.
+inline constexpr std::string_view kFacadeUrlPrefix = "https://";
+inline constexpr std::string_view kFacadeLogOnlyLine = "PlatformFacade: not available on this platform";
+inline constexpr std::string_view kFacadeFixedText = "reelhost";
+
 // Table view: the names of its two spacer objects and of the inactive pool root, the line a
 // reload without a layout group logs, and the message of RangeIntExtensions::Last on an empty
 // range. A cloned cell of LuaTableViewSource is named this prefix and its clone count.
