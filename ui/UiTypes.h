@@ -3,6 +3,8 @@
 namespace ui {
 
 void RegisterUiComponentTypes();
+// TableView, TableViewCell and LuaTableViewSource (part of the above).
+void RegisterTableViewTypes();
 // SpineAnimationPlayer, AnimatorFloatSetter, TweenEffect and the state-machine behaviour
 // AnimatorLuaBridge (part of the above).
 void RegisterAnimationComponentTypes();

@@ -17,6 +17,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterEventSystem(state);
   RegisterUi(state);
   RegisterUiLayout(state);
+  RegisterScrollRect(state);
   RegisterAssets(state);
   RegisterUiGraphics(state);
   RegisterAudio(state);
