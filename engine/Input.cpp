@@ -15,6 +15,16 @@ void InputState::BeginFrame() {
     }
   }
   queued_.clear();
+  if (seenFrame_) mouseDelta_ = {mousePosition.x - frameMouse_.x, mousePosition.y - frameMouse_.y};
+  frameMouse_ = mousePosition;
+  seenFrame_ = true;
+}
+
+float InputState::GetAxis(const std::string& name) const {
+  if (auto it = axes_.find(name); it != axes_.end()) return it->second;
+  if (name == "Mouse X") return mouseDelta_.x * kMouseSensitivity;
+  if (name == "Mouse Y") return mouseDelta_.y * kMouseSensitivity;
+  return 0.f;
 }
 
 namespace {

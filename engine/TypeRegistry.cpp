@@ -1,12 +1,14 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/TrailRenderer.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SelectableTypes.h"
 #include "engine/SerializedField.h"
 
 namespace engine {
@@ -28,6 +30,8 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
   AddField("Image", MakeField("sprite", &Image::sprite));
+  RegisterSelectableTypes(*this);
+  Register<TrailRenderer>("TrailRenderer", "Behaviour");
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 
