@@ -18,6 +18,7 @@ void RegisterUiComponentTypes() {
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
   registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
   registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  RegisterSmallComponentTypes(registry);
 }
 
 }  // namespace ui

@@ -1,5 +1,5 @@
 #pragma once
-// The UI text component: a line of text that a label shows.
+// The UI text component: a line of text that a label shows, in a font size.
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -11,6 +11,7 @@ class Text : public Graphic {
   static constexpr std::string_view kTypeName = "Text";
   std::string_view TypeName() const override { return kTypeName; }
   std::string text;
+  int fontSize = 14;
 };
 
 }  // namespace engine
