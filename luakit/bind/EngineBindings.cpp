@@ -16,6 +16,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterSceneManager(state);
   RegisterEventSystem(state);
   RegisterUi(state);
+  RegisterSelectables(state);
   RegisterAssets(state);
   RegisterAudio(state);
 }
