@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/TrailRenderer.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -25,6 +26,7 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("MonoBehaviour", "Behaviour");
   Register<Image>("Image", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");

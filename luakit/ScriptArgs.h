@@ -9,7 +9,8 @@
 // `Text` is a string or a number (as its text), embedded zeros kept; a missing or wrong one
 // reads "bad argument #N (string expected, got T)", N its place on the stack. `Rest` takes the
 // arguments after the named ones, any number, so that extra arguments are ignored rather than
-// refused. `Results` returns any number of values.
+// refused. `Results` returns any number of values. luakit/ScriptArgChecks.h has the checks of
+// objects, numbers and functions that name an argument by its place.
 #include <string>
 
 #include "luakit/ScriptRef.h"

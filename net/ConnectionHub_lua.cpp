@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Behaviour.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
+#include "luakit/ScriptArgChecks.h"
 #include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
 
@@ -15,17 +16,13 @@ namespace net {
 
 namespace {
 
-using luakit::CheckObject;
-using luakit::CheckText;
-using luakit::Guard;
+using luakit::LuaFunction;
+using luakit::LuaInteger;
+using luakit::Rest;
 using luakit::ScriptFunctionRef;
 using luakit::ScriptValue;
-
-ScriptFunctionRef FunctionArg(lua_State* L, int index) {
-  if (lua_isnoneornil(L, index)) return {};
-  luaL_checktype(L, index, LUA_TFUNCTION);
-  return std::get<ScriptFunctionRef>(luakit::ToValue(L, index));
-}
+using luakit::Text;
+using Hub = luakit::Self<ConnectionHub>;
 
 ConnectionHub::ConnectedCallback OnConnected(ScriptFunctionRef f) {
   return [f](bool up) {
@@ -45,67 +42,47 @@ ConnectionHub::PacketCallback OnPacket(ScriptFunctionRef f) {
   };
 }
 
-int PortArg(lua_State* L, int index) {
-  const lua_Integer port = luaL_checkinteger(L, index);
-  return port < 0 || port > std::numeric_limits<int>::max() ? -1 : static_cast<int>(port);
-}
-
-std::optional<std::vector<uint8_t>> BodyArg(lua_State* L, int index) {
-  if (lua_isnoneornil(L, index)) return std::nullopt;
-  const std::string text = CheckText(L, index);
-  return std::vector<uint8_t>(text.begin(), text.end());
+// A port outside what a port can be is -1, which the hub refuses.
+int Port(LuaInteger port) {
+  return port.value < 0 || port.value > std::numeric_limits<int>::max() ? -1 : static_cast<int>(port.value);
 }
 
 template <auto Connect, auto Wrap>
-int ConnectSlot(lua_State* L) {
-  return Guard(L, [&] {
-    auto& hub = CheckObject<ConnectionHub>(L, 1);
-    const std::string host = CheckText(L, 2);
-    const int port = PortArg(L, 3);
-    auto first = FunctionArg(L, 4);
-    auto packets = FunctionArg(L, 5);
-    (hub.*Connect)(host, port, Wrap(first), OnPacket(packets));
-    return 0;
-  });
+void ConnectSlot(Hub hub, const Text& host, LuaInteger port, LuaFunction first, LuaFunction packets, Rest) {
+  (hub.get().*Connect)(host.value, Port(port), Wrap(std::move(first.function)), OnPacket(std::move(packets.function)));
 }
 
+// The body as the text given; nil (or none) is no body.
 template <auto Send>
-int SendSlot(lua_State* L) {
-  return Guard(L, [&] {
-    auto& hub = CheckObject<ConnectionHub>(L, 1);
-    const auto id = static_cast<int64_t>(luaL_checkinteger(L, 2));
-    (hub.*Send)(id, BodyArg(L, 3));
-    return 0;
-  });
+void SendSlot(Hub hub, LuaInteger id, const std::optional<Text>& body, Rest) {
+  std::optional<std::vector<uint8_t>> bytes;
+  if (body) bytes.emplace(body->value.begin(), body->value.end());
+  (hub.get().*Send)(id.value, std::move(bytes));
 }
 
 template <auto Close>
-int CloseSlot(lua_State* L) {
-  return Guard(L, [&] {
-    (CheckObject<ConnectionHub>(L, 1).*Close)();
-    return 0;
-  });
+void CloseSlot(Hub hub, Rest) {
+  (hub.get().*Close)();
 }
 
 }  // namespace
 
 void RegisterConnectionHub(lua_State* L) {
-  // The slot operations stay raw: their checks name the object and the argument by its place.
-  luakit::ClassBinder(L, "ConnectionHub", "Behaviour")
-      .Method("ConnectSlot1", ConnectSlot<&ConnectionHub::ConnectSlot1, OnConnected>)
-      .Method("SendSlot1", SendSlot<&ConnectionHub::SendSlot1>)
-      .Method("CloseSlot1", CloseSlot<&ConnectionHub::CloseSlot1>)
-      .Method("ConnectSlot2", ConnectSlot<&ConnectionHub::ConnectSlot2, OnConnected>)
-      .Method("SendSlot2", SendSlot<&ConnectionHub::SendSlot2>)
-      .Method("CloseSlot2", CloseSlot<&ConnectionHub::CloseSlot2>)
-      .Method("ConnectSlot3", ConnectSlot<&ConnectionHub::ConnectSlot3, OnStatus>)
-      .Method("RequestCloseSlot3", CloseSlot<&ConnectionHub::RequestCloseSlot3>)
-      .Method("SendSlot3", SendSlot<&ConnectionHub::SendSlot3>);
-  luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "ConnectionHub")
-      .ReadOnly("Instance", &ConnectionHub::Instance)
-      .Function("ResolveHost", [](const luakit::Text& host, luakit::Rest) {
-        return ConnectionHub::ResolveHost(host.value).ToString();
-      });
+  // Each slot operation checks the object and its arguments by their place on the stack.
+  luakit::Class<ConnectionHub>(*luakit::ScriptState::Of(L), "ConnectionHub")
+      .Base<engine::Behaviour>()
+      .StaticReadOnly("Instance", &ConnectionHub::Instance)
+      .Static("ResolveHost",
+              [](const Text& host, Rest) { return ConnectionHub::ResolveHost(host.value).ToString(); })
+      .Method("ConnectSlot1", &ConnectSlot<&ConnectionHub::ConnectSlot1, OnConnected>)
+      .Method("SendSlot1", &SendSlot<&ConnectionHub::SendSlot1>)
+      .Method("CloseSlot1", &CloseSlot<&ConnectionHub::CloseSlot1>)
+      .Method("ConnectSlot2", &ConnectSlot<&ConnectionHub::ConnectSlot2, OnConnected>)
+      .Method("SendSlot2", &SendSlot<&ConnectionHub::SendSlot2>)
+      .Method("CloseSlot2", &CloseSlot<&ConnectionHub::CloseSlot2>)
+      .Method("ConnectSlot3", &ConnectSlot<&ConnectionHub::ConnectSlot3, OnStatus>)
+      .Method("RequestCloseSlot3", &CloseSlot<&ConnectionHub::RequestCloseSlot3>)
+      .Method("SendSlot3", &SendSlot<&ConnectionHub::SendSlot3>);
 }
 
 }  // namespace net

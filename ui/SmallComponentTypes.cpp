@@ -12,7 +12,8 @@
 
 namespace ui {
 
-void RegisterSmallComponentTypes(engine::TypeRegistry& registry) {
+void RegisterSmallComponentTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
   using engine::MakeField;
   const std::string gray(GrayToggle::kTypeName), style(ToggleStyleSwitcher::kTypeName);
   const std::string trail(TrailClearer::kTypeName), destroyer(SelfDestroyer::kTypeName);

@@ -6,6 +6,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterArabicTextShaper(L);
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
+  RegisterSpineAnimationPlayer(L);
   RegisterGrayToggle(L);
 }
 

@@ -9,6 +9,7 @@ void RegisterUiClasses(lua_State* L);
 void RegisterArabicTextShaper(lua_State* L);
 void RegisterGameAudio(lua_State* L);
 void RegisterSoundTrigger(lua_State* L);
+void RegisterSpineAnimationPlayer(lua_State* L);
 void RegisterGrayToggle(lua_State* L);
 
 }  // namespace ui

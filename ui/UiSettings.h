@@ -30,6 +30,21 @@ inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameA
 
 namespace ui::settings {
 
+// Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
+// AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
+// left, with the debug lines it logs first (followed by the object's name); the line
+// TweenEffect's sequence logs when it completes.
+inline constexpr std::string_view kAnimatorFloatParameter = "Value";
+inline constexpr std::string_view kAnimatorBridgeEnterFunction = "OnAnimatorStateEnter";
+inline constexpr std::string_view kAnimatorBridgeExitFunction = "OnAnimatorStateExit";
+inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: state entered on ";
+inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
+inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
+
+}  // namespace ui::settings
+
+namespace ui::settings {
+
 // Paged scrolling: DragAxisController's two input axes (A, whose dominance enables the inner
 // lists; B, the horizontal page scroll's), PageSnapScroller's line for every step, and the
 // text before ScrollbarPageSnapper's snap target in its debug line.

@@ -3,14 +3,11 @@
 namespace ui {
 
 void RegisterUiComponentTypes();
-}  // namespace ui
-
-namespace engine {
-class TypeRegistry;
-}
-
-namespace ui {
-// GrayToggle, ToggleStyleSwitcher, the small components, ScrollbarPageSnapper, DragEventForwarder.
-void RegisterSmallComponentTypes(engine::TypeRegistry& registry);
+// SpineAnimationPlayer, AnimatorFloatSetter, TweenEffect and the state-machine behaviour
+// AnimatorLuaBridge (part of the above).
+void RegisterAnimationComponentTypes();
+// GrayToggle, ToggleStyleSwitcher, the small components, ScrollbarPageSnapper and
+// DragEventForwarder (part of the above).
+void RegisterSmallComponentTypes();
 
 }  // namespace ui

@@ -6,24 +6,9 @@
 #include "core/script/ScriptLuaClasses.h"
 #include "engine/GameObject.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
+#include "luakit/ScriptArgChecks.h"
 
 namespace core {
-
-namespace {
-int CallLuaArgs(lua_State* L) {
-  return luakit::Guard(L, [&] {
-    auto& component = luakit::CheckObject<LuaComponent>(L, 1);
-    const std::string name = luakit::CheckText(L, 2);
-    luakit::ScriptValues args;
-    for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(luakit::ToValue(L, i));
-    auto results = component.CallLuaArgs(name, args);
-    if (!results) return 0;
-    for (const auto& v : *results) luakit::Push(L, v);
-    return static_cast<int>(results->size());
-  });
-}
-}  // namespace
 
 void RegisterLuaComponent(lua_State* L) {
   using engine::GameObject;
@@ -42,7 +27,11 @@ void RegisterLuaComponent(lua_State* L) {
       .Method("GetTable", &LuaComponent::GetTable)
       .Method("FindFunction", &LuaComponent::FindFunction)
       .Method("CallLua", &LuaComponent::CallLua)
-      .Raw("CallLuaArgs", CallLuaArgs)
+      .Method("CallLuaArgs",
+              [](luakit::Self<LuaComponent> component, const luakit::Text& name, luakit::Rest args) {
+                auto results = component->CallLuaArgs(name.value, args.values());
+                return results ? luakit::Results{std::move(*results)} : luakit::Results{};
+              })
       .Method("SendLuaMessage", &LuaComponent::SendLuaMessage);
 }
 

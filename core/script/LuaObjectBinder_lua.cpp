@@ -4,7 +4,6 @@
 #include "core/script/LuaObjectBinder.h"
 #include "core/script/ScriptLuaClasses.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
 
 namespace core {
 

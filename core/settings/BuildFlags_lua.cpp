@@ -1,10 +1,9 @@
 // BuildFlags for scripts: every member a variable; the computed ones read-only. A flag set from a
 // script reads it as Lua does: ResourcesMode by truth, the texts as strings or numbers.
-#include <cstdint>
-
 #include "core/settings/BuildFlags.h"
 #include "core/settings/SettingsLuaClasses.h"
 #include "luakit/Binder.h"
+#include "luakit/ScriptArgChecks.h"
 
 namespace core {
 
@@ -15,14 +14,9 @@ void RegisterBuildFlags(lua_State* L) {
                 [](const luakit::ScriptValue& v) { BuildFlags::ResourcesMode = v.ToBool(); })
       .Property("ExtraText1", [] { return BuildFlags::ExtraText1; }, [](Text t) { BuildFlags::ExtraText1 = std::move(t.value); })
       .Property("ExtraText2", [] { return BuildFlags::ExtraText2; }, [](Text t) { BuildFlags::ExtraText2 = std::move(t.value); })
-      // Lua's own number check (numeric strings pass) and its messages, so the value is read
-      // off the stack.
+      // Lua's own number check (numeric strings pass) and its messages.
       .Property("ExtraNumber", [] { return BuildFlags::ExtraNumber; },
-                [](lua_State* L, luakit::Rest) {
-                  lua_Number n = luaL_checknumber(L, 1);
-                  if (!(n >= INT32_MIN && n <= INT32_MAX)) luaL_argerror(L, 1, "32-bit integer expected");
-                  BuildFlags::ExtraNumber = static_cast<int32_t>(n);
-                })
+                [](luakit::LuaInt32 n, luakit::Rest) { BuildFlags::ExtraNumber = n.value; })
       .ReadOnly("ClientTag", &BuildFlags::ClientTag)
       .ReadOnly("DataFolderPath", &BuildFlags::DataFolderPath)
       .ReadOnly("IsEditor", &BuildFlags::IsEditor);

@@ -7,28 +7,16 @@
 #include "core/script/ScriptRoutine.h"
 #include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
+#include "luakit/ScriptArgChecks.h"
 #include "luakit/ScriptState.h"
 
 namespace core {
 
 namespace {
-// CallScriptFunction(table, function, ...): the results as an array, nil without a host or function.
-int CallScriptFunction(lua_State* L) {
-  return luakit::Guard(L, [&] {
-    std::string table = luakit::CheckText(L, 1);
-    std::string function = luakit::CheckText(L, 2);
-    luakit::ScriptValues args;
-    for (int i = 3; i <= lua_gettop(L); ++i) args.push_back(luakit::ToValue(L, i));
-    auto results = GameUtility::CallScriptFunction(table, function, args);
-    if (!results) return 0;
-    lua_createtable(L, static_cast<int>(results->size()), 0);
-    for (size_t i = 0; i < results->size(); ++i) {
-      luakit::Push(L, (*results)[i]);
-      lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
-    return 1;
-  });
+// CallScriptFunction(table, function, ...): the results as an array, nothing without a host or function.
+luakit::MaybeResult<luakit::ScriptValues> CallScriptFunction(const luakit::Text& table, const luakit::Text& function,
+                                                             luakit::Rest args) {
+  return {GameUtility::CallScriptFunction(table.value, function.value, args.values())};
 }
 
 void StartOnCoroutineHost(ScriptRoutine& routine) {
@@ -62,7 +50,7 @@ void RegisterGameUtilityDevice(lua_State* L) {
       .ReadOnly("IsNetworkReachable", &GameUtility::IsNetworkReachable)
       .ReadOnly("IsReachableViaLan", &GameUtility::IsReachableViaLan)
       .Function("Log", &GameUtility::Log)
-      .Raw("CallScriptFunction", &CallScriptFunction)
+      .Function("CallScriptFunction", &CallScriptFunction)
       .Function("CollectGarbage", &GameUtility::CollectGarbage)
       .Function("CleanupMemory", &GameUtility::CleanupMemory)
       .Function("ShowLoading", &GameUtility::ShowLoading)

@@ -1,169 +1,87 @@
 // GameUtility for scripts: value conversions, random numbers, the time and scene objects.
 // GameUtility.Random is the one random function scripts have always called: two numbers give the
-// float form. RandomFloat and RandomInt name each form.
-#include <cmath>
-#include <limits>
+// float form. RandomFloat and RandomInt name each form. Arguments are checked by their place on
+// the stack: numbers strictly (no numeric strings), objects as live ones of their class; further
+// arguments are ignored.
 #include <vector>
 
 #include "core/files/GameUtility.h"
 #include "core/utility/UtilityLuaClasses.h"
 #include "engine/Transform.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
+#include "luakit/ScriptArgChecks.h"
 
 namespace core {
 
 namespace {
 using engine::GameObject;
-using engine::Object;
-using engine::Ref;
 using engine::Transform;
-using luakit::ArgumentError;
-using luakit::CheckText;
-using luakit::Guard;
+using luakit::Live;
+using luakit::LiveOrNull;
+using luakit::Rest;
+using luakit::StrictInt32;
+using luakit::StrictNumber;
+using luakit::Text;
 
-AnyValue ArgValue(lua_State* L, int i) {
-  switch (lua_type(L, i)) {
-    case LUA_TNONE:
-    case LUA_TNIL:
-      return std::monostate{};
-    case LUA_TBOOLEAN:
-      return lua_toboolean(L, i) != 0;
-    case LUA_TNUMBER:
-      return lua_tonumber(L, i);
-    case LUA_TSTRING:
-      return CheckText(L, i);
+// Plain values as they are; any other value by its type name, which the conversion errors name.
+AnyValue Any(const luakit::PlainValue& v) {
+  if (v.IsOther()) return OtherValue{v.otherType};
+  switch (v.value.type()) {
+    case luakit::ScriptValue::Type::Boolean:
+      return v.value.ToBool();
+    case luakit::ScriptValue::Type::Number:
+      return v.value.ToNumber();
+    case luakit::ScriptValue::Type::String:
+      return std::string(v.value.ToStringView());
     default:
-      if (Object* o = luakit::ToObject(L, i)) return OtherValue{std::string(o->TypeName())};
-      return OtherValue{luaL_typename(L, i)};
+      return std::monostate{};
   }
 }
 
-double CheckNumber(lua_State* L, int i) {
-  if (lua_type(L, i) != LUA_TNUMBER) throw ArgumentError("bad argument #" + std::to_string(i) + " (number expected)");
-  return lua_tonumber(L, i);
+float RandomFloat(StrictNumber min, StrictNumber max, Rest) {
+  return GameUtility::RandomFloat(static_cast<float>(min.value), static_cast<float>(max.value));
 }
 
-int32_t CheckInt32(lua_State* L, int i) {
-  double d = CheckNumber(L, i);
-  if (!(d >= std::numeric_limits<int32_t>::min() && d <= std::numeric_limits<int32_t>::max()) || d != std::trunc(d))
-    throw ArgumentError("bad argument #" + std::to_string(i) + " (32-bit integer expected)");
-  return static_cast<int32_t>(d);
-}
-
-// A transform, or a game object's transform.
-Ref<Transform> CheckTransformOrObject(lua_State* L, int i) {
-  Object* o = luakit::ToObject(L, i);
-  if (auto* t = dynamic_cast<Transform*>(o)) return Ref<Transform>::FromRaw(t);
-  if (auto* go = dynamic_cast<GameObject*>(o)) return go->transform();
-  throw ArgumentError("bad argument #" + std::to_string(i) + " (Transform or GameObject expected)");
-}
-
-template <class T>
-Ref<T> CheckRef(lua_State* L, int i) {
-  return Ref<T>::FromRaw(&luakit::CheckObject<T>(L, i));
-}
-
-// Nil or a destroyed object is null; another kind of value is a bad argument.
-template <class T>
-Ref<T> OptRef(lua_State* L, int i) {
-  if (lua_isnoneornil(L, i)) return {};
-  Object* o = luakit::ToObject(L, i);
-  if (!o && lua_isuserdata(L, i)) return {};  // destroyed
-  return CheckRef<T>(L, i);
-}
-
-int Push(lua_State* L, const Ref<GameObject>& go) {
-  luakit::PushObject(L, go.get());
-  return 1;
-}
-
-int RandomFloat(lua_State* L) {
-  return Guard(L, [&] {
-    lua_pushnumber(L, GameUtility::RandomFloat(static_cast<float>(CheckNumber(L, 1)), static_cast<float>(CheckNumber(L, 2))));
-    return 1;
-  });
-}
-
-// The corners into the script's array of Vector3 values: each element is replaced by the result.
-int GetWorldCorners(lua_State* L) {
-  return Guard(L, [&] {
-    auto rect = OptRef<engine::RectTransform>(L, 1);
-    if (!lua_istable(L, 2)) throw ArgumentError("bad argument #2 (table of Vector3 expected)");
-    int n = static_cast<int>(lua_objlen(L, 2));
-    std::vector<engine::Vector3> corners(static_cast<size_t>(std::max(n, 0)));
-    for (int k = 0; k < n; ++k) {
-      lua_rawgeti(L, 2, k + 1);
-      if (luakit::IsArgOf<engine::Vector3>(L, -1)) corners[static_cast<size_t>(k)] = luakit::ArgAs<engine::Vector3>(L, -1);
-      lua_pop(L, 1);
-    }
-    auto before = corners;
-    GameUtility::GetWorldCorners(rect, corners);
-    for (int k = 0; k < n; ++k) {
-      if (corners[static_cast<size_t>(k)] == before[static_cast<size_t>(k)]) continue;  // untouched
-      luakit::PushAs(L, corners[static_cast<size_t>(k)]);
-      lua_rawseti(L, 2, k + 1);
-    }
-    lua_pushvalue(L, 2);
-    return 1;
-  });
+// The corners into the script's array of Vector3 values: each element the call changed is
+// replaced by the result, and the same array comes back.
+luakit::TableArray<engine::Vector3> GetWorldCorners(LiveOrNull<engine::RectTransform> rect,
+                                                    luakit::TableArray<engine::Vector3> corners, Rest) {
+  std::vector<engine::Vector3> out = corners.values();
+  GameUtility::GetWorldCorners(rect, out);
+  for (size_t k = 0; k < out.size(); ++k)
+    if (!(out[k] == corners.values()[k])) corners.Set(k, out[k]);
+  return corners;
 }
 }  // namespace
 
-// Members whose arguments the typed layer reads as these always did are typed; those with
-// messages of their own (numbers without a "got", objects of two kinds, values of any kind)
-// stay small raw functions.
 void RegisterGameUtilityValues(lua_State* L) {
-  using luakit::Rest;
-  using luakit::Text;
   luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "GameUtility")
-      .Raw("ToInt", [](lua_State* L) {
-        return Guard(L, [&] { lua_pushnumber(L, GameUtility::ToInt(ArgValue(L, 1))); return 1; });
-      })
-      .Raw("ToRoundedFloat", [](lua_State* L) {
-        return Guard(L, [&] { lua_pushnumber(L, GameUtility::ToRoundedFloat(ArgValue(L, 1))); return 1; });
-      })
-      .Raw("ToLong", [](lua_State* L) {
-        return Guard(L, [&] { lua_pushnumber(L, static_cast<double>(GameUtility::ToLong(ArgValue(L, 1)))); return 1; });
-      })
-      .Raw("Random", RandomFloat)
-      .Raw("RandomFloat", RandomFloat)
-      .Raw("RandomInt", [](lua_State* L) {
-        return Guard(L, [&] { lua_pushnumber(L, GameUtility::RandomInt(CheckInt32(L, 1), CheckInt32(L, 2))); return 1; });
-      })
+      .Function("ToInt", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToInt(Any(v)); })
+      .Function("ToRoundedFloat", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToRoundedFloat(Any(v)); })
+      .Function("ToLong", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToLong(Any(v)); })
+      .Function("Random", &RandomFloat)
+      .Function("RandomFloat", &RandomFloat)
+      .Function("RandomInt", [](StrictInt32 min, StrictInt32 max, Rest) { return GameUtility::RandomInt(min, max); })
       .Function("TextAfterUnderscore", [](const Text& t, Rest) { return GameUtility::TextAfterUnderscore(t.value); })
       .Function("UnixTimeMillis", [](Rest) { return static_cast<double>(GameUtility::UnixTimeMillis()); })
       .Function("NowString", [](Rest) { return GameUtility::NowString(); })
       .Function("AlwaysTrue", [](Rest) { return GameUtility::AlwaysTrue(); })
       .Function("Ignore", [](Rest) {})
-      .Raw("FindChild", [](lua_State* L) {
-        return Guard(L, [&] { return Push(L, GameUtility::FindChild(CheckTransformOrObject(L, 1), CheckText(L, 2))); });
-      })
-      .Raw("FindSibling", [](lua_State* L) {
-        return Guard(L, [&] { return Push(L, GameUtility::FindSibling(CheckTransformOrObject(L, 1), CheckText(L, 2))); });
-      })
-      .Raw("DestroyChildren", [](lua_State* L) {
-        return Guard(L, [&] { GameUtility::DestroyChildren(OptRef<Transform>(L, 1)); return 0; });
-      })
-      .Raw("SetCanvasOrder", [](lua_State* L) {
-        return Guard(L, [&] { GameUtility::SetCanvasOrder(CheckRef<GameObject>(L, 1), CheckInt32(L, 2)); return 0; });
-      })
-      .Raw("RemoveCanvas", [](lua_State* L) {
-        return Guard(L, [&] { GameUtility::RemoveCanvas(CheckRef<GameObject>(L, 1)); return 0; });
-      })
-      .Raw("GetWorldCorners", GetWorldCorners)
-      .Raw("AddDropdownOption", [](lua_State* L) {
-        return Guard(L, [&] {
-          GameUtility::AddDropdownOption(CheckRef<engine::Dropdown>(L, 1), CheckText(L, 2));
-          return 0;
-        });
-      })
-      .Raw("ClearDropdownOptions", [](lua_State* L) {
-        return Guard(L, [&] { GameUtility::ClearDropdownOptions(CheckRef<engine::Dropdown>(L, 1)); return 0; });
-      })
-      .Raw("SetDragThreshold", [](lua_State* L) {
-        return Guard(L, [&] { GameUtility::SetDragThreshold(CheckInt32(L, 1)); return 0; });
-      });
+      .Function("FindChild",
+                [](luakit::TransformOf t, const Text& path, Rest) { return GameUtility::FindChild(t.transform, path.value); })
+      .Function("FindSibling",
+                [](luakit::TransformOf t, const Text& path, Rest) { return GameUtility::FindSibling(t.transform, path.value); })
+      .Function("DestroyChildren", [](LiveOrNull<Transform> t, Rest) { GameUtility::DestroyChildren(t.object); })
+      .Function("SetCanvasOrder",
+                [](Live<GameObject> go, StrictInt32 order, Rest) { GameUtility::SetCanvasOrder(go, order); })
+      .Function("RemoveCanvas", [](Live<GameObject> go, Rest) { GameUtility::RemoveCanvas(go); })
+      .Function("GetWorldCorners", &GetWorldCorners)
+      .Function("AddDropdownOption",
+                [](Live<engine::Dropdown> dropdown, const Text& text, Rest) {
+                  GameUtility::AddDropdownOption(dropdown, text.value);
+                })
+      .Function("ClearDropdownOptions", [](Live<engine::Dropdown> dropdown, Rest) { GameUtility::ClearDropdownOptions(dropdown); })
+      .Function("SetDragThreshold", [](StrictInt32 pixels, Rest) { GameUtility::SetDragThreshold(pixels); });
 }
 
 }  // namespace core

@@ -5,7 +5,7 @@
 #include "core/files/GameUtility.h"
 #include "core/utility/UtilityLuaClasses.h"
 #include "luakit/Binder.h"
-#include "luakit/Lua.h"
+#include "luakit/ScriptArgChecks.h"
 
 namespace core {
 
@@ -16,20 +16,6 @@ using OptText = std::optional<Text>;
 
 std::optional<std::string> Path(const OptText& t) { return t ? std::optional<std::string>(t->value) : std::nullopt; }
 
-// No result at all (not nil) where there is no such folder, which the typed layer cannot say
-// beside a table.
-int ListSubdirectories(lua_State* L) {
-  return luakit::Guard(L, [&] {
-    auto list = GameUtility::ListSubdirectories(lua_isnoneornil(L, 1) ? std::nullopt : std::optional(luakit::CheckText(L, 1)));
-    if (!list) return 0;
-    lua_createtable(L, static_cast<int>(list->size()), 0);
-    for (size_t i = 0; i < list->size(); ++i) {
-      luakit::PushText(L, (*list)[i]);
-      lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
-    return 1;
-  });
-}
 }  // namespace
 
 void RegisterGameUtility(lua_State* L) {
@@ -45,7 +31,11 @@ void RegisterGameUtility(lua_State* L) {
       .Function("DirectoryExists", [](const OptText& p, Rest) { return GameUtility::DirectoryExists(Path(p)); })
       .Function("DeleteFile", [](const OptText& p, Rest) { return GameUtility::DeleteFile(Path(p)); })
       .Function("ClearDirectory", [](const OptText& p, Rest) { return GameUtility::ClearDirectory(Path(p)); })
-      .Raw("ListSubdirectories", &ListSubdirectories)
+      // No result at all (not nil) where there is no such folder.
+      .Function("ListSubdirectories",
+                [](const OptText& p, Rest) {
+                  return luakit::MaybeResult<std::vector<std::string>>{GameUtility::ListSubdirectories(Path(p))};
+                })
       .Function("ReadText", [](const Text& path, Rest) { return GameUtility::ReadText(path); })
       .Function("StringMd5", [](const Text& text, Rest) { return GameUtility::StringMd5(text.value); })
       .Function("FileMd5", [](const Text& path, Rest) { return GameUtility::FileMd5(path); })

@@ -59,6 +59,10 @@ function Main()
     local top = GameUtility.FindChild(strip, "Top")
     Step("prefab", strip.name .. " with " .. strip.transform.childCount .. " symbols, top sprite "
       .. tostring(top:GetComponent("Image") ~= nil))
+    -- The reel spins down with a tween on game time and settles with a small overshoot.
+    strip.transform:DOMoveY(-300, 0.5):SetEase(Ease.OutBack):OnComplete(function()
+      Step("tween", "reel strip settled at y " .. strip.transform.position.y)
+    end)
   end)
 
   -- Sound: the lobby music loops, a spin sound plays over it; `--audio-out FILE` writes them.

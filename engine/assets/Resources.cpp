@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/TextAsset.h"
@@ -48,6 +49,8 @@ std::shared_ptr<Object> MakeAsset(std::string_view fileName, std::string bytes) 
       return nullptr;
     }
   }
+  bool animation = false;
+  if (auto asset = MakeAnimationAsset(fileName, bytes, animation); animation) return asset;
   if (ext == ".prefab") {
     try {
       return Prefab::Parse(bytes, stem);

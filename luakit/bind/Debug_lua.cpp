@@ -5,8 +5,8 @@
 #include <lua.hpp>
 
 #include "luakit/Binder.h"
+#include "luakit/Lua.h"
 #include "luakit/bind/EngineBindings.h"
-#include "luakit/detail/StateCore.h"
 
 namespace luakit::bind {
 
@@ -21,7 +21,7 @@ int LogValue(lua_State* L) {
   size_t n = 0;
   const char* text = lua_tolstring(L, 1, &n);
   if (!text) return luaL_error(L, "'tostring' must return a string");
-  return detail::Guarded(L, [&] {
+  return Guard(L, [&] {
     engine::Debug::LogMessage(Type, std::string_view(text, n));
     return 0;
   });

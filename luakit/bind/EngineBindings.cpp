@@ -19,6 +19,8 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterSelectables(state);
   RegisterAssets(state);
   RegisterAudio(state);
+  RegisterAnimation(state);
+  RegisterTween(state);
 }
 
 }  // namespace luakit::bind

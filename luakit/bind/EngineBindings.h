@@ -27,5 +27,8 @@ void RegisterUi(ScriptState& state);
 void RegisterSelectables(ScriptState& state);
 void RegisterAssets(ScriptState& state);
 void RegisterAudio(ScriptState& state);
+void RegisterAnimation(ScriptState& state);
+// The tween library; after Transform, Ui and Assets, whose classes it extends.
+void RegisterTween(ScriptState& state);
 
 }  // namespace luakit::bind

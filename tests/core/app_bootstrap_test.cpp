@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -146,6 +147,49 @@ TEST(AppBootstrapStartup, CachedImageIsAVariableForScripts) {
   EXPECT_EQ(std::get<bool>(r.at(1)), true);
   EXPECT_EQ(std::get<bool>(r.at(2)), false);
   EXPECT_EQ(boot->CachedImage, image);
+}
+
+// The bootstrap's variables and methods as scripts use them: flags by truth, the shared value by
+// Lua's number check, the object checked as a live bootstrap, further arguments ignored; each
+// result or message (with the calling line) as scripts have always seen it.
+TEST(AppBootstrapStartup, MembersReadAndCheckTheirArgumentsAsScriptsExpect) {
+  StartupRun run(RuntimePlatform::OSXEditor, false, false, false);
+  struct Case {
+    const char* chunk;
+    const char* result;  // tostring of the chunk's result, or the end of its error message
+    bool error = false;
+  } cases[] = {
+      {"b.ForceDeviceFlow = 1 return b.ForceDeviceFlow", "true"},
+      {"b.ForceDeviceFlow = nil return b.ForceDeviceFlow", "false"},
+      {"b.Started = 'x' return b.Started", "true"},
+      {"b.SharedValue = '2.5' return b.SharedValue", "2.5"},
+      {"b.SharedValue = {}", "]:1: bad argument #2 to '__newindex' (number expected, got table)", true},
+      {"b.CachedImage = 5", "]:1: bad argument #2 to '__newindex' (Texture2D expected)", true},
+      {"b.CachedImage = GameObject.New('x')", "]:1: bad argument #2 to '__newindex' (Texture2D expected)", true},
+      {"b.CachedImage = nil return b.CachedImage", "nil"},
+      {"return select('#', b:LoadCachedImage(1, 2))", "0"},
+      {"AppBootstrap.RestartScripts(nil)", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
+      {"b.LoadCachedImage({})", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
+      {"return select('#', b:KeepAlive(1))", "0"},
+      // Once "C++ exception", without the line: the object is checked as in the others.
+      {"AppBootstrap.KeepAlive(nil)", "]:1: bad argument #1 (AppBootstrap expected (a live object))", true},
+  };
+  auto* host = ScriptHost::Instance();
+  ASSERT_NE(host, nullptr);
+  for (const auto& c : cases) {
+    const std::string chunk = std::string("local b = AppBootstrap.Instance ") + c.chunk;
+    try {
+      auto r = host->RunChunk("return tostring((function() " + chunk + " end)())");
+      EXPECT_FALSE(c.error) << c.chunk << " raised no error";
+      if (!c.error) {
+        EXPECT_EQ(r.at(0).ToStringView(), c.result) << c.chunk;
+      }
+    } catch (const luakit::ScriptError& e) {
+      const std::string m = e.message();
+      EXPECT_TRUE(c.error) << c.chunk << ": " << m;
+      EXPECT_TRUE(m.size() >= std::strlen(c.result) && m.ends_with(c.result)) << c.chunk << ": " << m;
+    }
+  }
 }
 
 TEST(AppBootstrapStartup, SecondBootstrapKeepsTheFirstAsInstance) {

@@ -1,0 +1,11 @@
+#include "ui/AnimatorFloatSetter.h"
+
+#include "ui/UiSettings.h"
+
+namespace ui {
+
+void AnimatorFloatSetter::SetValue(float value) { TargetAnimator->SetFloat(settings::kAnimatorFloatParameter, value); }
+
+void AnimatorFloatSetter::OnValueChanged(float value) { SetValue(value); }
+
+}  // namespace ui
