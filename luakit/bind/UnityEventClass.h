@@ -12,6 +12,7 @@
 #include "engine/Object.h"
 #include "engine/UnityEvent.h"
 #include "luakit/Binder.h"
+#include "luakit/ScriptError.h"
 #include "luakit/ScriptRef.h"
 #include "luakit/ScriptValue.h"
 
@@ -23,7 +24,15 @@ void BindUnityEvent(ScriptState& state, std::string_view name) {
   Class<Ev>(state, name)
       .Method("AddListener",
               [](Ev& ev, ScriptFunctionRef fn) {
-                ev.AddListener([fn](A... args) { fn.Call({ScriptValue(args)...}); }, std::any(fn));
+                ev.AddListener(
+                    [fn](A... args) {
+                      try {
+                        fn.Call({ScriptValue(args)...});
+                      } catch (const ScriptError&) {
+                        // reported by the kit's error hook; the other listeners still run
+                      }
+                    },
+                    std::any(fn));
               })
       .Method("RemoveListener",
               [](Ev& ev, ScriptFunctionRef fn) {
