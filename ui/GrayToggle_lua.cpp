@@ -7,7 +7,9 @@ namespace ui {
 
 void RegisterGrayToggle(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::Class<GrayToggle>(state, "GrayToggle").Base<engine::Behaviour>().Method("SetEnabled", &GrayToggle::SetEnabled);
+  luakit::Class<GrayToggle>(state, "GrayToggle")
+      .Base<engine::Behaviour>()
+      .Method("SetEnabled", &GrayToggle::SetEnabled);
 }
 
 }  // namespace ui

@@ -63,7 +63,8 @@ void RegisterSelectableTypes(TypeRegistry& registry) {
   registry.AddField("Toggle", std::move(group));
   registry.AddField("ToggleGroup", MakeField("allowSwitchOff", &ToggleGroup::allowSwitchOff));
   registry.AddField("Scrollbar", MakeField("handleRect", &Scrollbar::handleRect));
-  registry.AddField("Scrollbar", AccessorField("value", FieldKind::Number, &Scrollbar::value, &Scrollbar::SetValueWithoutNotify));
+  registry.AddField("Scrollbar", AccessorField("value", FieldKind::Number, &Scrollbar::value,
+                                               &Scrollbar::SetValueWithoutNotify));
   registry.AddField("Scrollbar", AccessorField("size", FieldKind::Number, &Scrollbar::size, &Scrollbar::SetSize));
   registry.AddField("Scrollbar", AccessorField("numberOfSteps", FieldKind::Number, &Scrollbar::numberOfSteps,
                                                &Scrollbar::SetNumberOfSteps));

@@ -7,6 +7,7 @@
 
 #include "engine/EventSystem.h"
 #include "engine/TrailRenderer.h"
+#include "engine/UnityEvent.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Toggle.h"
@@ -276,6 +277,32 @@ TEST(Scrollbar, StepsReversedDirectionsAndTheQuietSetter) {
   EXPECT_NEAR(s.scrollbar->value(), 1.0f / 3, 1e-6);
   s.scrollbar->SetValue(-3);
   EXPECT_EQ(s.scrollbar->value(), 0.0f);
+}
+
+TEST(UnityEvent, ListenersRunInOrderAFailureStopsNoneAndKeysFindThemAgain) {
+  reelhost::test::CaptureScope capture;
+  UnityEvent<int> ev;
+  std::vector<std::string> log;
+  ev.AddListener([&](int v) { log.push_back("a" + std::to_string(v)); }, std::string("a"));
+  ev.AddListener([](int) { throw std::runtime_error("listener failed"); });
+  const int c = ev.AddListener([&](int v) {
+    log.push_back("c" + std::to_string(v));
+    ev.AddListener([&](int) { log.push_back("late"); });  // runs from the next Invoke
+  });
+  ev.Invoke(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "c1"}));
+  EXPECT_EQ(capture.log->Exceptions(), (std::vector<std::string>{"listener failed"}));
+  ev.RemoveListener(c);
+  auto isA = [](const std::any& k) {
+    auto* key = std::any_cast<std::string>(&k);
+    return key && *key == "a";
+  };
+  EXPECT_EQ(ev.RemoveListenerByKey(isA), 1u);
+  log.clear();
+  ev.Invoke(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"late"}));
+  ev.RemoveAllListeners();
+  EXPECT_EQ(ev.listenerCount(), 0u);
 }
 
 TEST(InputAxes, MouseAxesFollowThePointerAndSetAxesWin) {
