@@ -15,7 +15,10 @@ void InputState::BeginFrame() {
     }
   }
   queued_.clear();
-  if (seenFrame_) mouseDelta_ = {mousePosition.x - frameMouse_.x, mousePosition.y - frameMouse_.y};
+  // A touch starts where it lands: the frame a press begins has no movement.
+  const bool pressBegan = down_.count(KeyCode::Mouse0) != 0;
+  mouseDelta_ = {};
+  if (seenFrame_ && !pressBegan) mouseDelta_ = {mousePosition.x - frameMouse_.x, mousePosition.y - frameMouse_.y};
   frameMouse_ = mousePosition;
   seenFrame_ = true;
 }

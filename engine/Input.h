@@ -2,7 +2,8 @@
 // Keys, mouse buttons and axes. Tests and scripts drive them; a change takes effect at the start
 // of the next frame, so "down" and "up" hold for exactly one frame each. The axes "Mouse X" and
 // "Mouse Y" follow the pointer: its movement since the last frame, in pixels times the engine's
-// mouse sensitivity (0.1); a value set by SetAxis wins for any name.
+// mouse sensitivity (0.1), and none in the frame the left button goes down (a touch starts
+// where it lands); a value set by SetAxis wins for any name.
 #include <map>
 #include <set>
 #include <string>

@@ -315,6 +315,10 @@ TEST(InputAxes, MouseAxesFollowThePointerAndSetAxesWin) {
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1.0f);
   player.Step();
   EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f) << "no movement since the last frame";
+  Input::SetMousePosition({500, 500, 0});
+  Input::Press(KeyCode::Mouse0);
+  player.Step();
+  EXPECT_EQ(Input::GetAxis("Mouse Y"), 0.0f) << "a press starts where it lands";
   Input::SetAxis("Horizontal", -1);
   Input::SetAxis("Mouse X", 0.5f);
   EXPECT_EQ(Input::GetAxis("Horizontal"), -1.0f);
