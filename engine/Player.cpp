@@ -75,4 +75,11 @@ std::vector<Ref<GameObject>> Player::RootObjects(int sceneHandle) const {
   return roots;
 }
 
+std::vector<Ref<GameObject>> Player::AllRootObjects() const {
+  std::vector<Ref<GameObject>> roots;
+  for (auto& go : objects_)
+    if (!go->IsDestroyed() && (!go->transform() || !go->transform()->parent())) roots.emplace_back(go);
+  return roots;
+}
+
 }  // namespace engine

@@ -98,6 +98,8 @@ class Player {
   size_t objectCount() const { return objects_.size(); }
   // The root objects of a scene (by handle), in creation order; destroyed ones left out.
   std::vector<Ref<GameObject>> RootObjects(int sceneHandle) const;
+  // Every root object of every scene (those kept across loads included), in creation order.
+  std::vector<Ref<GameObject>> AllRootObjects() const;
   void QueueDestroy(std::shared_ptr<Object> obj);
   // Queued for the end of the frame in which `delay` more seconds of game time have passed.
   void QueueDestroy(std::shared_ptr<Object> obj, double delay);

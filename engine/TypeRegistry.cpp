@@ -7,7 +7,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SelectableTypes.h"
 #include "engine/SerializedField.h"
@@ -24,7 +29,14 @@ TypeRegistry::TypeRegistry() {
   RegisterAbstract("Transform", "Component");
   RegisterAbstract("Behaviour", "Component");
   RegisterAbstract("MonoBehaviour", "Behaviour");
-  Register<Image>("Image", "Behaviour");
+  RegisterAbstract("Graphic", "Behaviour");
+  RegisterAbstract("BaseMeshEffect", "Behaviour");
+  Register<Image>("Image", "Graphic");
+  Register<RawImage>("RawImage", "Graphic");
+  Register<Text>("Text", "Graphic");
+  Register<CanvasRenderer>("CanvasRenderer", "Component");
+  Register<RectMask2D>("RectMask2D", "Behaviour");
+  Register<Camera>("Camera", "Behaviour");
   RegisterAudioTypes(*this);
   RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
@@ -32,6 +44,15 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
   AddField("Image", MakeField("sprite", &Image::sprite));
+  AddField("Graphic", MakeField("raycastTarget", &Graphic::raycastTarget));
+  AddField("Image", MakeField("fillOrigin", &Image::fillOrigin));
+  AddField("Image", MakeField("fillClockwise", &Image::fillClockwise));
+  AddField("Image", MakeField("preserveAspect", &Image::preserveAspect));
+  AddField("RawImage", MakeField("texture", &RawImage::texture));
+  AddField("Text", MakeField("text", &Text::text));
+  AddField("Text", MakeField("fontSize", &Text::fontSize));
+  AddField("Text", MakeField("lineSpacing", &Text::lineSpacing));
+  AddField("Camera", MakeField("depth", &Camera::depth));
   RegisterSelectableTypes(*this);
   Register<TrailRenderer>("TrailRenderer", "Behaviour");
   for (const auto& [name, type] : types_) engineTypes_.insert(name);

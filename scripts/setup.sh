@@ -12,6 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev rapidjson-dev
   libicu-dev
   libsndfile1-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -20,6 +20,8 @@ class Sprite : public Object {
   Rect rect() const { return rect_; }
   Vector2 pivot() const { return pivot_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
+  // The nine-slice border in pixels: x left, y bottom, z right, w top (zero: not sliced).
+  Vector4 border;
 
  private:
   Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float ppu)

@@ -5,9 +5,15 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <stdexcept>
+
+#include "engine/assets/Sprite.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenCapture.h"
 
 namespace engine {
 
@@ -90,6 +96,56 @@ Texture2D::Texture2D(int width, int height, std::string name) : Object(std::move
   pixels_.assign(static_cast<size_t>(width) * height, Color32{});
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool /*mipChain*/, std::string name)
+    : Texture2D(width, height, std::move(name)) {
+  format_ = format;
+  KeepOpaqueIfRgb();
+}
+
+void Texture2D::KeepOpaqueIfRgb() {
+  if (format_ != TextureFormat::RGB24) return;
+  for (auto& p : pixels_) p.a = 255;
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> pixels) {
+  if (pixels.size() != pixels_.size())
+    throw std::invalid_argument("SetPixels32 needs " + std::to_string(pixels_.size()) + " pixels, got " +
+                                std::to_string(pixels.size()));
+  pixels_.assign(pixels.begin(), pixels.end());
+  KeepOpaqueIfRgb();
+}
+
+void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
+  std::shared_ptr<Texture2D> screen;
+  std::span<const Color32> from;
+  int fromW = 0, fromH = 0;
+  if (auto rt = RenderTexture::active()) {
+    from = rt->pixels();
+    fromW = rt->width();
+    fromH = rt->height();
+  } else {
+    screen = ScreenCapture::CaptureScreenshotAsTexture();
+    from = screen->pixels();
+    fromW = screen->width();
+    fromH = screen->height();
+  }
+  auto whole = [](float f) { return std::isfinite(f) ? static_cast<long>(std::clamp(f, -1e9f, 1e9f)) : -1L; };
+  const long sx = whole(source.x), sy = whole(source.y), sw = whole(source.width), sh = whole(source.height);
+  if (sx < 0 || sy < 0 || sw < 0 || sh < 0 || sx + sw > fromW || sy + sh > fromH)
+    throw ReadPixelsError("ReadPixels: the source rectangle is outside the " + std::to_string(fromW) + "x" +
+                          std::to_string(fromH) + " picture it reads from");
+  if (destX < 0 || destY < 0 || destX + sw > width_ || destY + sh > height_)
+    throw ReadPixelsError("ReadPixels: the destination is outside the " + std::to_string(width_) + "x" +
+                          std::to_string(height_) + " texture");
+  // Both are stored from the top; the rectangles count from the bottom.
+  for (long row = 0; row < sh; ++row) {
+    const Color32* src = &from[static_cast<size_t>(fromH - 1 - (sy + row)) * fromW + sx];
+    Color32* dst = &pixels_[static_cast<size_t>(height_ - 1 - (destY + row)) * width_ + destX];
+    std::copy(src, src + sw, dst);
+  }
+  KeepOpaqueIfRgb();
+}
+
 Color32 Texture2D::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the texture");
   return pixels_[static_cast<size_t>(y) * width_ + x];
@@ -97,6 +153,7 @@ Color32 Texture2D::GetPixel(int x, int y) const {
 
 void Texture2D::SetPixel(int x, int y, Color32 c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) throw std::out_of_range("pixel outside the texture");
+  if (format_ == TextureFormat::RGB24) c.a = 255;
   pixels_[static_cast<size_t>(y) * width_ + x] = c;
 }
 
@@ -106,6 +163,7 @@ bool Texture2D::LoadImage(std::string_view bytes) {
   if (!DecodePng(bytes, w, h, pixels) && !DecodeJpeg(bytes, w, h, pixels)) return false;
   width_ = w;
   height_ = h;
+  format_ = TextureFormat::RGBA32;
   pixels_ = std::move(pixels);
   return true;
 }
@@ -117,10 +175,18 @@ std::string Texture2D::EncodeToPNG() const {
   image.width = static_cast<png_uint_32>(width_);
   image.height = static_cast<png_uint_32>(height_);
   image.format = PNG_FORMAT_RGBA;
+  const void* data = pixels_.data();
+  std::vector<uint8_t> rgb;
+  if (format_ == TextureFormat::RGB24) {  // no alpha channel in the file
+    image.format = PNG_FORMAT_RGB;
+    rgb.reserve(pixels_.size() * 3);
+    for (const auto& p : pixels_) rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    data = rgb.data();
+  }
   png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, pixels_.data(), 0, nullptr)) return {};
+  if (!png_image_write_get_memory_size(image, size, 0, data, 0, nullptr)) return {};
   std::string out(size, '\0');
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return {};
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, data, 0, nullptr)) return {};
   out.resize(size);
   return out;
 }

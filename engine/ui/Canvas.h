@@ -3,13 +3,17 @@
 // screen: each frame its rect transform takes the screen's size divided by the scale factor,
 // centred on the screen, so the UI's world space is screen pixels with (0, 0) at the lower left.
 // A nested canvas draws with its parent unless it overrides sorting, when it draws in its own
-// sorting order.
+// sorting order. An overlay canvas draws over the screen; a camera or world-space canvas draws
+// into its camera's picture (its target texture, or the screen); the software renderer's canvas
+// pass (engine/render/CanvasRenderPass.h) draws them all.
 #include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -22,6 +26,7 @@ class Canvas : public Behaviour {
   bool overrideSorting = false;
   int sortingOrder = 0;
   float referencePixelsPerUnit = 100;
+  Ref<Camera> worldCamera;  // camera and world-space canvases; null draws as an overlay
 
   float scaleFactor() const { return scaleFactor_; }
   void SetScaleFactor(float f) { scaleFactor_ = f > 0 ? f : scaleFactor_; }

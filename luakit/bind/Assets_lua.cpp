@@ -1,8 +1,7 @@
-// Pictures for scripts: Texture2D (width, height), Sprite (texture, pivot, pixelsPerUnit) and the
-// UI Image component (sprite, read and written).
+// Pictures for scripts: Texture2D (width, height) and Sprite (texture, pivot, pixelsPerUnit); the
+// UI Image component is in UiGraphics_lua.cpp.
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
-#include "engine/ui/Image.h"
 // Prefabs (as their class, for Object.Instantiate), Resources.UnloadUnusedAssets() and the
 // stand-in's vibration (Handheld.Vibrate(), Handheld.vibrationCount).
 #include "engine/Handheld.h"
@@ -24,7 +23,6 @@ void RegisterAssets(ScriptState& state) {
       .ReadOnly("texture", &Sprite::texture)
       .ReadOnly("pivot", &Sprite::pivot)
       .ReadOnly("pixelsPerUnit", &Sprite::pixelsPerUnit);
-  Class<Image>(state, "Image").Base<Behaviour>().Variable("sprite", &Image::sprite);
   Class<engine::Prefab>(state, "Prefab").Base<engine::Object>();
   Module(state, "Resources")
       .Function("UnloadUnusedAssets", [] { engine::Resources::UnloadUnusedAssets(); });

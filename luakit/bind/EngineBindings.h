@@ -26,6 +26,7 @@ void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterSelectables(ScriptState& state);
 void RegisterAssets(ScriptState& state);
+void RegisterUiGraphics(ScriptState& state);
 void RegisterAudio(ScriptState& state);
 void RegisterAnimation(ScriptState& state);
 // The tween library; after Transform, Ui and Assets, whose classes it extends.

@@ -1,0 +1,77 @@
+// The drawn UI for scripts: Graphic (color, raycastTarget), Image (sprite, type, fillMethod,
+// fillOrigin, fillAmount, fillClockwise, preserveAspect), RawImage (texture, uvRect) and Text
+// (text, fontSize, alignment, lineSpacing, horizontalOverflow, verticalOverflow), their enums,
+// and ScreenCapture.CaptureScreenshot(path).
+#include <string>
+
+#include "engine/render/ScreenCapture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "luakit/Binder.h"
+#include "luakit/bind/EngineBindings.h"
+
+namespace luakit::bind {
+
+void RegisterUiGraphics(ScriptState& state) {
+  using namespace engine;
+  Enum<Image::Type>(state, "ImageType")
+      .Value("Simple", Image::Type::Simple)
+      .Value("Sliced", Image::Type::Sliced)
+      .Value("Tiled", Image::Type::Tiled)
+      .Value("Filled", Image::Type::Filled);
+  Enum<Image::FillMethod>(state, "FillMethod")
+      .Value("Horizontal", Image::FillMethod::Horizontal)
+      .Value("Vertical", Image::FillMethod::Vertical)
+      .Value("Radial90", Image::FillMethod::Radial90)
+      .Value("Radial180", Image::FillMethod::Radial180)
+      .Value("Radial360", Image::FillMethod::Radial360);
+  Enum<TextAnchor>(state, "TextAnchor")
+      .Value("UpperLeft", TextAnchor::UpperLeft)
+      .Value("UpperCenter", TextAnchor::UpperCenter)
+      .Value("UpperRight", TextAnchor::UpperRight)
+      .Value("MiddleLeft", TextAnchor::MiddleLeft)
+      .Value("MiddleCenter", TextAnchor::MiddleCenter)
+      .Value("MiddleRight", TextAnchor::MiddleRight)
+      .Value("LowerLeft", TextAnchor::LowerLeft)
+      .Value("LowerCenter", TextAnchor::LowerCenter)
+      .Value("LowerRight", TextAnchor::LowerRight);
+  Enum<HorizontalWrapMode>(state, "HorizontalWrapMode")
+      .Value("Wrap", HorizontalWrapMode::Wrap)
+      .Value("Overflow", HorizontalWrapMode::Overflow);
+  Enum<VerticalWrapMode>(state, "VerticalWrapMode")
+      .Value("Truncate", VerticalWrapMode::Truncate)
+      .Value("Overflow", VerticalWrapMode::Overflow);
+
+  Class<Graphic>(state, "Graphic")
+      .Base<Behaviour>()
+      .Variable("color", &Graphic::color)
+      .Variable("raycastTarget", &Graphic::raycastTarget);
+  Class<Image>(state, "Image")
+      .Base<Graphic>()
+      .Variable("sprite", &Image::sprite)
+      .Variable("type", &Image::type)
+      .Variable("fillMethod", &Image::fillMethod)
+      .Variable("fillOrigin", &Image::fillOrigin)
+      .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
+      .Variable("fillClockwise", &Image::fillClockwise)
+      .Variable("preserveAspect", &Image::preserveAspect);
+  Class<RawImage>(state, "RawImage")
+      .Base<Graphic>()
+      .Variable("texture", &RawImage::texture)
+      .Variable("uvRect", &RawImage::uvRect);
+  Class<engine::Text>(state, "Text")
+      .Base<Graphic>()
+      .Variable("text", &engine::Text::text)
+      .Variable("fontSize", &engine::Text::fontSize)
+      .Variable("alignment", &engine::Text::alignment)
+      .Variable("lineSpacing", &engine::Text::lineSpacing)
+      .Variable("horizontalOverflow", &engine::Text::horizontalOverflow)
+      .Variable("verticalOverflow", &engine::Text::verticalOverflow);
+  Module(state, "ScreenCapture").Function("CaptureScreenshot", [](const std::string& path) {
+    ScreenCapture::CaptureScreenshot(path);
+  });
+}
+
+}  // namespace luakit::bind
