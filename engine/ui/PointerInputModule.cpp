@@ -29,7 +29,6 @@ bool Contains(const std::vector<Ref<GameObject>>& chain, const Ref<GameObject>& 
 PointerInputModule::PointerInputModule() : data_(std::make_shared<PointerEventData>()) {}
 
 void PointerInputModule::Process(int dragThreshold) {
-  auto keep = data_;  // a handler may hold on to it, or replace nothing of ours
   Vector3 mouse = Input::mousePosition();
   Vector2 position{mouse.x, mouse.y};
   data_->delta = seen_ ? position - data_->position : Vector2{};

@@ -38,7 +38,7 @@ void Toggle::OnEnable() {
   Selectable::OnEnable();
   if (auto g = group_.lock()) {
     g->RegisterToggle(*this);
-    if (isOn_ && g->isActiveAndEnabled()) g->NotifyToggleOn(*this, false);
+    if (isOn_ && g->isActiveAndEnabled()) g->NotifyToggleOn(*this);
   }
   ShowGraphic();
 }
