@@ -32,6 +32,7 @@
 #include "sim/ios/MainBundle.h"
 #include "ui/ArabicTextShaper.h"
 #include "ui/GameAudio.h"
+#include "ui/LoadingPanel.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 
@@ -56,6 +57,7 @@ void RegisterHostTypes() {
   core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
   core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
   core::HostHooks::Current().gameAudio = []() -> engine::Object* { return ui::GameAudio::Instance().get(); };
+  core::HostHooks::Current().loadingPanel = []() -> core::LoadingPanelControl* { return ui::LoadingPanel::Instance().get(); };
   FillContentHooks();
 }
 

@@ -52,6 +52,31 @@ const std::string& PlayerList() {
 
 const std::string& Doc(int which) { return which == 0 ? VersionFile() : PlayerList(); }
 
+// What a parse must find at the top: the version file's 5 keys, or every player of the list.
+size_t ExpectedTopCount(int which) {
+  static const size_t players = JsonCodec::Deserialize(PlayerList()).AsList().size();
+  return which == 0 ? 5 : players;
+}
+
+size_t TopCount(const JsonValue& v) {
+  if (v.IsMap()) return v.AsMap().size();
+  return v.IsList() ? v.AsList().size() : 0;
+}
+size_t TopCount(const nlohmann::json& v) { return v.is_structured() ? v.size() : 0; }
+size_t TopCount(const rapidjson::Document& d) {
+  if (d.HasParseError()) return 0;
+  if (d.IsObject()) return d.MemberCount();
+  return d.IsArray() ? d.Size() : 0;
+}
+
+// A parse that failed or found less must not count as fast.
+template <class V>
+bool CheckParsed(benchmark::State& state, const V& v) {
+  if (TopCount(v) == ExpectedTopCount(static_cast<int>(state.range(0)))) return true;
+  state.SkipWithError("the parse did not give the whole document");
+  return false;
+}
+
 void Label(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetLabel(state.range(0) == 0 ? "version file" : "1 MB list");
@@ -59,21 +84,33 @@ void Label(benchmark::State& state, const std::string& text) {
 
 void Parse_reelhost(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(JsonCodec::Deserialize(text));
+  ExpectedTopCount(0);
+  for (auto _ : state) {
+    JsonValue v = JsonCodec::Deserialize(text);
+    if (!CheckParsed(state, v)) break;
+    benchmark::DoNotOptimize(v);
+  }
   Label(state, text);
 }
 
 void Parse_nlohmann(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  ExpectedTopCount(0);
+  for (auto _ : state) {
+    nlohmann::json v = nlohmann::json::parse(text);
+    if (!CheckParsed(state, v)) break;
+    benchmark::DoNotOptimize(v);
+  }
   Label(state, text);
 }
 
 void Parse_rapidjson(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
+  ExpectedTopCount(0);
   for (auto _ : state) {
     rapidjson::Document d;
     d.Parse(text.data(), text.size());
+    if (!CheckParsed(state, d)) break;
     benchmark::DoNotOptimize(d);
   }
   Label(state, text);
@@ -82,14 +119,25 @@ void Parse_rapidjson(benchmark::State& state) {
 void Write_reelhost(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
   JsonValue v = JsonCodec::Deserialize(text);
-  for (auto _ : state) benchmark::DoNotOptimize(JsonCodec::Serialize(v));
+  std::string out;
+  for (auto _ : state) {
+    out = JsonCodec::Serialize(v);
+    benchmark::DoNotOptimize(out);
+  }
+  if (out != text) state.SkipWithError("the writer did not give the document back");
   Label(state, text);
 }
 
 void Write_nlohmann(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
   nlohmann::json v = nlohmann::json::parse(text);
-  for (auto _ : state) benchmark::DoNotOptimize(v.dump(-1, ' ', true));  // ASCII, as ours
+  size_t written = 0;
+  for (auto _ : state) {
+    std::string out = v.dump(-1, ' ', true);  // ASCII, as ours
+    written = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  if (written == 0) state.SkipWithError("nothing was written");
   Label(state, text);
 }
 
@@ -97,12 +145,15 @@ void Write_rapidjson(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
   rapidjson::Document d;
   d.Parse(text.data(), text.size());
+  size_t written = 0;
   for (auto _ : state) {
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::ASCII<>> w(buf);
     d.Accept(w);
+    written = buf.GetSize();
     benchmark::DoNotOptimize(buf.GetString());
   }
+  if (d.HasParseError() || written == 0) state.SkipWithError("nothing was written");
   Label(state, text);
 }
 

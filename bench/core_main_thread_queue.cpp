@@ -38,6 +38,7 @@ void BM_QueueBatch(benchmark::State& state) {
     queue->Update();
   }
   benchmark::DoNotOptimize(ran);
+  if (ran != static_cast<int64_t>(state.iterations()) * state.range(0)) state.SkipWithError("not every action ran");
   state.SetItemsProcessed(ran);
 }
 BENCHMARK(BM_QueueBatch)->Arg(1)->Arg(64);
@@ -59,6 +60,7 @@ void BM_LockedDequeBatch(benchmark::State& state) {
     for (auto& action : batch) action();
   }
   benchmark::DoNotOptimize(ran);
+  if (ran != static_cast<int64_t>(state.iterations()) * state.range(0)) state.SkipWithError("not every action ran");
   state.SetItemsProcessed(ran);
 }
 BENCHMARK(BM_LockedDequeBatch)->Arg(1)->Arg(64);

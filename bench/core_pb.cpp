@@ -1,5 +1,6 @@
 // Building, serialising and parsing a typical game message through the "pb" Lua module, side by
-// side with protobuf's own dynamic messages driven from C++ through reflection.
+// side with protobuf's own dynamic messages driven from C++ through reflection. The Lua side runs
+// with LuaJIT's compiler off, as the host runs scripts; each side checks its bytes and totals.
 #include "core/native/PbModule.h"
 #include "core/native/ProtoImporter.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -79,6 +81,7 @@ public:
         ImportSchema();
         L = luaL_newstate();
         luaL_openlibs(L);
+        luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);  // as the host's script state
         luaopen_pb(L);
         lua_settop(L, 0);
         if (luaL_dostring(L, kScript) != 0) {
@@ -92,13 +95,44 @@ public:
 
 // ---- the module -----------------------------------------------------------------------------
 
+// The wire bytes of the message every benchmark builds, made by protobuf's own reflection.
+const std::string& ExpectedBytes();
+// m.win + m.bet + the amounts of every win.
+constexpr double kExpectedTotal = 1250 + 250 + 50 * (1 + 2 + 3 + 4 + 5);
+
+// Calls a global with the values at the given stack indexes; false (and the error in `error`)
+// when it raised.
+bool CallGlobal(lua_State* L, const char* name, std::initializer_list<int> args, int results, std::string& error) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, name);
+    for (int index : args) lua_pushvalue(L, index < 0 ? top + index + 1 : index);
+    if (lua_pcall(L, static_cast<int>(args.size()), results, 0) == 0) return true;
+    error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return false;
+}
+
+std::string SerializedAt(lua_State* L, int index) {
+    std::string error;
+    if (!CallGlobal(L, "serialize", {index}, 1, error)) return "error: " + error;
+    size_t size = 0;
+    const char* data = lua_tolstring(L, -1, &size);
+    std::string bytes(data != nullptr ? data : "", size);
+    lua_pop(L, 1);
+    return bytes;
+}
+
 void BM_PbModule_Build(benchmark::State& state) {
     LuaBench lua;
+    std::string error;
     for (auto _ : state) {
-        lua_getglobal(lua.L, "build");
-        lua_call(lua.L, 0, 1);
+        if (!CallGlobal(lua.L, "build", {}, 1, error)) break;
         lua_pop(lua.L, 1);
     }
+    if (!error.empty()) return state.SkipWithError(error.c_str());
+    if (!CallGlobal(lua.L, "build", {}, 1, error)) return state.SkipWithError(error.c_str());
+    if (SerializedAt(lua.L, -1) != ExpectedBytes()) state.SkipWithError("the built message is not the expected one");
+    lua_pop(lua.L, 1);
 }
 BENCHMARK(BM_PbModule_Build);
 
@@ -114,6 +148,8 @@ void BM_PbModule_Serialize(benchmark::State& state) {
         bytes = lua_objlen(lua.L, -1);
         lua_pop(lua.L, 1);
     }
+    if (bytes != ExpectedBytes().size() || SerializedAt(lua.L, 1) != ExpectedBytes())
+        state.SkipWithError("serialised bytes differ from protobuf's");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_PbModule_Serialize);
@@ -126,17 +162,84 @@ void BM_PbModule_ParseAndRead(benchmark::State& state) {
     lua_pushvalue(lua.L, 1);
     lua_call(lua.L, 1, 1); // index 1: the message, index 2: its bytes
     const size_t bytes = lua_objlen(lua.L, 2);
+    double total = 0;
     for (auto _ : state) {
         lua_getglobal(lua.L, "parse");
         lua_pushvalue(lua.L, 1);
         lua_pushvalue(lua.L, 2);
         lua_call(lua.L, 2, 1);
-        benchmark::DoNotOptimize(lua_tonumber(lua.L, -1));
+        total = lua_tonumber(lua.L, -1);
+        benchmark::DoNotOptimize(total);
         lua_pop(lua.L, 1);
     }
+    if (total != kExpectedTotal) state.SkipWithError("the parsed message gave the wrong total");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_PbModule_ParseAndRead);
+
+// ---- the interpreter's share ---------------------------------------------------------------
+// The same build script against a stand-in "pb" whose functions read their arguments and do
+// nothing else (new, field reads and adds give fresh userdata, as the module's do; none has a
+// finalizer): what running the script costs without the JIT before any message work. The
+// module's time minus this is the module's own work.
+
+int NoOpNewIndex(lua_State* L) {
+    benchmark::DoNotOptimize(lua_touserdata(L, 1));
+    benchmark::DoNotOptimize(lua_tostring(L, 2));
+    benchmark::DoNotOptimize(lua_toboolean(L, 3));
+    return 0;
+}
+
+int NoOpMessage(lua_State* L) {  // new, and add on a repeated field: a message-sized userdata
+    lua_newuserdata(L, 96);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int NoOpRepeated(lua_State* L) {  // reading a field: a repeated-field-sized userdata
+    lua_newuserdata(L, 24);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void BM_NoOpModule_Build(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+    lua_newtable(L);
+    const int message = lua_gettop(L);
+    lua_newtable(L);
+    const int repeated = lua_gettop(L);
+    auto closure = [&](lua_CFunction f) {
+        lua_pushvalue(L, message);
+        lua_pushvalue(L, repeated);
+        lua_pushcclosure(L, f, 2);
+    };
+    closure(NoOpNewIndex);
+    lua_setfield(L, message, "__newindex");
+    closure(NoOpRepeated);
+    lua_setfield(L, message, "__index");
+    closure(NoOpMessage);
+    lua_setfield(L, repeated, "add");
+    lua_pushvalue(L, repeated);
+    lua_setfield(L, repeated, "__index");
+    lua_newtable(L);
+    closure(NoOpMessage);
+    lua_setfield(L, -2, "new");
+    lua_setglobal(L, "pb");
+    lua_settop(L, 0);
+    std::string error;
+    if (luaL_dostring(L, kScript) != 0) error = lua_tostring(L, -1);
+    for (auto _ : state) {
+        if (!error.empty() || !CallGlobal(L, "build", {}, 1, error)) break;
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_NoOpModule_Build);
 
 // ---- protobuf's DynamicMessage from C++ -------------------------------------------------------
 
@@ -193,12 +296,25 @@ struct DynamicBench {
     const gp::Message* prototype;
 };
 
+const std::string& ExpectedBytes() {
+    static const std::string bytes = [] {
+        DynamicBench bench;
+        const DynamicFields fields(bench.type);
+        return BuildDynamic(*bench.prototype, fields)->SerializeAsString();
+    }();
+    return bytes;
+}
+
 void BM_DynamicMessage_Build(benchmark::State& state) {
     DynamicBench bench;
     const DynamicFields fields(bench.type);
+    size_t fieldsSet = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(BuildDynamic(*bench.prototype, fields));
+        auto m = BuildDynamic(*bench.prototype, fields);
+        fieldsSet = static_cast<size_t>(m->GetReflection()->FieldSize(*m, fields.F(fields.type, "wins")));
+        benchmark::DoNotOptimize(m);
     }
+    if (fieldsSet != kWins) state.SkipWithError("the message was not built");
 }
 BENCHMARK(BM_DynamicMessage_Build);
 
@@ -212,6 +328,7 @@ void BM_DynamicMessage_Serialize(benchmark::State& state) {
         m->SerializeToString(&bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
+    if (bytes != ExpectedBytes()) state.SkipWithError("serialised bytes differ");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DynamicMessage_Serialize);
@@ -225,6 +342,7 @@ void BM_DynamicMessage_ParseAndRead(benchmark::State& state) {
     const gp::FieldDescriptor* bet = fields.F(fields.type, "bet");
     const gp::FieldDescriptor* wins = fields.F(fields.type, "wins");
     const gp::FieldDescriptor* amount = fields.F(fields.win, "amount");
+    double last = 0;
     for (auto _ : state) {
         m->ParseFromString(bytes);
         const gp::Reflection* r = m->GetReflection();
@@ -234,7 +352,9 @@ void BM_DynamicMessage_ParseAndRead(benchmark::State& state) {
             total += static_cast<double>(w.GetReflection()->GetInt64(w, amount));
         }
         benchmark::DoNotOptimize(total);
+        last = total;
     }
+    if (last != kExpectedTotal) state.SkipWithError("the parsed message gave the wrong total");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_DynamicMessage_ParseAndRead);

@@ -2,7 +2,9 @@
 // calling its table's Update through the engine's frame, beside bare LuaJIT loops over the same
 // tables and the same function: a C++ loop of raw lua_pcall calls, one per table (what one writes
 // without the engine and the kit; each handler is its own call, as the engine's message is), and
-// one Lua loop per frame (the floor: no call from C++ per table at all).
+// one Lua loop per frame (the floor: no call from C++ per table at all). Every side runs in the
+// host's script state, with LuaJIT's compiler off as the host (and the phone) runs it; each
+// benchmark checks that.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -59,6 +61,12 @@ struct Scene {
   }
   ~Scene() { player.reset(); }
 
+  // The host turns the compiler off; a reference loop compiled to machine code would be unfair.
+  bool JitOff() {
+    auto r = host->RunChunk("return jit == nil or jit.status() == false");
+    return !r.empty() && r[0].ToBool();
+  }
+
   double Count() {
     auto r = host->RunChunk("return TickCount()");
     return r.empty() ? -1 : r[0].ToNumber();
@@ -67,6 +75,7 @@ struct Scene {
 
 void BM_LuaUpdateHandlers(benchmark::State& state) {
   Scene scene;
+  if (!scene.JitOff()) return state.SkipWithError("LuaJIT's compiler is on");
   for (int i = 0; i < kHandlers; ++i) {
     auto go = engine::GameObject::New("Ticker" + std::to_string(i));
     go->AddComponent<core::LuaComponent>("Ticker");
@@ -88,6 +97,7 @@ BENCHMARK(BM_LuaUpdateHandlers);
 // The same tables and function, one raw lua_pcall per table from a C++ loop.
 void BM_BarePcallLoop(benchmark::State& state) {
   Scene scene;
+  if (!scene.JitOff()) return state.SkipWithError("LuaJIT's compiler is on");
   scene.host->RunChunk("for i = 1, " + std::to_string(kHandlers) +
                        " do CreateInstance('Ticker', nil) end");
   lua_State* L = scene.host->GetState()->L();
@@ -127,6 +137,7 @@ BENCHMARK(BM_BarePcallLoop);
 // The same tables and function, called from one Lua loop per frame.
 void BM_BareLuaLoop(benchmark::State& state) {
   Scene scene;
+  if (!scene.JitOff()) return state.SkipWithError("LuaJIT's compiler is on");
   scene.host->RunChunk("for i = 1, " + std::to_string(kHandlers) +
                        " do CreateInstance('Ticker', nil) end");
   lua_State* L = scene.host->GetState()->L();

@@ -1,7 +1,8 @@
 // The cost of calling C++ from a script: functions and methods bound with the kit's binder
 // beside the same work as hand-written lua_CFunctions (what one writes without a binder), and
 // calling a Lua function from C++ through ScriptFunctionRef beside a raw lua_pcall.
-// Each script-side benchmark makes 1000 calls per iteration from a Lua loop.
+// Each script-side benchmark makes 1000 calls per iteration from a Lua loop. Every state runs with
+// LuaJIT's compiler off, as the host's does (checked).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -55,6 +56,10 @@ struct Fixture {
     luakit::Module(state, "Calc").Function("Add", [](double x) { return x + 1; });
     luakit::Class<Counter>(state, "Counter").Constructor<>().Method("Add", &Counter::Add);
   }
+  bool JitOff() {
+    auto r = state.RunChunk("return jit == nil or jit.status() == false");
+    return !r.empty() && r[0].ToBool();
+  }
   luakit::ScriptFunctionRef Loop(const char* body) {
     std::string chunk = std::string("return function(n) local acc = 0 for i = 1, n do ") + body + " end return acc end";
     return state.RunChunk(chunk).at(0).ToFunction();
@@ -63,6 +68,7 @@ struct Fixture {
 
 void RunLoop(benchmark::State& st, const char* setup, const char* body) {
   Fixture f;
+  if (!f.JitOff()) return st.SkipWithError("LuaJIT's compiler is on");
   f.state.RunChunk(setup);
   auto loop = f.Loop(body);
   for (auto _ : st) {
@@ -89,6 +95,7 @@ BENCHMARK(BM_LuaOnly);
 // array, and into a fixed pack of one result (the hot callers' form).
 void BM_CallThroughRef(benchmark::State& st) {
   Fixture f;
+  if (!f.JitOff()) return st.SkipWithError("LuaJIT's compiler is on");
   auto fn = f.state.RunChunk("return function(a, b) return a + b end").at(0).ToFunction();
   for (auto _ : st) {
     auto results = fn.Call({1, 2});
@@ -99,6 +106,7 @@ void BM_CallThroughRef(benchmark::State& st) {
 
 void BM_CallThroughRefPack(benchmark::State& st) {
   Fixture f;
+  if (!f.JitOff()) return st.SkipWithError("LuaJIT's compiler is on");
   auto fn = f.state.RunChunk("return function(a, b) return a + b end").at(0).ToFunction();
   luakit::ScriptValue result[1];
   for (auto _ : st) {
@@ -110,6 +118,7 @@ void BM_CallThroughRefPack(benchmark::State& st) {
 
 void BM_CallRawPcall(benchmark::State& st) {
   Fixture f;
+  if (!f.JitOff()) return st.SkipWithError("LuaJIT's compiler is on");
   lua_State* L = f.state.L();
   luaL_dostring(L, "add2 = function(a, b) return a + b end");
   lua_getglobal(L, "add2");

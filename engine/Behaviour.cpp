@@ -5,6 +5,18 @@
 
 namespace engine {
 
+void Behaviour::FixedUpdate() { NoteMessageMissing(kFixedUpdateMessage); }
+void Behaviour::Update() { NoteMessageMissing(kUpdateMessage); }
+void Behaviour::LateUpdate() { NoteMessageMissing(kLateUpdateMessage); }
+
+void Behaviour::NoteMessageMissing(FrameMessage message) {
+  if (auto* player = Player::TryInstance()) player->NoteMessageMissing(*this, message);
+}
+
+void Behaviour::SkipFrameMessages(uint8_t messages) {
+  if (auto* player = Player::TryInstance()) player->SkipFrameMessages(*this, messages);
+}
+
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -35,6 +47,7 @@ void Behaviour::DestroyNow() {
     player->CancelInvoke(*this, "");
   }
   Component::DestroyNow();
+  if (auto* player = Player::TryInstance()) player->ReleaseBehaviour(*this);
 }
 
 CoroutineHandle Behaviour::StartCoroutine(Coroutine routine) { return Player::Instance().StartCoroutine(*this, std::move(routine)); }

@@ -1,6 +1,8 @@
 #pragma once
 // Behaviour: a component with an enabled switch and the lifecycle messages the player sends, in
 // the engine's order; it runs coroutines and repeating invokes, which end with it.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,11 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The default bodies of the three per-frame messages tell the player that this type has none,
+  // so that later frames skip it (see Player::ForEachBehaviour).
+  virtual void FixedUpdate();
+  virtual void Update();
+  virtual void LateUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool) {}
@@ -50,9 +54,18 @@ class Behaviour : public Component {
   Behaviour() = default;
   void DestroyNow() override;
 
+  // The per-frame messages, as bits of the player's record of what a behaviour implements.
+  enum FrameMessage : uint8_t { kFixedUpdateMessage = 1, kUpdateMessage = 2, kLateUpdateMessage = 4 };
+  // This object needs none of `messages` (FrameMessage bits) from now on, though its type may:
+  // the frame loop passes it by in those phases.
+  void SkipFrameMessages(uint8_t messages);
+
  private:
   friend class Player;
   friend class GameObject;
+  void NoteMessageMissing(FrameMessage message);
+
+  size_t liveSlot_ = SIZE_MAX;  // this behaviour's place in the player's list
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -174,7 +174,10 @@ void GameObject::DestroyNow() {
     if (auto parent = tr->parent_.lock())
       std::erase_if(parent->children_, [&](const auto& w) { return w.lock() == tr.lock(); });
   for (auto& go : tree) {
-    for (auto& c : go->components_) c->MarkDestroyed();
+    for (auto& c : go->components_) {
+      c->MarkDestroyed();
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && player) player->ReleaseBehaviour(*b);
+    }
     go->MarkDestroyed();
     if (player) player->DetachGameObject(go.get());
   }

@@ -118,6 +118,13 @@ class Player {
   void ActivateBehaviour(Behaviour& b);    // Awake (once) and OnEnable, queues Start
   void DeactivateBehaviour(Behaviour& b);  // OnDisable if enabled
   void DetachGameObject(const GameObject* go);
+  // A destroyed behaviour leaves the frame's list; while a message walk runs it stays held
+  // until the walk ends, so that no running message loses its object.
+  void ReleaseBehaviour(Behaviour& b);
+  // The behaviour's type does not implement that per-frame message (its default body ran).
+  void NoteMessageMissing(Behaviour& b, uint8_t message);
+  // That behaviour alone needs none of these per-frame messages any more.
+  void SkipFrameMessages(Behaviour& b, uint8_t messages);
   // Calls a lifecycle message; an exception is logged as the engine does and does not escape.
   template <class F>
   void Safely(Object* context, F&& f);
@@ -152,8 +159,12 @@ class Player {
 
   void LoadPendingScene();
   void RunStarts();
+  // Calls f on every live, enabled behaviour attached before the walk began whose type
+  // implements `message` (0: every one).
   template <class F>
-  void ForEachBehaviour(F&& f);
+  void ForEachBehaviour(uint8_t message, F&& f);
+  void EndBehaviourWalk();
+  void CompactBehaviours();
   void RunRoutines(Phase phase);
   bool StepRoutine(Routine& r, Phase phase);  // false when the routine has ended
   bool Ready(const CoroutinePromise& p, Phase phase) const;
@@ -182,7 +193,19 @@ class Player {
   std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
-  std::vector<std::weak_ptr<Behaviour>> behaviours_;
+  // Every attached behaviour not yet destroyed, in attach order. The player holds each one, so a
+  // frame's walks take no reference per behaviour; `skips` holds the per-frame messages its type
+  // lacks, so a walk passes it without touching the object. Released slots are null until the
+  // list is compacted.
+  struct LiveBehaviour {
+    std::shared_ptr<Behaviour> behaviour;
+    uint8_t skips = 0;
+  };
+  std::vector<LiveBehaviour> behaviours_;
+  size_t releasedBehaviours_ = 0;
+  int walkDepth_ = 0;                            // message walks running (they may nest)
+  std::vector<size_t> releaseAfterWalk_;         // slots destroyed while a walk ran
+  std::unordered_map<std::type_index, uint8_t> missingMessages_;  // by type, learnt as they run
   std::vector<std::weak_ptr<Behaviour>> pendingStarts_;
   std::vector<std::shared_ptr<Object>> destroyQueue_;
   struct TimedDestroy {

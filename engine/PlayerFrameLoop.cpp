@@ -55,7 +55,7 @@ void Player::Step() {
     time_.fixedTime = static_cast<double>(fixedNs_) / kNsPerSecond;
     time_.inFixedStep = true;
     RunStarts();
-    ForEachBehaviour([&](Behaviour& b) {
+    ForEachBehaviour(Behaviour::kFixedUpdateMessage, [&](Behaviour& b) {
       if (b.started_) Safely(&b, [&] { b.FixedUpdate(); });
     });
     ++phaseTick_;
@@ -64,14 +64,14 @@ void Player::Step() {
   }
 
   RunStarts();
-  ForEachBehaviour([&](Behaviour& b) {
+  ForEachBehaviour(Behaviour::kUpdateMessage, [&](Behaviour& b) {
     if (b.started_) Safely(&b, [&] { b.Update(); });
   });
   ++phaseTick_;
   RunRoutines(Phase::AfterUpdate);
   RunInvokes();
   RunStarts();
-  ForEachBehaviour([&](Behaviour& b) {
+  ForEachBehaviour(Behaviour::kLateUpdateMessage, [&](Behaviour& b) {
     if (b.started_) Safely(&b, [&] { b.LateUpdate(); });
   });
   ++phaseTick_;

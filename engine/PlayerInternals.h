@@ -21,23 +21,22 @@ struct Player::Routine {
 };
 
 template <class F>
-void Player::ForEachBehaviour(F&& f) {
-  std::vector<std::shared_ptr<Behaviour>> snapshot;
-  snapshot.reserve(behaviours_.size());
-  size_t dead = 0;
-  for (auto& w : behaviours_) {
-    if (auto b = w.lock(); b && !b->IsDestroyed())
-      snapshot.push_back(std::move(b));
-    else
-      ++dead;
+void Player::ForEachBehaviour(uint8_t message, F&& f) {
+  if (walkDepth_ == 0 && releasedBehaviours_ > behaviours_.size() / 2) CompactBehaviours();
+  ++walkDepth_;
+  struct EndWalk {
+    Player* player;
+    ~EndWalk() { player->EndBehaviourWalk(); }
+  } end{this};
+  // Behaviours attached by these calls wait for the next walk; the list may grow meanwhile, so
+  // each entry is read by index.
+  const size_t count = behaviours_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const LiveBehaviour& entry = behaviours_[i];
+    if (entry.skips & message) continue;
+    Behaviour* b = entry.behaviour.get();
+    if (b && !b->IsDestroyed() && b->enabledState_) f(*b);
   }
-  if (dead > behaviours_.size() / 2)
-    std::erase_if(behaviours_, [](const auto& w) {
-      auto b = w.lock();
-      return !b || b->IsDestroyed();
-    });
-  for (auto& b : snapshot)
-    if (!b->IsDestroyed() && b->enabledState_) f(*b);
 }
 
 }  // namespace engine

@@ -12,9 +12,58 @@ namespace engine {
 void Player::OnComponentAttached(const std::shared_ptr<Component>& c) {
   auto b = std::dynamic_pointer_cast<Behaviour>(c);
   if (!b) return;
-  behaviours_.push_back(b);
+  uint8_t skips = 0;
+  if (auto known = missingMessages_.find(typeid(*b)); known != missingMessages_.end()) skips = known->second;
+  b->liveSlot_ = behaviours_.size();
+  behaviours_.push_back({b, skips});
   auto go = b->gameObject().lock();
   if (go && go->activeInHierarchy()) ActivateBehaviour(*b);
+}
+
+void Player::ReleaseBehaviour(Behaviour& b) {
+  const size_t slot = b.liveSlot_;
+  if (slot >= behaviours_.size() || behaviours_[slot].behaviour.get() != &b) return;  // another player's
+  b.liveSlot_ = SIZE_MAX;
+  if (walkDepth_ > 0) {
+    releaseAfterWalk_.push_back(slot);
+    return;
+  }
+  auto last = std::move(behaviours_[slot].behaviour);  // the caller still holds the object
+  ++releasedBehaviours_;
+}
+
+void Player::NoteMessageMissing(Behaviour& b, uint8_t message) {
+  missingMessages_[typeid(b)] |= message;
+  SkipFrameMessages(b, message);
+}
+
+void Player::SkipFrameMessages(Behaviour& b, uint8_t messages) {
+  const size_t slot = b.liveSlot_;
+  // While its release waits for a walk to end the slot is no longer the behaviour's.
+  if (slot < behaviours_.size() && behaviours_[slot].behaviour.get() == &b) behaviours_[slot].skips |= messages;
+}
+
+void Player::EndBehaviourWalk() {
+  if (walkDepth_ > 1) {
+    --walkDepth_;
+    return;
+  }
+  // Still counted as a walk while the held objects go: destructors that destroy further
+  // objects add their slots to the batch, and nothing compacts the list under this loop.
+  while (!releaseAfterWalk_.empty()) {
+    auto slots = std::exchange(releaseAfterWalk_, {});
+    for (size_t slot : slots) {
+      auto last = std::move(behaviours_[slot].behaviour);
+      ++releasedBehaviours_;
+    }
+  }
+  walkDepth_ = 0;
+}
+
+void Player::CompactBehaviours() {
+  std::erase_if(behaviours_, [](const LiveBehaviour& e) { return !e.behaviour; });
+  for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i].behaviour->liveSlot_ = i;
+  releasedBehaviours_ = 0;
 }
 
 void Player::ActivateBehaviour(Behaviour& b) {
@@ -55,17 +104,17 @@ void Player::RunStarts() {
 }
 
 void Player::SendApplicationPause(bool paused) {
-  ForEachBehaviour([&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationPause(paused); }); });
+  ForEachBehaviour(0, [&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationPause(paused); }); });
 }
 
 void Player::SendApplicationFocus(bool focused) {
-  ForEachBehaviour([&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationFocus(focused); }); });
+  ForEachBehaviour(0, [&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationFocus(focused); }); });
 }
 
 void Player::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  ForEachBehaviour([&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationQuit(); }); });
+  ForEachBehaviour(0, [&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationQuit(); }); });
   for (int round = 0; round < 100 && !objects_.empty(); ++round) {
     std::vector<std::shared_ptr<GameObject>> roots;
     for (auto& go : objects_)
@@ -75,6 +124,10 @@ void Player::Shutdown() {
   }
   destroyQueue_.clear();
   timedDestroys_.clear();
+  for (auto& e : behaviours_)
+    if (e.behaviour) e.behaviour->liveSlot_ = SIZE_MAX;
+  behaviours_.clear();
+  releasedBehaviours_ = 0;
   pollers_.clear();
   try {
     prefs_.Save();

@@ -4,6 +4,7 @@
 #include "engine/TrailRenderer.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/render/MeshTypes.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
@@ -38,6 +39,7 @@ TypeRegistry::TypeRegistry() {
   Register<RectMask2D>("RectMask2D", "Behaviour");
   Register<Camera>("Camera", "Behaviour");
   RegisterAudioTypes(*this);
+  RegisterMeshTypes(*this);
   RegisterAnimationTypes(*this);
   Register<Canvas>("Canvas", "Behaviour");
   Register<Dropdown>("Dropdown", "Behaviour");

@@ -1,6 +1,7 @@
 #include "luakit/ScriptRef.h"
 
 #include <algorithm>
+#include <string>
 
 #include "luakit/ScriptTableEntries.h"
 #include "luakit/ScriptValue.h"
@@ -70,15 +71,12 @@ namespace {
 // call like a Lua error would: ScriptError, stack restored.
 template <class F>
 void PushArguments(lua_State* L, StateCore&, int base, F&& push) {
-  std::string failure;
   try {
     push();
-    return;
   } catch (const detail::ArgError& e) {
-    failure = e.what();
+    lua_settop(L, base);
+    ScriptError::Raise(std::string("bad argument: ") + e.what(), "");
   }
-  lua_settop(L, base);
-  ScriptError::Raise("bad argument: " + failure, "");
 }
 
 // Numbers are most arguments and results: straight to and from the stack.
@@ -90,10 +88,15 @@ inline void PushFast(lua_State* L, StateCore& c, const ScriptValue& v) {
 }
 
 inline void ReadFast(lua_State* L, StateCore& c, int idx, ScriptValue& out) {
-  if (lua_type(L, idx) == LUA_TNUMBER)
-    out = static_cast<double>(lua_tonumber(L, idx));
-  else
+  if (lua_type(L, idx) == LUA_TNUMBER) {
+    const double d = lua_tonumber(L, idx);
+    if (double* slot = std::get_if<double>(&out))
+      *slot = d;  // a pack reused call after call holds a number already
+    else
+      out.storage().emplace<double>(d);
+  } else {
     out = detail::ToValue(L, c, idx);
+  }
 }
 
 // The arguments are pushed straight from the caller's pack: no vector is built for a call.
@@ -104,41 +107,64 @@ struct Self {
   bool present() const { return value || ref; }
 };
 
+// The core of a held value while it is alive, without a call: the hot path's LiveCore.
+inline StateCore* LiveCoreOf(const detail::RefBlock* b) {
+  if (!b || b->count <= 0 || b->ref == LUA_NOREF || b->core.expired()) return nullptr;
+  StateCore* c = b->rawCore;
+  return c->Open() ? c : nullptr;
+}
+
 template <class Take>
 auto CallWith(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args, Take&& take)
     -> decltype(take(nullptr, nullptr, 0, 0)) {
-  StateCore* c = fn.LiveCore();
+  const detail::RefBlock* held = fn.Block();
+  StateCore* c = LiveCoreOf(held);
   if (!c) return take(nullptr, nullptr, 0, 0);  // not alive: no results
   lua_State* L = c->L;
   detail::CallGuard depth(*c);
-  int nargs = static_cast<int>(args.size()) + (self.present() ? 1 : 0);
-  int base = detail::BeginCall(*c, nargs);  // the top before the call; nothing pushed on a throw
+  const int nargs = static_cast<int>(args.size()) + (self.present() ? 1 : 0);
+  // Room for the handler, the function, the arguments and a result read (as BeginCall).
+  if (!lua_checkstack(L, nargs + 4))
+    ScriptError::Raise("stack overflow: no room for " + std::to_string(nargs) + " arguments", "");
+  const int base = lua_gettop(L);  // the top before the call
   struct Restore {
     lua_State* L;
     int top;
     ~Restore() { lua_settop(L, top); }
   } restore{L, base};
-  lua_rawgeti(L, LUA_REGISTRYINDEX, fn.HeldRef());
-  PushArguments(L, *c, base, [&] {
-    if (self.value) detail::PushValue(L, *c, *self.value);
-    if (self.ref && !self.ref->PushTo(L, *c))
-      throw detail::ArgError("self is a reference that is released or held by another script state");
-    for (const auto& a : args) PushFast(L, *c, a);
-  });
-  int n = detail::ProtectedCall(*c, base, nargs);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c->tracebackRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, held->ref);
+  if (self.ref) {
+    // A held self of this state goes straight from its registry slot.
+    const detail::RefBlock* s = self.ref->Block();
+    if (LiveCoreOf(s) == c)
+      lua_rawgeti(L, LUA_REGISTRYINDEX, s->ref);
+    else
+      PushArguments(L, *c, base, [] {
+        throw detail::ArgError("self is a reference that is released or held by another script state");
+      });
+  }
+  if (self.value || !args.empty())
+    PushArguments(L, *c, base, [&] {
+      if (self.value) detail::PushValue(L, *c, *self.value);
+      for (const auto& a : args) PushFast(L, *c, a);
+    });
+  // ProtectedCall's work, inline on this path.
+  c->lastTraceback.clear();
+  if (lua_pcall(L, nargs, LUA_MULTRET, base + 1) != 0) detail::RaiseError(*c, base, std::move(c->lastTraceback));
+  c->forwardedError.clear();
+  const int n = lua_gettop(L) - base - 1;
   // Reading a table or function result takes one slot; the call's own slots cover n <= nargs + 1.
   if (n > nargs + 1 && !lua_checkstack(L, 2)) ScriptError::Raise("stack overflow while reading results", "");
   return take(L, c, base + 2, n);
 }
 
-
-
 ScriptValues CallToVector(const ScriptFunctionRef& fn, Self self, std::span<const ScriptValue> args) {
   return CallWith(fn, self, args, [](lua_State* L, StateCore* c, int first, int n) {
     ScriptValues out;
     if (!L) return out;
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) out.push_back(detail::ToValue(L, *c, first + i));
+    out.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) ReadFast(L, *c, first + i, out[static_cast<size_t>(i)]);
     return out;
   });
 }

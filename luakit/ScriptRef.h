@@ -46,6 +46,8 @@ class ScriptRef {
   detail::StateCore* LiveCore() const;
   // Kit use: the registry slot (valid while alive).
   int HeldRef() const;
+  // Kit use: the shared block, for the call path's checks without a call per check.
+  const detail::RefBlock* Block() const { return block_.get(); }
 
  protected:
   explicit ScriptRef(std::shared_ptr<detail::RefBlock> block) : block_(std::move(block)) {}

@@ -6,6 +6,9 @@ void RegisterUiClasses(lua_State* L) {
   RegisterArabicTextShaper(L);
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
+  RegisterLoadingPanel(L);
+  RegisterLocalizedContentBinder(L);
+  RegisterSortingOrderSetter(L);
   RegisterSpineAnimationPlayer(L);
   RegisterGrayToggle(L);
 }

@@ -30,6 +30,26 @@ inline constexpr std::string_view kSoundTriggerNoAudio = "SoundTrigger: no GameA
 
 namespace ui::settings {
 
+// Loading panel: the scenes of the loading flow across which it lives (exact names), and the
+// line a second panel logs before it destroys its own root.
+inline constexpr std::string_view kLoadingSceneNames[] = {"Boot", "Startup", "Login", "Lobby", "Loading"};
+inline constexpr std::string_view kLoadingPanelDuplicate = "LoadingPanel: a second panel woke; it destroys its own root";
+
+// Localized content: the Lua function a binder's table gets once its texts and images are
+// refreshed, and the error of a refresh with no localizer.
+inline constexpr std::string_view kContentRefreshedFunction = "OnContentRefreshed";
+inline constexpr std::string_view kBinderNoLocalizer = "LocalizedContentBinder: there is no TextLocalizer to take texts from";
+
+}  // namespace ui::settings
+
+namespace ui::settings {
+
+// Mesh combiner: the error line of a bone with no transform of its name in the tree.
+inline constexpr std::string_view kCombinerMissingBone = "MeshCombiner: no transform for bone ";
+inline constexpr std::string_view kCombinerLeftAlone = "; the meshes are left as they are";
+// Gradient effect: its debug line with the number of vertices it recolours.
+inline constexpr std::string_view kGradientVertexCount = "GradientEffect: vertices ";
+
 // Animation components: the float parameter AnimatorFloatSetter writes; the Lua functions
 // AnimatorLuaBridge calls on the animator object's bound table when a state is entered and
 // left, with the debug lines it logs first (followed by the object's name); the line

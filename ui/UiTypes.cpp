@@ -6,9 +6,15 @@
 #include "ui/AnimatorFloatSetter.h"
 #include "ui/AnimatorLuaBridge.h"
 #include "ui/GameAudio.h"
+#include "ui/GradientEffect.h"
+#include "ui/LoadingPanel.h"
+#include "ui/LocalizedContentBinder.h"
+#include "ui/MeshCombiner.h"
+#include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
 #include "ui/SpineAnimationPlayer.h"
 #include "ui/StartupScreen.h"
+#include "ui/VerticalGradientEffect.h"
 #include "ui/TweenEffect.h"
 
 namespace ui {
@@ -23,6 +29,25 @@ void RegisterUiComponentTypes() {
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
   registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
   registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  const std::string panel(LoadingPanel::kTypeName);
+  registry.Register<LoadingPanel>(panel);
+  registry.AddField(panel, engine::MakeField("Root", &LoadingPanel::Root));
+  registry.AddField(panel, engine::MakeField("Animator", &LoadingPanel::Animator));
+  registry.AddField(panel, engine::MakeField("Enabled", &LoadingPanel::Enabled));
+  registry.Register<LocalizedContentBinder>(std::string(LocalizedContentBinder::kTypeName));
+  const std::string sorting(SortingOrderSetter::kTypeName);
+  registry.Register<SortingOrderSetter>(sorting);
+  registry.AddField(sorting, engine::MakeField("Order", &SortingOrderSetter::Order));
+  registry.AddField(sorting, engine::MakeField("IsUI", &SortingOrderSetter::IsUI));
+  const std::string combiner(MeshCombiner::kTypeName);
+  registry.Register<MeshCombiner>(combiner);
+  registry.AddField(combiner, engine::MakeField("HiddenSourceA", &MeshCombiner::HiddenSourceA));
+  registry.AddField(combiner, engine::MakeField("HiddenSourceB", &MeshCombiner::HiddenSourceB));
+  const std::string gradient(GradientEffect::kTypeName);
+  registry.Register<GradientEffect>(gradient, "BaseMeshEffect");
+  registry.AddField(gradient, engine::MakeField("Horizontal", &GradientEffect::Horizontal));
+  registry.AddField(gradient, engine::MakeField("Vertical", &GradientEffect::Vertical));
+  registry.Register<VerticalGradientEffect>(std::string(VerticalGradientEffect::kTypeName), "BaseMeshEffect");
   RegisterAnimationComponentTypes();
   RegisterSmallComponentTypes();
 }

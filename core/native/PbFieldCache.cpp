@@ -30,7 +30,11 @@ std::size_t Slot(const void* type, const char* name) {
 
 const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Descriptor* type, const char* name,
                                                      std::size_t size) {
-  const uint64_t generation = ProtoImporter::Instance().Generation();
+  return PbFindField(type, name, size, ProtoImporter::Instance().Generation());
+}
+
+const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Descriptor* type, const char* name,
+                                                     std::size_t size, uint64_t generation) {
   Entry& e = g_entries[Slot(type, name)];
   if (e.type == type && e.name == name && e.generation == generation) {
     // The address may now hold another string: the name decides.

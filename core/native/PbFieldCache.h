@@ -7,11 +7,15 @@
 #include <google/protobuf/descriptor.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace core {
 
 // The field `name` (the bytes of a Lua string, `size` long) of `type`, or null.
 const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Descriptor* type, const char* name,
                                                      std::size_t size);
+// The same, for a caller that knows the importer's current generation (a usable handle's tree).
+const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Descriptor* type, const char* name,
+                                                     std::size_t size, uint64_t generation);
 
 }  // namespace core

@@ -5,8 +5,10 @@
 #include <google/protobuf/message.h>
 #include <lua.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -14,19 +16,26 @@ namespace core {
 
 inline constexpr const char* kPbMessageMeta = "pb_meta";
 inline constexpr const char* kPbRepeatedMeta = "pb_repeated_meta";
-// Upvalues of the module's functions: the two metatables.
+inline constexpr const char* kPbViewMeta = "pb_view_meta";
+// Upvalues of the module's functions: the three metatables.
 inline constexpr int kPbMessageMetaUpvalue = 1;
 inline constexpr int kPbRepeatedMetaUpvalue = 2;
+inline constexpr int kPbViewMetaUpvalue = 3;
 
-// One message made by `pb.new` and the sub-messages that views point into. Every handle into the
-// tree shares it, so the root lives while any handle does. It records when a message's contents
+// One message made by `pb.new` and the sub-messages that views point into. The root handle owns
+// it, and every view keeps the root handle alive, so the tree lives while any handle does
+// (unless a script calls the root's finaliser itself: then its views read as null). It records when a message's contents
 // were replaced (its sub-messages may have been freed) and when a message was freed itself, so
 // that a handle made before such a change is refused instead of touching freed memory.
 class PbTree {
  public:
-  explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : root_(std::move(root)) {}
+  // `generation`: the importer's schema generation the root was made in.
+  PbTree(std::shared_ptr<google::protobuf::Message> root, uint64_t generation)
+      : root_(std::move(root)), generation_(generation) {}
+  explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : PbTree(std::move(root), 0) {}
 
   google::protobuf::Message* Root() const { return root_.get(); }
+  uint64_t Generation() const { return generation_; }
   uint64_t Now() const { return tick_; }
 
   // The message is cleared or re-parsed: handles into its sub-messages made so far are stale.
@@ -35,27 +44,51 @@ class PbTree {
   void Freed(const google::protobuf::Message* message);
 
   bool IsValid(const google::protobuf::Message* message, const std::vector<const google::protobuf::Message*>& ancestors,
-               uint64_t madeAt) const;
+               uint64_t madeAt) const {
+    return IsValidPath(message, ancestors, madeAt);
+  }
+  bool IsValidPath(const google::protobuf::Message* message,
+                   std::span<const google::protobuf::Message* const> ancestors, uint64_t madeAt) const;
   size_t RecordCount() const { return replacedAt_.size() + freedAt_.size(); }
+  // Nothing in the tree was ever replaced or freed: every handle into it is valid.
+  bool Untouched() const { return replacedAt_.empty() && freedAt_.empty(); }
 
  private:
   std::shared_ptr<google::protobuf::Message> root_;
+  uint64_t generation_ = 0;
   uint64_t tick_ = 0;
   std::unordered_map<const google::protobuf::Message*, uint64_t> replacedAt_;
   std::unordered_map<const google::protobuf::Message*, uint64_t> freedAt_;
 };
 
 // Userdata of "pb_meta": an owned message (from `new`) or a view into a sub-message of one.
+// Only an owned handle holds C++ resources (the tree), released by its __gc. A view holds none:
+// its environment is the root handle's, which keeps the root (and so the tree) alive while the
+// view is reachable, and its path from the root is stored in the userdata right after the
+// handle. So views need no finalizer, and their metatable ("pb_view_meta") has none;
+// it has the same __index and __newindex and shows itself to scripts as "pb_meta".
 struct PbMessageHandle {
   google::protobuf::Message* message = nullptr;  // null once released
   int32_t owned = 0;
-  std::shared_ptr<PbTree> tree;
-  std::vector<const google::protobuf::Message*> ancestors;  // the path from the root, for staleness
+  uint32_t depth = 0;           // how many ancestors follow the handle (0 for a root)
+  // The owned handle of the tree: this one, or the root that a view's environment keeps alive
+  // (so its memory outlives the view).
+  const PbMessageHandle* root = nullptr;
+  std::shared_ptr<PbTree> keep;  // owned handles only: the tree itself, null once released
   uint64_t madeAt = 0;
+  // The message's type and reflection, taken once (each is a virtual call on the message).
+  const google::protobuf::Descriptor* type = nullptr;
+  const google::protobuf::Reflection* reflection = nullptr;
 
+  // The path from the root, for staleness.
+  std::span<const google::protobuf::Message* const> Ancestors() const {
+    return {reinterpret_cast<const google::protobuf::Message* const*>(this + 1), depth};
+  }
+  // The tree the message lives in; null once its root was released.
+  PbTree* Tree() const { return root != nullptr ? root->keep.get() : nullptr; }
   // The message when it may be used: not released, not stale, and of the current schemas.
   google::protobuf::Message* Get() const;
-  // Drops the handle's share of the tree; the handle then reads as a null message.
+  // Drops an owned handle's share of the tree; the handle then reads as a null message.
   void Release();
 };
 
@@ -64,11 +97,12 @@ struct PbMessageHandle {
 struct PbRepeatedHandle {
   google::protobuf::Message* message = nullptr;
   const google::protobuf::FieldDescriptor* field = nullptr;
+  const google::protobuf::Reflection* reflection = nullptr;  // the message's, taken once
 };
 
 void PushOwnedMessage(lua_State* L, std::shared_ptr<google::protobuf::Message> message);
-// A view of `sub`, a sub-message of the parent handle's message.
-void PushView(lua_State* L, const PbMessageHandle& parent, google::protobuf::Message* sub);
+// A view of `sub`, a sub-message of the message of `parent`, the handle at `parentIndex`.
+void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, google::protobuf::Message* sub);
 // A handle for the repeated field of the message handle at `ownerIndex`.
 void PushRepeated(lua_State* L, int ownerIndex, google::protobuf::Message* message,
                   const google::protobuf::FieldDescriptor* field);
@@ -79,6 +113,8 @@ PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index);
 // The message handle at `index`, or null for any other value.
 PbMessageHandle* TestMessageHandle(lua_State* L, int index);
 // The message handle a repeated-field handle belongs to, when its message may still be used.
-PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle);
+// With `leaveOwner` the owner handle is left on top of the stack when it is returned (for
+// views of the field's elements).
+PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle, bool leaveOwner = false);
 
 }  // namespace core

@@ -56,13 +56,13 @@ int MessageIndex(lua_State* L) {
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
   const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
+  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
   if (field->is_repeated()) {
     PushRepeated(L, 1, message, field);
     return 1;
   }
-  const gp::Reflection* r = message->GetReflection();
+  const gp::Reflection* r = handle->reflection;
   switch (field->type()) {
     case FD::TYPE_DOUBLE:
       lua_pushnumber(L, r->GetDouble(*message, field));
@@ -97,8 +97,8 @@ int MessageIndex(lua_State* L) {
       break;
     case FD::TYPE_MESSAGE: {
       // Reading makes the sub-message present, as protobuf's mutable access does.
-      NoteOneofSwitch(*handle->tree, *message, field);
-      PushView(L, *handle, r->MutableMessage(message, field));
+      NoteOneofSwitch(*handle->Tree(), *message, field);
+      PushView(L, 1, *handle, r->MutableMessage(message, field));
       break;
     }
     default:
@@ -114,13 +114,13 @@ int MessageNewIndex(lua_State* L) {
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
   const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(message->GetDescriptor(), key, std::strlen(key));
+  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
   luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
-  const gp::Reflection* r = message->GetReflection();
+  const gp::Reflection* r = handle->reflection;
   // Each value is converted (which may raise) before the oneof bookkeeping and the store.
   auto store = [&](auto set) {
-    NoteOneofSwitch(*handle->tree, *message, field);
+    NoteOneofSwitch(*handle->Tree(), *message, field);
     set();
   };
   switch (field->type()) {
@@ -195,18 +195,18 @@ int RepeatedLen(lua_State* L) {
   PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
   luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_len, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_len field not exist");
-  lua_pushinteger(L, rf->message->GetReflection()->FieldSize(*rf->message, rf->field));
+  lua_pushinteger(L, rf->reflection->FieldSize(*rf->message, rf->field));
   return 1;
 }
 
 int RepeatedGet(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
   luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_get, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_get field not exist");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
-  const gp::Reflection* r = message->GetReflection();
+  const gp::Reflection* r = rf->reflection;
   const int64_t i = CheckIndex(L, 2);
   luaL_argcheck(L, i >= 1, 2, "pb_repeated_get index expected >= 1");
   switch (field->type()) {
@@ -252,7 +252,7 @@ int RepeatedGet(lua_State* L) {
       break;
     }
     default:
-      PushView(L, *owner, r->MutableRepeatedMessage(message, field, index));
+      PushView(L, -1, *owner, r->MutableRepeatedMessage(message, field, index));
       break;
   }
   return 1;
@@ -265,7 +265,7 @@ int RepeatedSet(lua_State* L) {
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_set field not exist");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
-  const gp::Reflection* r = message->GetReflection();
+  const gp::Reflection* r = rf->reflection;
   const int64_t i = CheckIndex(L, 2);
   luaL_argcheck(L, i >= 1, 2, "pb_repeated_set index expected >= 1");
   switch (field->type()) {
@@ -315,12 +315,12 @@ int RepeatedSet(lua_State* L) {
 
 int RepeatedAdd(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
+  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
   luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_add, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_add, field is null");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
-  const gp::Reflection* r = message->GetReflection();
+  const gp::Reflection* r = rf->reflection;
   switch (field->type()) {
     case FD::TYPE_DOUBLE:
       r->AddDouble(message, field, luaL_checknumber(L, 2));
@@ -355,7 +355,7 @@ int RepeatedAdd(lua_State* L) {
       break;
     }
     case FD::TYPE_MESSAGE:
-      PushView(L, *owner, r->AddMessage(message, field));
+      PushView(L, -1, *owner, r->AddMessage(message, field));
       return 1;
     default:
       return luaL_argerror(L, 2, "pb_repeated_add field name type for add  is not support!!");
@@ -401,7 +401,7 @@ int ParseFromString(lua_State* L) {
   const char* data = lua_tolstring(L, 2, &size);
   luaL_argcheck(L, size <= static_cast<size_t>(INT_MAX), 2, "pb_parse_from_string, data too large");
   // The parse clears the message first: views into its old sub-messages must not be used again.
-  handle->tree->ContentsReplaced(message);
+  handle->Tree()->ContentsReplaced(message);
   // Missing required fields keep protobuf's own log line and the message; bytes that do not
   // parse leave it empty (never half filled) and are an argument error like the others.
   if (!message->ParseFromArray(data, static_cast<int>(size)) &&
@@ -474,16 +474,22 @@ extern "C" int luaopen_pb(lua_State* L) {
       {nullptr, nullptr},
   };
 
-  // Every function gets both metatables as upvalues (see PbHandles.h).
+  // Every function gets the three metatables as upvalues (see PbHandles.h).
   luaL_newmetatable(L, kPbRepeatedMeta);
   const int repeatedMeta = lua_gettop(L);
   luaL_newmetatable(L, kPbMessageMeta);
   const int messageMeta = lua_gettop(L);
+  luaL_newmetatable(L, kPbViewMeta);
+  const int viewMeta = lua_gettop(L);
+  auto pushFunction = [&](lua_CFunction f) {
+    lua_pushvalue(L, messageMeta);
+    lua_pushvalue(L, repeatedMeta);
+    lua_pushvalue(L, viewMeta);
+    lua_pushcclosure(L, f, 3);
+  };
   auto setFunctions = [&](int table, const luaL_Reg* functions) {
     for (const luaL_Reg* f = functions; f->name != nullptr; ++f) {
-      lua_pushvalue(L, messageMeta);
-      lua_pushvalue(L, repeatedMeta);
-      lua_pushcclosure(L, f->func, 2);
+      pushFunction(f->func);
       lua_setfield(L, table, f->name);
     }
   };
@@ -495,18 +501,26 @@ extern "C" int luaopen_pb(lua_State* L) {
   lua_setfield(L, repeatedMeta, "__newindex");
 
   setFunctions(messageMeta, messageMethods);
+  // Views: the same access without a finalizer (they own nothing); scripts see "pb_meta".
+  lua_getfield(L, messageMeta, "__index");
+  lua_setfield(L, viewMeta, "__index");
+  lua_getfield(L, messageMeta, "__newindex");
+  lua_setfield(L, viewMeta, "__newindex");
+  lua_pushvalue(L, messageMeta);
+  lua_setfield(L, viewMeta, "__metatable");
   lua_settop(L, repeatedMeta - 1);
 
   luaL_register(L, "pb", library);  // makes the table (global and loaded) with the plain entries
   const int lib = lua_gettop(L);
-  luaL_getmetatable(L, kPbMessageMeta);
-  const int mm = lua_gettop(L);
-  luaL_getmetatable(L, kPbRepeatedMeta);
-  const int rm = lua_gettop(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kPbRepeatedMeta);
+  lua_getfield(L, LUA_REGISTRYINDEX, kPbMessageMeta);
+  lua_getfield(L, LUA_REGISTRYINDEX, kPbViewMeta);
+  const int vm = lua_gettop(L), mm = vm - 1, rm = vm - 2;
   for (const luaL_Reg* f = library; f->name != nullptr; ++f) {
     lua_pushvalue(L, mm);
     lua_pushvalue(L, rm);
-    lua_pushcclosure(L, f->func, 2);
+    lua_pushvalue(L, vm);
+    lua_pushcclosure(L, f->func, 3);
     lua_setfield(L, lib, f->name);
   }
   lua_settop(L, lib);

@@ -66,11 +66,16 @@ void LuaUpdateHandler::Start() {
   Table();
   FrameFunction = FindFunction(kLuaUpdate);
   SecondFunction = FindFunction(kLuaLateUpdate);
+  // Looked up once: a function missing now stays missing, so the frames need not call in.
+  uint8_t unused = 0;
+  if (!FrameFunction.IsAlive()) unused |= kUpdateMessage;
+  if (!SecondFunction.IsAlive()) unused |= kLateUpdateMessage;
+  if (unused) SkipFrameMessages(unused);
 }
 
 void LuaUpdateHandler::CallWithTable(const luakit::ScriptFunctionRef& f) {
-  if (!f.IsAlive()) return;
-  // A table released with its component would reach the function as a nil self.
+  // A table released with its component would reach the function as a nil self. A function
+  // that is not alive is not called (CallInto checks).
   if (keptTable().IsAlive()) f.CallInto(keptTable(), {}, {});  // every frame: no copies, no vectors
 }
 

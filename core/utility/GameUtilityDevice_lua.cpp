@@ -54,7 +54,10 @@ void RegisterGameUtilityDevice(lua_State* L) {
       .Function("CollectGarbage", &GameUtility::CollectGarbage)
       .Function("CleanupMemory", &GameUtility::CleanupMemory)
       .Function("ShowLoading", &GameUtility::ShowLoading)
-      .Function("SetLoadingState", &GameUtility::SetLoadingState)
+      .Function("SetLoadingState",
+                [](bool active, const std::optional<std::string>& trigger) {  // nil: no trigger
+                  GameUtility::SetLoadingState(active, trigger.value_or(""));
+                })
       .Function("HttpGetText",
                 [](const std::optional<std::string>& url, GameUtility::TextCallback callback) {
                   if (url) GameUtility::HttpGetText(*url, std::move(callback));

@@ -79,6 +79,13 @@ void AudioMixer::MixFrame(int64_t ns) {
 }
 
 void AudioMixer::MixChunk(size_t frames) {
+  if (sources_.empty()) {
+    // Nothing plays: the chunk is silence, written without mixing or converting it.
+    if (closed_) return;
+    samples_.assign(frames * 2, 0);
+    output_->Write(samples_);
+    return;
+  }
   mix_.assign(frames * 2, 0.0f);
   const Vector3 listener = ListenerPosition();
   // A source may stop or be destroyed by nothing here, but keep each alive for its call.

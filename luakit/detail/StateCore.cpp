@@ -89,14 +89,12 @@ void StateCore::CloseNow() {
   classStore.clear();
 }
 
-CallGuard::~CallGuard() {
-  if (--c_->callDepth == 0) {
-    if (c_->disposePending) {
-      c_->disposePending = false;
-      c_->CloseNow();
-    }
-    if (c_->keepAlive) auto last = std::move(c_->keepAlive);  // may free the core: last use
+void CallGuard::Finish() {
+  if (c_->disposePending) {
+    c_->disposePending = false;
+    c_->CloseNow();
   }
+  if (c_->keepAlive) auto last = std::move(c_->keepAlive);  // may free the core: last use
 }
 
 // ---- boxes ----

@@ -158,11 +158,14 @@ class CallGuard {
   // No shared count per call (two atomic operations on every call): a state destroyed while
   // calls run parks its core in keepAlive, released when the outermost call returns.
   explicit CallGuard(StateCore& c) : c_(&c) { ++c_->callDepth; }
-  ~CallGuard();
+  ~CallGuard() {
+    if (--c_->callDepth == 0 && (c_->disposePending || c_->keepAlive)) Finish();
+  }
   CallGuard(const CallGuard&) = delete;
   CallGuard& operator=(const CallGuard&) = delete;
 
  private:
+  void Finish();  // the outermost call returned: a pending dispose, then the parked core
   StateCore* c_;
 };
 

@@ -182,6 +182,21 @@ TEST(LuaUpdateHandler, ATableWithNeitherFunctionCallsNothing) {
   EXPECT_TRUE(f.capture.log->Exceptions().empty());
 }
 
+TEST(LuaUpdateHandler, AHandlerWithoutOneFunctionLeavesTheOtherHandlersCallsAlone) {
+  LuaHostFixture f(kHandlers);
+  f.host->RunChunk(R"lua(
+    local LateOnly = class("LateOnly")
+    function LateOnly:LateUpdate() note("late only") end
+  )lua");
+  Bound<core::LuaUpdateHandler>("Late", "LateOnly");
+  Bound<core::LuaUpdateHandler>("Quiet", "Empty");
+  Bound<core::LuaUpdateHandler>("Ticker", "All");
+  f.player->Step();
+  f.player->Step();
+  EXPECT_EQ(f.Calls(), "Update,late only,LateUpdate,Update,late only,LateUpdate");
+  EXPECT_TRUE(f.capture.log->Exceptions().empty());
+}
+
 TEST(BackKeyHandler, EscapeAndMenuReleasedInOneFrameCallBothBackFirst) {
   LuaHostFixture f(kHandlers);
   Bound<core::BackKeyHandler>("Screen", "All");

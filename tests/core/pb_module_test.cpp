@@ -463,6 +463,38 @@ TEST_F(PbLuaTest, ExplicitFinaliserCallsAreHarmless) {
               "false");
 }
 
+TEST_F(PbLuaTest, AViewOfARootFinalisedByHandReadsAsNullAndViewsShowThemselvesAsPbMeta) {
+    EXPECT_EQ(Eval(R"(
+        local m = pb.new("test.AllTypes") local v = m.f_message local deep = v.child
+        assert(getmetatable(v) == getmetatable(m) and getmetatable(m) == debug.getregistry().pb_meta)
+        v.x = 3
+        getmetatable(m).__gc(m)
+        local okView = pcall(function() return v.x end)
+        local okDeep = pcall(function() deep.label = "gone" end)
+        local okSerialize = pcall(pb.serializeToString, v)
+        m = nil collectgarbage() collectgarbage()
+        return tostring(okView) .. tostring(okDeep) .. tostring(okSerialize))"),
+              "falsefalsefalse");
+}
+
+TEST_F(PbLuaTest, ManyViewsDeepAndWideStayValidAcrossCollections) {
+    // Paths longer than a few levels and hundreds of views that own nothing of their own.
+    EXPECT_EQ(Eval(R"(
+        local root = pb.new("test.AllTypes")
+        local node = root.f_message
+        local views = { node }
+        for depth = 2, 12 do node = node.child views[#views + 1] = node end
+        node.x = 12
+        local list = root.r_message
+        for i = 1, 300 do list:add().x = i end
+        collectgarbage() collectgarbage()
+        local sum = 0
+        for i = 1, list:len() do sum = sum + list:get(i).x end
+        root = nil list = nil collectgarbage() collectgarbage()
+        return views[12].x .. ":" .. sum .. ":" .. #pb.serializeToString(views[1]))"),
+              "12:45150:" + std::to_string(11 * 2 + 2));
+}
+
 TEST_F(PbLuaTest, OutOfRangeNumbersConvertWithoutUndefinedBehaviour) {
     EXPECT_EQ(Eval(R"(
         local m = pb.new("test.AllTypes")
