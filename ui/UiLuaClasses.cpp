@@ -10,6 +10,8 @@ void RegisterUiClasses(lua_State* L) {
   RegisterLocalizedContentBinder(L);
   RegisterSortingOrderSetter(L);
   RegisterSpineAnimationPlayer(L);
+  RegisterCameraSnapshot(L);
+  RegisterScreenshotSaver(L);
   RegisterGrayToggle(L);
 }
 

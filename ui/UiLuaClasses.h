@@ -13,6 +13,8 @@ void RegisterLoadingPanel(lua_State* L);
 void RegisterLocalizedContentBinder(lua_State* L);
 void RegisterSortingOrderSetter(lua_State* L);
 void RegisterSpineAnimationPlayer(lua_State* L);
+void RegisterCameraSnapshot(lua_State* L);
+void RegisterScreenshotSaver(lua_State* L);
 void RegisterGrayToggle(lua_State* L);
 
 }  // namespace ui

@@ -61,6 +61,19 @@ inline constexpr std::string_view kAnimatorBridgeEnterLog = "AnimatorLuaBridge: 
 inline constexpr std::string_view kAnimatorBridgeExitLog = "AnimatorLuaBridge: state left on ";
 inline constexpr std::string_view kTweenEffectSequenceDone = "TweenEffect: the sequence is complete";
 
+// Snapshots and screenshots: the cut-out's aspect ratio unless a UI scaler gives one, the JPEG
+// quality (the engine's default), the screenshot's file under the data root and its log line,
+// and the error texts of a snapshot that cannot be taken.
+inline constexpr float kSnapshotReferenceWidth = 1280;
+inline constexpr float kSnapshotReferenceHeight = 720;
+inline constexpr int kSnapshotJpegQuality = 75;
+inline constexpr std::string_view kScreenshotFileName = "screenshot.png";
+inline constexpr std::string_view kScreenshotSavedLine = "ScreenshotSaver: saved the screen to ";
+inline constexpr std::string_view kNoSnapshotCamera = "CameraSnapshot: there is no camera on the object";
+inline constexpr std::string_view kBadReferenceSize = "CameraSnapshot: the reference size must be positive, not ";
+inline constexpr std::string_view kEmptyCutOut = "CameraSnapshot: the cut-out is empty for the reference size ";
+inline constexpr std::string_view kCaptureFailed = "CameraSnapshot: the capture failed: ";
+
 }  // namespace ui::settings
 
 namespace ui::settings {

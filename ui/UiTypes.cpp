@@ -5,11 +5,13 @@
 #include "engine/anim/StateMachineBehaviour.h"
 #include "ui/AnimatorFloatSetter.h"
 #include "ui/AnimatorLuaBridge.h"
+#include "ui/CameraSnapshot.h"
 #include "ui/GameAudio.h"
 #include "ui/GradientEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
 #include "ui/MeshCombiner.h"
+#include "ui/ScreenshotSaver.h"
 #include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
 #include "ui/SpineAnimationPlayer.h"
@@ -24,6 +26,8 @@ void RegisterUiComponentTypes() {
   registry.Register<StartupScreen>("StartupScreen");
   registry.Register<GameAudio>(std::string(GameAudio::kTypeName));
   registry.Register<SoundTrigger>(std::string(SoundTrigger::kTypeName));
+  registry.Register<CameraSnapshot>(std::string(CameraSnapshot::kTypeName));
+  registry.Register<ScreenshotSaver>(std::string(ScreenshotSaver::kTypeName));
   const std::string trigger(SoundTrigger::kTypeName);
   registry.AddField(trigger, engine::MakeField("SoundName", &SoundTrigger::SoundName));
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));

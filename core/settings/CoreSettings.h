@@ -196,3 +196,13 @@ inline constexpr std::string_view kEchoTextLengthLabel = " length ";
 inline constexpr std::string_view kNoContentLoader = ": there is no content loader";
 
 }  // namespace core::settings
+
+namespace core::settings {
+
+// Files written under the data root from names scripts give (snapshots, screenshots): the error
+// for a name that leads out of it, and for a file that cannot be written.
+inline constexpr std::string_view kOutsideDataRoot = " is outside the data root ";
+inline constexpr std::string_view kOutsideDataRootHint = "; give a name under GameUtility.DataRoot (no '..' that climbs out of it)";
+inline constexpr std::string_view kCannotWriteFile = "cannot write the file ";
+
+}  // namespace core::settings

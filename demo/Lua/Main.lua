@@ -82,6 +82,9 @@ function Main()
     if frames == 1 and TextLocalizer.Instance then
       Step("text", TextLocalizer.Instance:GetText("welcome") .. " (" .. TextLocalizer.Instance.Language .. ")")
     end
+    if frames == 29 then  -- the screen as it drew, saved at the end of this frame
+      GameObject.New("Screenshot"):AddComponent("ScreenshotSaver"):Capture()
+    end
     if frames == 30 then
       Step("frames", frames .. " frames at " .. Application.targetFrameRate .. " fps; quitting")
       PlayerPrefs.SetInt("demoFrames", frames)

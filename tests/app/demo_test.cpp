@@ -57,6 +57,7 @@ TEST(Demo, RunsOnTheDevicePathFromItsInstalledPackage) {
     return prefs.GetInt("demoFrames");
   };
   EXPECT_EQ(run(), 30);
+  EXPECT_TRUE(fs::exists(root / "cache/screenshot.png")) << "the demo saved its screenshot under the data root";
   fs::path content = root / "cache/Update/Content";
   EXPECT_TRUE(fs::exists(content / "lua/lua.bundle"));
   EXPECT_TRUE(fs::exists(root / "cache/Update/version.json"));
