@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -26,6 +27,7 @@ const char* UsageText() {
          "  --seconds S             stop after S seconds of game time\n"
          "  --fast                  manual clock: frames as fast as they compute\n"
          "  --audio-out FILE        write the run's sound to FILE (16-bit stereo WAV, 44100 Hz)\n"
+         "  --screen WxH            the screen's size in pixels before the first frame (default 1334x750)\n"
          "  --version               the host's version and the versions of the libraries it runs on\n"
          "  --help                  this text\n"
          "\n"
@@ -52,6 +54,17 @@ const std::map<std::string, RuntimePlatform, std::less<>>& Platforms() {
       {"iphone", RuntimePlatform::IPhonePlayer},  {"android", RuntimePlatform::Android},
       {"linux", RuntimePlatform::LinuxPlayer}};
   return m;
+}
+
+// One side of WIDTHxHEIGHT: decimal digits only, 1 to kMaxScreenSide.
+bool ParseScreenSide(std::string_view text, int& out) {
+  if (text.empty() || text.size() > 5) return false;
+  int n = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text[0] == '+' || n < 1 || n > kMaxScreenSide)
+    return false;
+  out = n;
+  return true;
 }
 }  // namespace
 
@@ -85,7 +98,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--resources-mode") {
       o.resourcesMode = true;
     } else if (a == "--data-path" || a == "--streaming-path" || a == "--cache-path" || a == "--persistent-path" ||
-               a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds" || a == "--audio-out") {
+               a == "--settings" || a == "--platform" || a == "--frames" || a == "--seconds" || a == "--audio-out" ||
+               a == "--screen") {
       if (std::string error = value(v); !error.empty()) return {std::nullopt, error};
       if (a == "--data-path") {
         o.dataPath = v;
@@ -100,6 +114,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         o.settingsGiven = true;
       } else if (a == "--audio-out") {
         o.audioOut = v;
+      } else if (a == "--screen") {
+        const size_t x = v.find('x');
+        if (x == std::string::npos || !ParseScreenSide(std::string_view(v).substr(0, x), o.screenWidth) ||
+            !ParseScreenSide(std::string_view(v).substr(x + 1), o.screenHeight))
+          return {std::nullopt, "reelhost: --screen needs WIDTHxHEIGHT in pixels, each 1 to " +
+                                    std::to_string(kMaxScreenSide) + ", not '" + v + "'"};
       } else if (a == "--platform") {
         auto it = Platforms().find(v);
         if (it == Platforms().end()) return {std::nullopt, "reelhost: unknown platform '" + v + "'"};

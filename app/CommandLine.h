@@ -22,6 +22,8 @@ struct HostOptions {
   double seconds = -1;
   bool fast = false;
   std::string audioOut;  // the run's sound as a WAV file; empty: the null audio device
+  int screenWidth = 0;   // --screen WIDTHxHEIGHT; 0: the engine's default screen
+  int screenHeight = 0;
   bool help = false;
   bool version = false;
 };
@@ -31,6 +33,9 @@ struct ParseResult {
   std::optional<HostOptions> options;
   std::string error;
 };
+
+// The largest width or height --screen takes, in pixels.
+inline constexpr int kMaxScreenSide = 16384;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 // Checks the folders the options name and fills in the defaults; returns an error line or "".

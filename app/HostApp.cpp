@@ -23,6 +23,7 @@
 #include "engine/audio/WavFileOutput.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/Screen.h"
 #include "net/ConnectionHub.h"
 #include "net/NetLuaClasses.h"
 #include "platform/IosDeviceServices.h"
@@ -113,6 +114,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     engine::Player player(config);
     SchemaFolderScope schemas(options.resourcesMode);  // pb.load names relative to the game's schema folder
     player.audio().SetOutput(std::move(audioOut));
+    if (options.screenWidth > 0) engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
     RegisterScenes(player.scenes());
     platform::AttachPhoneRunLoop(player);
     engine::SceneManager::LoadScene(kBootScene);

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include "engine/Debug.h"
 #include "engine/Player.h"
 
 namespace engine {
@@ -23,6 +24,10 @@ NetworkReachability Application::internetReachability() { return App().reachabil
 void Application::SetInternetReachability(NetworkReachability r) { App().reachability = r; }
 int Application::targetFrameRate() { return App().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { App().targetFrameRate = fps; }
+void Application::OpenURL(const std::string& url) {
+  App().openedUrls.push_back(url);
+  Debug::Log("Application.OpenURL: " + url);
+}
 void Application::Quit() { Player::Instance().RequestQuit(); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // rate, quit), as a static facade over the current player's ApplicationState, the engine's API
 // shape. Time and Screen are facades of the same kind in files of their own.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -34,6 +35,7 @@ struct ApplicationState {
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   int targetFrameRate = -1;
   int vibrations = 0;  // Handheld.Vibrate calls
+  std::vector<std::string> openedUrls;  // Application.OpenURL calls, in order
 };
 
 class Application {
@@ -50,6 +52,9 @@ class Application {
   static void SetInternetReachability(NetworkReachability r);
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
+  // Headless, nothing opens: the address is logged ("Application.OpenURL: <url>") and kept in
+  // openedUrls for tests.
+  static void OpenURL(const std::string& url);
   // Ends the run after the current frame.
   static void Quit();
 };

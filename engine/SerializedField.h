@@ -1,10 +1,10 @@
 #pragma once
 // Serialisable fields from data members, for TypeRegistry::AddField:
 //   registry.AddField("Image", engine::MakeField("sprite", &Image::sprite));
-// bool is a flag, other arithmetic types numbers, std::string a text, Ref<T> (T a game object
-// or a component) a reference within the object's tree, std::shared_ptr<T> an asset by path (a
-// texture given for a sprite becomes a sprite of the whole picture, a sprite given for a texture
-// gives its texture).
+// bool is a flag, other arithmetic types and enums numbers (an enum takes the number as given),
+// std::string a text, Ref<T> (T a game object or a component) a reference within the object's
+// tree, std::shared_ptr<T> an asset by path (a texture given for a sprite becomes a sprite of the
+// whole picture, a sprite given for a texture gives its texture).
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -68,6 +68,16 @@ ComponentField MakeField(std::string name, M C::*member) {
     };
     f.set = [=](Component& c, const FieldValue& v) {
       if (auto* p = self(c); p && std::holds_alternative<double>(v)) p->*member = field_detail::ToNumber<M>(std::get<double>(v));
+    };
+  } else if constexpr (std::is_enum_v<M>) {
+    using U = std::underlying_type_t<M>;
+    f.kind = FieldKind::Number;
+    f.get = [=](const Component& c) -> FieldValue {
+      return cself(c) ? FieldValue(static_cast<double>(static_cast<U>(cself(c)->*member))) : FieldValue{};
+    };
+    f.set = [=](Component& c, const FieldValue& v) {
+      if (auto* p = self(c); p && std::holds_alternative<double>(v))
+        p->*member = static_cast<M>(field_detail::ToNumber<U>(std::get<double>(v)));
     };
   } else if constexpr (std::is_same_v<M, std::string>) {
     f.kind = FieldKind::Text;

@@ -15,6 +15,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayoutTypes.h"
 #include "engine/ui/SelectableTypes.h"
 #include "engine/SerializedField.h"
 
@@ -55,6 +56,7 @@ TypeRegistry::TypeRegistry() {
   AddField("Text", MakeField("fontSize", &Text::fontSize));
   AddField("Text", MakeField("lineSpacing", &Text::lineSpacing));
   AddField("Camera", MakeField("depth", &Camera::depth));
+  RegisterUiLayoutTypes(*this);
   RegisterSelectableTypes(*this);
   Register<TrailRenderer>("TrailRenderer", "Behaviour");
   for (const auto& [name, type] : types_) engineTypes_.insert(name);

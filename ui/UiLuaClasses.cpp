@@ -6,6 +6,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterArabicTextShaper(L);
   RegisterGameAudio(L);
   RegisterSoundTrigger(L);
+  RegisterPlatformFacade(L);
   RegisterLoadingPanel(L);
   RegisterLocalizedContentBinder(L);
   RegisterSortingOrderSetter(L);

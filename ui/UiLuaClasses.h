@@ -9,6 +9,7 @@ void RegisterUiClasses(lua_State* L);
 void RegisterArabicTextShaper(lua_State* L);
 void RegisterGameAudio(lua_State* L);
 void RegisterSoundTrigger(lua_State* L);
+void RegisterPlatformFacade(lua_State* L);
 void RegisterLoadingPanel(lua_State* L);
 void RegisterLocalizedContentBinder(lua_State* L);
 void RegisterSortingOrderSetter(lua_State* L);

@@ -78,6 +78,24 @@ inline constexpr std::string_view kCaptureFailed = "CameraSnapshot: the capture 
 
 namespace ui::settings {
 
+// TransformHelper: the error lines of the rect-transform check and of the three re-parenting
+// cases, and the failure text of an operation given no object at all.
+inline constexpr std::string_view kHelperNotRectTransform = "TransformHelper: the transform is not a RectTransform";
+inline constexpr std::string_view kHelperMissingChildObject = "TransformHelper.SetParent: the child game object is missing";
+inline constexpr std::string_view kHelperMissingChildTransform = "TransformHelper.SetParent: the child transform is missing";
+inline constexpr std::string_view kHelperMissingParentObject = "TransformHelper.SetParent: the parent game object is missing";
+inline constexpr std::string_view kHelperNoObject = "TransformHelper: no object given";
+
+// PlatformFacade: the prefix OpenUrl puts before the text, the info line of LogOnly and the text
+// FixedText answers.
+inline constexpr std::string_view kFacadeUrlPrefix = "https://";
+inline constexpr std::string_view kFacadeLogOnlyLine = "PlatformFacade: not available on this platform";
+inline constexpr std::string_view kFacadeFixedText = "reelhost";
+
+}  // namespace ui::settings
+
+namespace ui::settings {
+
 // Paged scrolling: DragAxisController's two input axes (A, whose dominance enables the inner
 // lists; B, the horizontal page scroll's), PageSnapScroller's line for every step, and the
 // text before ScrollbarPageSnapper's snap target in its debug line.

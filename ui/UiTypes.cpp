@@ -6,20 +6,39 @@
 #include "ui/AnimatorFloatSetter.h"
 #include "ui/AnimatorLuaBridge.h"
 #include "ui/CameraSnapshot.h"
+#include "ui/CanvasMatchChooser.h"
+#include "ui/CoverFitter.h"
+#include "ui/FitToWidthScaler.h"
 #include "ui/GameAudio.h"
 #include "ui/GradientEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
 #include "ui/MeshCombiner.h"
+#include "ui/ScaleReference.h"
 #include "ui/ScreenshotSaver.h"
 #include "ui/SortingOrderSetter.h"
 #include "ui/SoundTrigger.h"
 #include "ui/SpineAnimationPlayer.h"
 #include "ui/StartupScreen.h"
-#include "ui/VerticalGradientEffect.h"
 #include "ui/TweenEffect.h"
+#include "ui/VerticalGradientEffect.h"
 
 namespace ui {
+
+namespace {
+// The screen-fitting components, with the references and numbers prefabs set.
+void RegisterScreenFittingTypes(engine::TypeRegistry& registry) {
+  const std::string cover(CoverFitter::kTypeName), fit(FitToWidthScaler::kTypeName);
+  registry.Register<CoverFitter>(cover);
+  registry.Register<ScaleReference>(std::string(ScaleReference::kTypeName));
+  registry.Register<CanvasMatchChooser>(std::string(CanvasMatchChooser::kTypeName));
+  registry.Register<FitToWidthScaler>(fit);
+  registry.AddField(cover, engine::MakeField("Bounds", &CoverFitter::Bounds));
+  registry.AddField(cover, engine::MakeField("ScaledTarget", &CoverFitter::ScaledTarget));
+  registry.AddField(fit, engine::MakeField("Target", &FitToWidthScaler::Target));
+  registry.AddField(fit, engine::MakeField("WidthFactor", &FitToWidthScaler::WidthFactor));
+}
+}  // namespace
 
 void RegisterUiComponentTypes() {
   auto& registry = engine::TypeRegistry::Instance();
@@ -33,6 +52,7 @@ void RegisterUiComponentTypes() {
   registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
   registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
   registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  RegisterScreenFittingTypes(registry);
   const std::string panel(LoadingPanel::kTypeName);
   registry.Register<LoadingPanel>(panel);
   registry.AddField(panel, engine::MakeField("Root", &LoadingPanel::Root));

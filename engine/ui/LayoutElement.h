@@ -2,10 +2,11 @@
 // What a layout group may know of one child beyond its rect: minimum, preferred and flexible
 // sizes (a negative value is unset), or that it takes no part in layout at all.
 #include "engine/Behaviour.h"
+#include "engine/ui/ILayoutElement.h"
 
 namespace engine {
 
-class LayoutElement : public Behaviour {
+class LayoutElement : public Behaviour, public ILayoutElement {
  public:
   static constexpr std::string_view kTypeName = "LayoutElement";
   std::string_view TypeName() const override { return kTypeName; }
@@ -15,6 +16,11 @@ class LayoutElement : public Behaviour {
   float preferredWidth = -1, preferredHeight = -1;
   float flexibleWidth = -1, flexibleHeight = -1;
   int layoutPriority = 1;
+
+  float minSize(int axis) const override { return axis == 0 ? minWidth : minHeight; }
+  float preferredSize(int axis) const override { return axis == 0 ? preferredWidth : preferredHeight; }
+  float flexibleSize(int axis) const override { return axis == 0 ? flexibleWidth : flexibleHeight; }
+  int elementPriority() const override { return layoutPriority; }
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterSceneManager(state);
   RegisterEventSystem(state);
   RegisterUi(state);
+  RegisterUiLayout(state);
   RegisterSelectables(state);
   RegisterAssets(state);
   RegisterUiGraphics(state);

@@ -24,6 +24,7 @@ void RegisterInput(ScriptState& state);
 void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
+void RegisterUiLayout(ScriptState& state);
 void RegisterSelectables(ScriptState& state);
 void RegisterAssets(ScriptState& state);
 void RegisterUiGraphics(ScriptState& state);

@@ -17,7 +17,8 @@ void RegisterUi(ScriptState& state) {
   Class<Canvas>(state, "Canvas")
       .Base<Behaviour>()
       .Variable("overrideSorting", &Canvas::overrideSorting)
-      .Variable("sortingOrder", &Canvas::sortingOrder);
+      .Variable("sortingOrder", &Canvas::sortingOrder)
+      .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::SetScaleFactor);
   Class<RectTransform>(state, "RectTransform")
       .Base<Transform>()
       .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
