@@ -22,6 +22,7 @@ class Event {
     auto copy = handlers_;
     for (auto& [token, h] : copy) h(args...);
   }
+  void Clear() { handlers_.clear(); }
   size_t size() const { return handlers_.size(); }
 
  private:

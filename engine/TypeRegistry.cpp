@@ -6,6 +6,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/render/MeshTypes.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/render/Camera.h"
@@ -46,6 +47,7 @@ TypeRegistry::TypeRegistry() {
   Register<Dropdown>("Dropdown", "Behaviour");
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
+  RegisterScrollRectType(*this);
   AddField("Image", MakeField("sprite", &Image::sprite));
   AddField("Graphic", MakeField("raycastTarget", &Graphic::raycastTarget));
   AddField("Image", MakeField("fillOrigin", &Image::fillOrigin));

@@ -13,6 +13,8 @@ void RegisterUiClasses(lua_State* L) {
   RegisterSpineAnimationPlayer(L);
   RegisterCameraSnapshot(L);
   RegisterScreenshotSaver(L);
+  RegisterTableView(L);
+  RegisterLuaTableViewSource(L);
   RegisterGrayToggle(L);
 }
 

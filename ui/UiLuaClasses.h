@@ -16,6 +16,8 @@ void RegisterSortingOrderSetter(lua_State* L);
 void RegisterSpineAnimationPlayer(lua_State* L);
 void RegisterCameraSnapshot(lua_State* L);
 void RegisterScreenshotSaver(lua_State* L);
+void RegisterTableView(lua_State* L);
+void RegisterLuaTableViewSource(lua_State* L);
 void RegisterGrayToggle(lua_State* L);
 
 }  // namespace ui

@@ -92,6 +92,17 @@ inline constexpr std::string_view kFacadeUrlPrefix = "https://";
 inline constexpr std::string_view kFacadeLogOnlyLine = "PlatformFacade: not available on this platform";
 inline constexpr std::string_view kFacadeFixedText = "reelhost";
 
+// Table view: the names of its two spacer objects and of the inactive pool root, the line a
+// reload without a layout group logs, and the message of RangeIntExtensions::Last on an empty
+// range. A cloned cell of LuaTableViewSource is named this prefix and its clone count.
+inline constexpr std::string_view kTopSpacerName = "TopSpacer";
+inline constexpr std::string_view kBottomSpacerName = "BottomSpacer";
+inline constexpr std::string_view kPoolRootName = "CellPool";
+inline constexpr std::string_view kTableViewNoLayoutGroup = "TableView: no VerticalLayoutGroup on the table or below it; nothing reloaded";
+inline constexpr std::string_view kEmptyRangeLast = "An empty range has no last index.";
+inline constexpr std::string_view kLuaCellNamePrefix = "Cell";
+inline constexpr std::string_view kLuaSourceConversionError = "LuaTableViewSource: ";
+
 }  // namespace ui::settings
 
 namespace ui::settings {

@@ -13,6 +13,7 @@
 #include "ui/GradientEffect.h"
 #include "ui/LoadingPanel.h"
 #include "ui/LocalizedContentBinder.h"
+#include "ui/LuaTableViewSource.h"
 #include "ui/MeshCombiner.h"
 #include "ui/ScaleReference.h"
 #include "ui/ScreenshotSaver.h"
@@ -20,6 +21,8 @@
 #include "ui/SoundTrigger.h"
 #include "ui/SpineAnimationPlayer.h"
 #include "ui/StartupScreen.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/TweenEffect.h"
 #include "ui/VerticalGradientEffect.h"
 
@@ -39,6 +42,21 @@ void RegisterScreenFittingTypes(engine::TypeRegistry& registry) {
   registry.AddField(fit, engine::MakeField("WidthFactor", &FitToWidthScaler::WidthFactor));
 }
 }  // namespace
+
+void RegisterTableViewTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  registry.Register<TableViewCell>(std::string(TableViewCell::kTypeName));
+  registry.Register<TableView>(std::string(TableView::kTypeName));
+  const std::string source(LuaTableViewSource::kTypeName);
+  registry.Register<LuaTableViewSource>(source);
+  registry.AddField(source, engine::MakeField("LuaScript", &LuaTableViewSource::LuaScript));
+  registry.AddField(source, engine::MakeField("Table", &LuaTableViewSource::Table));
+  registry.AddField(source, engine::MakeField("CellTemplate", &LuaTableViewSource::CellTemplate));
+  registry.AddField(source, engine::MakeField("RowCountFunction", &LuaTableViewSource::RowCountFunction));
+  registry.AddField(source, engine::MakeField("RowHeightFunction", &LuaTableViewSource::RowHeightFunction));
+  registry.AddField(source, engine::MakeField("CellFunction", &LuaTableViewSource::CellFunction));
+  registry.AddField(source, engine::MakeField("CreatedCells", &LuaTableViewSource::CreatedCells));
+}
 
 void RegisterUiComponentTypes() {
   auto& registry = engine::TypeRegistry::Instance();
@@ -73,7 +91,9 @@ void RegisterUiComponentTypes() {
   registry.AddField(gradient, engine::MakeField("Vertical", &GradientEffect::Vertical));
   registry.Register<VerticalGradientEffect>(std::string(VerticalGradientEffect::kTypeName), "BaseMeshEffect");
   RegisterAnimationComponentTypes();
+  RegisterTableViewTypes();
   RegisterSmallComponentTypes();
+  RegisterPagingTypes();
 }
 
 void RegisterAnimationComponentTypes() {

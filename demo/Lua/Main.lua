@@ -1,6 +1,7 @@
 -- The demo game's main script: shows the host at work, then quits after a second of frames.
 local cjson = require("cjson")
 local Paytable = require("Demo.Paytable")
+local Lobby = require("Demo.Lobby")
 
 -- The game's texts: key -> language code -> text. The localizer shapes the Arabic ones.
 LocalizedTexts = {
@@ -65,6 +66,18 @@ function Main()
     end)
   end)
 
+  -- The lobby list: a table view of the machines, filled from a Lua source; scrolled once.
+  local lobbyTable, lobbyFrame
+  Lobby.Show(function(tv)
+    if tv == nil or tv.IsEmpty then Step("lobby", "no rows shown") return end
+    local shown = tv.VisibleRange
+    Step("lobby", #Lobby.Machines .. " machines, rows " .. shown.start .. " to " .. shown:Last() .. " shown")
+    tv.ScrollPosition = tv:RowPosition(5, true)
+    lobbyFrame = Time.frameCount
+    lobbyTable = tv
+  end)
+  local lobbyReported = false
+
   -- Sound: the lobby music loops, a spin sound plays over it; `--audio-out FILE` writes them.
   local audio = GameAudio.Instance
   if audio then
@@ -81,6 +94,11 @@ function Main()
     end
     if frames == 1 and TextLocalizer.Instance then
       Step("text", TextLocalizer.Instance:GetText("welcome") .. " (" .. TextLocalizer.Instance.Language .. ")")
+    end
+    if lobbyTable and not lobbyReported and Time.frameCount > lobbyFrame then
+      lobbyReported = true
+      local shown = lobbyTable.VisibleRange
+      Step("lobby", "scrolled to row 5: rows " .. shown.start .. " to " .. shown:Last() .. " shown")
     end
     if frames == 29 then  -- the screen as it drew, saved at the end of this frame
       GameObject.New("Screenshot"):AddComponent("ScreenshotSaver"):Capture()

@@ -3,6 +3,10 @@
 // system, by inertia after a drag and by setting the normalized position (0..1 per axis; 0 is
 // left or bottom). Each change of the content's position raises onValueChanged with the
 // normalized position. Movement past the ends is elastic, clamped or unrestricted.
+// Positions are in the view's local space (the viewport, or the scroll rect's own rect); drag
+// positions are screen pixels, the world space of overlay canvases. The change event is raised
+// from LateUpdate (drags, inertia, elastic return, any other move of the content) and at once by
+// the normalized-position setters. Scrollbars are not driven yet: the fields only hold them.
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/EventSystem.h"
@@ -11,6 +15,11 @@
 namespace engine {
 
 class Scrollbar;
+class TypeRegistry;
+
+// Registers "ScrollRect" with its serialisable fields (content, viewport, the flags, the
+// movement type as a number, elasticity, inertia, decelerationRate, scrollSensitivity).
+void RegisterScrollRectType(TypeRegistry& registry);
 
 class ScrollRect : public Behaviour,
                    public IInitializePotentialDragHandler,
@@ -45,16 +54,35 @@ class ScrollRect : public Behaviour,
   void SetHorizontalNormalizedPosition(float v);
   void SetVerticalNormalizedPosition(float v);
   void StopMovement() { velocity_ = {}; }
+  // The rect the content scrolls in: the viewport, else the scroll rect's own.
+  Ref<RectTransform> viewRect() const;
+  bool dragging() const { return dragging_; }
 
   void OnInitializePotentialDrag(PointerEventData& e) override;
   void OnBeginDrag(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void OnEndDrag(PointerEventData& e) override;
   void LateUpdate() override;
+  void OnDisable() override;
 
  private:
+  struct Bounds {
+    Vector2 min, max;
+  };
+  Bounds ViewBounds() const;
+  // The content's corners in the view's space; at least the view's size on each axis.
+  Bounds ContentBounds() const;
+  // How far the content must move (after moving by delta) to sit inside the view.
+  Vector2 CalculateOffset(Vector2 delta) const;
+  float NormalizedPosition(int axis) const;
+  void SetNormalized(float value, int axis);
+  void SetContentAnchoredPosition(Vector2 position);
+  bool LocalCursor(const PointerEventData& e, Vector2& out) const;
+  // Raises onValueChanged when the content moved or its normalized position changed.
+  void ReportIfChanged();
+
   Vector2 velocity_;
-  Vector2 pointerStart_, contentStart_;
+  Vector2 pointerStart_, contentStart_, prevPosition_;
   bool dragging_ = false;
   Vector2 lastNormalized_{-1, -1};
 };

@@ -17,6 +17,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterEventSystem(state);
   RegisterUi(state);
   RegisterUiLayout(state);
+  RegisterScrollRect(state);
   RegisterSelectables(state);
   RegisterAssets(state);
   RegisterUiGraphics(state);

@@ -25,6 +25,7 @@ void RegisterSceneManager(ScriptState& state);
 void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterUiLayout(ScriptState& state);
+void RegisterScrollRect(ScriptState& state);
 void RegisterSelectables(ScriptState& state);
 void RegisterAssets(ScriptState& state);
 void RegisterUiGraphics(ScriptState& state);

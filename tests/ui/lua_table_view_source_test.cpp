@@ -1,0 +1,248 @@
+// LuaTableViewSource with a real script host: rows, heights and cell contents from a Lua
+// table, cells cloned from a template and reused, and the fallbacks of each function.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/CoreLuaClasses.h"
+#include "core/script/LuaComponent.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/Prefab.h"
+#include "tests/core/LuaHostFixture.h"
+#include "tests/ui/TableViewRig.h"
+#include "ui/LuaTableViewSource.h"
+#include "ui/UiLuaClasses.h"
+#include "ui/UiSettings.h"
+#include "ui/UiTypes.h"
+
+using namespace reelhost::test;
+
+namespace {
+
+constexpr const char* kLobbyScript = R"lua(
+local Lobby = class("Lobby")
+function Lobby:Count() note("count") return self.count or 30 end
+function Lobby:Height(row)
+  if self.height ~= nil then return self.height end
+  return row % 2 == 0 and 60 or 90
+end
+function Lobby:Fill(row, cell)
+  if type(cell) == "table" then
+    cell.row = row
+    cell.filled = (cell.filled or 0) + 1
+  else
+    filledPlain = (filledPlain or "") .. row .. ":" .. cell.ReuseIdentifier .. ";"
+  end
+end
+class("LobbyCell")
+)lua";
+
+struct UiClasses {
+  UiClasses() {
+    ui::RegisterUiComponentTypes();
+    core::SetSubsystemClassRegistration(ui::RegisterUiClasses);
+  }
+  ~UiClasses() { core::SetSubsystemClassRegistration(nullptr); }
+};
+
+struct LuaSourceTest : testing::Test {
+  UiClasses classes;
+  LuaHostFixture host{kLobbyScript};
+  TableRig rig;
+  engine::Ref<core::LuaComponent> lobby;
+  engine::Ref<ui::LuaTableViewSource> source;
+  engine::Ref<engine::GameObject> templ;
+
+  explicit LuaSourceTest(bool scriptedCells = true) {
+    templ = engine::GameObject::New("Template");
+    templ->AddComponent<engine::RectTransform>()->SetSizeDelta({300, 75});
+    templ->AddComponent<ui::TableViewCell>();
+    if (scriptedCells) templ->AddComponent<core::LuaComponent>("LobbyCell");
+    lobby = rig.tableObject->AddComponent<core::LuaComponent>("Lobby");
+    source = rig.tableObject->AddComponent<ui::LuaTableViewSource>();
+    source->LuaScript = lobby;
+    source->Table = rig.table;
+    source->CellTemplate = templ->GetComponent<ui::TableViewCell>();
+    source->RowCountFunction = "Count";
+    source->RowHeightFunction = "Height";
+    source->CellFunction = "Fill";
+    host.player->Step();  // Start: the source serves the table
+  }
+  void Lua(const std::string& chunk) { host.host->RunChunk(chunk); }
+  luakit::ScriptTableRef CellTable(int row) {
+    auto cell = rig.table->GetVisibleCell(row);
+    return cell ? cell->gameObject()->GetComponent<core::LuaComponent>()->Table : luakit::ScriptTableRef{};
+  }
+};
+
+TEST_F(LuaSourceTest, StartMakesTheSourceTheTablesDataSource) {
+  EXPECT_EQ(rig.table->DataSource().get(), static_cast<ui::TableViewDataSource*>(source.get()));
+}
+
+TEST_F(LuaSourceTest, RowsHeightsAndCellContentsComeFromTheScript) {
+  rig.table->ReloadData();
+  EXPECT_EQ(host.Calls(), "count");
+  EXPECT_EQ(rig.table->RowCount(), 30);
+  EXPECT_FLOAT_EQ(rig.table->RowHeights()[0], 60);
+  EXPECT_FLOAT_EQ(rig.table->RowHeights()[1], 90 + 4);
+  const auto range = rig.table->VisibleRange();
+  ASSERT_GE(range.length, 2);
+  for (int row = range.start; row < range.end(); ++row) {
+    auto t = CellTable(row);
+    ASSERT_TRUE(t.IsAlive()) << row;
+    EXPECT_EQ(t.Get("row").ToNumber(-1), row);
+  }
+  EXPECT_EQ(source->CreatedCells, range.length);
+  EXPECT_EQ(rig.table->GetVisibleCell(0)->gameObject()->name(), std::string(ui::settings::kLuaCellNamePrefix) + "1");
+  EXPECT_EQ(rig.table->GetVisibleCell(1)->gameObject()->name(), std::string(ui::settings::kLuaCellNamePrefix) + "2");
+}
+
+TEST_F(LuaSourceTest, ScrollingRefillsParkedCellsWhichKeepTheirNames) {
+  rig.table->ReloadData();
+  const int made = source->CreatedCells;
+  rig.table->SetScrollPosition(1200);
+  host.player->Step();
+  EXPECT_LE(source->CreatedCells, made + 1) << "the parked clones serve the new rows";
+  for (int row = rig.table->VisibleRange().start; row < rig.table->VisibleRange().end(); ++row) {
+    EXPECT_EQ(CellTable(row).Get("row").ToNumber(-1), row);
+    const std::string name = rig.table->GetVisibleCell(row)->gameObject()->name();
+    EXPECT_EQ(name.rfind(ui::settings::kLuaCellNamePrefix, 0), 0u) << name;
+  }
+}
+
+TEST_F(LuaSourceTest, ScriptsDriveTheTableThroughTheBinding) {
+  Lua(R"(
+    go = GameObject.Find("Table").gameObject  -- the object pushes as its Lua table
+    tv = go:GetComponent("TableView")
+    seen = {}
+    token = tv.RowVisibilityChanged:AddListener(function(row, visible) seen[#seen + 1] = row .. (visible and "+" or "-") end)
+    tv:ReloadData()
+    first = tv.VisibleRange
+    tv.ScrollPosition = 100000
+    clamped = tv.ScrollPosition
+    top = tv:RowPosition(29, true)
+  )");
+  EXPECT_EQ(host.Eval("tv.IsEmpty"), "false");
+  EXPECT_EQ(host.Eval("first.start"), "0");
+  EXPECT_EQ(host.Eval("first:Last() == first.start + first.length - 1"), "true");
+  EXPECT_EQ(host.Eval("seen[1]"), "0+");
+  EXPECT_EQ(host.Eval("math.abs(clamped - top) < 0.1"), "true");
+  EXPECT_EQ(host.Eval("tv.DataSource == go:GetComponent('LuaTableViewSource')"), "true");
+  host.player->Step();
+  EXPECT_EQ(host.Eval("tv.VisibleRange:Last()"), "29");
+}
+
+TEST_F(LuaSourceTest, AnEmptyRangeHasNoLastForScriptsEither) {
+  EXPECT_THROW(Lua("RangeInt.New(3, 0):Last()"), std::exception);
+}
+
+TEST_F(LuaSourceTest, AnEmptyCountNameOrADestroyedScriptGivesNoRowsWithoutCallingLua) {
+  source->RowCountFunction = "";
+  EXPECT_EQ(source->NumberOfRows(*rig.table), 0);
+  source->RowCountFunction = "Count";
+  engine::Object::DestroyImmediate(lobby.get());
+  EXPECT_EQ(source->NumberOfRows(*rig.table), 0);
+  EXPECT_EQ(host.Calls(), "");
+}
+
+struct ResultCase {
+  const char* lua;  // the value the function returns
+  int rows;
+  float height;     // 75: the template's
+  bool logged;
+};
+
+class ScriptResults : public LuaSourceTest, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ScriptResults, ConvertAsTheRuntimeDoesOrFallBack) {
+  const auto& c = GetParam();
+  Lua(std::string("local v = ") + c.lua + "\nfunction Classes.Lobby:Count() return v end\nfunction Classes.Lobby:Height() return v end");
+  EXPECT_EQ(source->NumberOfRows(*rig.table), c.rows);
+  EXPECT_FLOAT_EQ(source->HeightForRow(*rig.table, 0), c.height);
+  EXPECT_EQ(host.Errors(ui::settings::kLuaSourceConversionError), c.logged ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ScriptResults,
+                         testing::Values(ResultCase{"12", 12, 12, false}, ResultCase{"2.5", 2, 2.5f, false},
+                                         ResultCase{"3.5", 4, 3.5f, false}, ResultCase{"nil", 0, 75, false},
+                                         ResultCase{"0", 0, 75, false}, ResultCase{"-5", -5, 75, false},
+                                         ResultCase{"' 42 '", 42, 42, false}, ResultCase{"'abc'", 0, 75, true},
+                                         ResultCase{"{}", 0, 75, true}, ResultCase{"true", 1, 1, false}));
+
+TEST_F(LuaSourceTest, FunctionsThatReturnNothingGiveNoRowsAndTheTemplateHeight) {
+  Lua("function Classes.Lobby:Count() end\nfunction Classes.Lobby:Height() end");
+  EXPECT_EQ(source->NumberOfRows(*rig.table), 0);
+  EXPECT_FLOAT_EQ(source->HeightForRow(*rig.table, 3), 75);
+}
+
+TEST_F(LuaSourceTest, ALuaErrorEndsTheReload) {
+  Lua("function Classes.Lobby:Count() error('no rows today') end");
+  EXPECT_THROW(rig.table->ReloadData(), std::exception);
+  EXPECT_TRUE(rig.table->IsEmpty());
+}
+
+TEST_F(LuaSourceTest, WithoutATemplateThereIsNoCellAndNoFallbackHeight) {
+  source->CellTemplate = {};
+  EXPECT_FALSE(source->CellForRow(*rig.table, 0));
+  Lua("function Classes.Lobby:Height() return 0 end");
+  EXPECT_THROW(source->HeightForRow(*rig.table, 0), ui::CellTemplateError);
+  EXPECT_THROW(rig.table->ReloadData(), ui::CellTemplateError);
+}
+
+TEST_F(LuaSourceTest, AReusedCellComesBackWithItsAnimatorDisabled) {
+  templ->AddComponent<engine::Animator>();
+  rig.table->ReloadData();
+  std::vector<engine::Ref<ui::TableViewCell>> clones;
+  for (auto& [row, cell] : rig.table->VisibleCells()) {
+    EXPECT_TRUE(cell->gameObject()->GetComponent<engine::Animator>()->enabled()) << "a new clone keeps the template's state";
+    clones.push_back(cell);
+  }
+  rig.table->SetScrollPosition(3000);
+  host.player->Step();
+  int reused = 0;
+  for (auto& [row, cell] : rig.table->VisibleCells())
+    if (std::find(clones.begin(), clones.end(), cell) != clones.end()) {
+      ++reused;
+      EXPECT_FALSE(cell->gameObject()->GetComponent<engine::Animator>()->enabled()) << row;
+    }
+  EXPECT_GT(reused, 0) << "parked clones serve the later rows";
+}
+
+TEST_F(LuaSourceTest, ScriptsListenToTheScrollRectAndAddATableByName) {
+  Lua(R"(
+    go = GameObject.Find("Table").gameObject
+    sr = go:GetComponent("ScrollRect")
+    got = nil
+    token = sr.onValueChanged:AddListener(function(v) got = v.y end)
+    sr.content.sizeDelta = Vector2.New(0, 1500)
+    sr.verticalNormalizedPosition = 0.5
+    first = got
+    count = sr.onValueChanged.listenerCount
+    sr.onValueChanged:RemoveListener(token)
+    sr.verticalNormalizedPosition = 0.25
+    fresh = GameObject.New("Another")
+    fresh:AddComponent("RectTransform")
+    added = fresh:AddComponent("TableView")
+  )");
+  EXPECT_EQ(host.Eval("first"), "0.5");
+  EXPECT_EQ(host.Eval("got"), "0.5") << "no call after RemoveListener";
+  EXPECT_EQ(host.Eval("math.abs(sr.verticalNormalizedPosition - 0.25) < 1e-5"), "true");
+  EXPECT_EQ(host.Eval("sr.movementType == ScrollRectMovementType.Unrestricted"), "true");
+  EXPECT_EQ(host.Eval("sr.horizontal"), "false");
+  EXPECT_EQ(host.Eval("count"), "2") << "the table's own listener and the script's";
+  EXPECT_EQ(host.Eval("added.IsEmpty"), "true");
+  EXPECT_EQ(host.Eval("added.VisibleRange.length"), "0");
+}
+
+struct PlainCellTest : LuaSourceTest {
+  PlainCellTest() : LuaSourceTest(false) {}
+};
+
+TEST_F(PlainCellTest, ACellWithoutALuaTableIsHandedOverItself) {
+  rig.table->ReloadData();
+  EXPECT_EQ(host.Eval("filledPlain:sub(1, 16)"), "0:TableViewCell;");
+}
+
+}  // namespace
