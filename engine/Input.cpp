@@ -15,6 +15,19 @@ void InputState::BeginFrame() {
     }
   }
   queued_.clear();
+  // A touch starts where it lands: the frame a press begins has no movement.
+  const bool pressBegan = down_.count(KeyCode::Mouse0) != 0;
+  mouseDelta_ = {};
+  if (seenFrame_ && !pressBegan) mouseDelta_ = {mousePosition.x - frameMouse_.x, mousePosition.y - frameMouse_.y};
+  frameMouse_ = mousePosition;
+  seenFrame_ = true;
+}
+
+float InputState::GetAxis(const std::string& name) const {
+  if (auto it = axes_.find(name); it != axes_.end()) return it->second;
+  if (name == "Mouse X") return mouseDelta_.x * kMouseSensitivity;
+  if (name == "Mouse Y") return mouseDelta_.y * kMouseSensitivity;
+  return 0.f;
 }
 
 namespace {

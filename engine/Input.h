@@ -1,6 +1,9 @@
 #pragma once
 // Keys, mouse buttons and axes. Tests and scripts drive them; a change takes effect at the start
-// of the next frame, so "down" and "up" hold for exactly one frame each.
+// of the next frame, so "down" and "up" hold for exactly one frame each. The axes "Mouse X" and
+// "Mouse Y" follow the pointer: its movement since the last frame, in pixels times the engine's
+// mouse sensitivity (0.1), and none in the frame the left button goes down (a touch starts
+// where it lands); a value set by SetAxis wins for any name.
 #include <map>
 #include <set>
 #include <string>
@@ -24,13 +27,13 @@ class InputState {
   void SetAxis(const std::string& name, float value) { axes_[name] = value; }
   Vector3 mousePosition;
 
+  static constexpr float kMouseSensitivity = 0.1f;
   bool GetKey(int key) const { return held_.count(key) != 0; }
   bool GetKeyDown(int key) const { return down_.count(key) != 0; }
   bool GetKeyUp(int key) const { return up_.count(key) != 0; }
-  float GetAxis(const std::string& name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? 0.f : it->second;
-  }
+  float GetAxis(const std::string& name) const;
+  // The pointer's movement between the last two frame starts, in pixels.
+  Vector2 mouseDelta() const { return mouseDelta_; }
   // Called by the player when a frame starts.
   void BeginFrame();
 
@@ -42,6 +45,9 @@ class InputState {
   std::vector<Change> queued_;
   std::set<int> held_, down_, up_;
   std::map<std::string, float> axes_;
+  Vector3 frameMouse_;
+  Vector2 mouseDelta_;
+  bool seenFrame_ = false;
 };
 
 class Input {

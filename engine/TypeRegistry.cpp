@@ -1,6 +1,7 @@
 #include "engine/TypeRegistry.h"
 
 #include "engine/GameObject.h"
+#include "engine/TrailRenderer.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/render/MeshTypes.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayoutTypes.h"
+#include "engine/ui/SelectableTypes.h"
 #include "engine/SerializedField.h"
 
 namespace engine {
@@ -57,6 +59,8 @@ TypeRegistry::TypeRegistry() {
   AddField("Text", MakeField("lineSpacing", &Text::lineSpacing));
   AddField("Camera", MakeField("depth", &Camera::depth));
   RegisterUiLayoutTypes(*this);
+  RegisterSelectableTypes(*this);
+  Register<TrailRenderer>("TrailRenderer", "Behaviour");
   for (const auto& [name, type] : types_) engineTypes_.insert(name);
 }
 

@@ -15,6 +15,7 @@ void RegisterUiClasses(lua_State* L) {
   RegisterScreenshotSaver(L);
   RegisterTableView(L);
   RegisterLuaTableViewSource(L);
+  RegisterGrayToggle(L);
 }
 
 }  // namespace ui

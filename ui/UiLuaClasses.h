@@ -18,5 +18,6 @@ void RegisterCameraSnapshot(lua_State* L);
 void RegisterScreenshotSaver(lua_State* L);
 void RegisterTableView(lua_State* L);
 void RegisterLuaTableViewSource(lua_State* L);
+void RegisterGrayToggle(lua_State* L);
 
 }  // namespace ui

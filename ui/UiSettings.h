@@ -104,3 +104,27 @@ inline constexpr std::string_view kLuaCellNamePrefix = "Cell";
 inline constexpr std::string_view kLuaSourceConversionError = "LuaTableViewSource: ";
 
 }  // namespace ui::settings
+
+namespace ui::settings {
+
+// Paged scrolling: DragAxisController's two input axes (A, whose dominance enables the inner
+// lists; B, the horizontal page scroll's), PageSnapScroller's line for every step, and the
+// text before ScrollbarPageSnapper's snap target in its debug line.
+inline constexpr std::string_view kDragAxisA = "Mouse Y";
+inline constexpr std::string_view kDragAxisB = "Mouse X";
+inline constexpr std::string_view kPageSnapStepLine = "PageSnapScroller: easing to the nearest page";
+inline constexpr std::string_view kSnapTargetLine = "ScrollbarPageSnapper: snapping to ";
+
+// Small components: the support object NamedPrefabLoader makes once (its name, its resource
+// path, and the name of a loader's own object that makes the copy start inactive), and
+// DebugLogBehaviour's five lines.
+inline constexpr std::string_view kNamedPrefabObjectName = "EventSystem";
+inline constexpr std::string_view kNamedPrefabResourcePath = "UI/EventSystem";
+inline constexpr std::string_view kNamedPrefabInactiveOwner = "EventSystemPreview";
+inline constexpr std::string_view kDebugLogAwake = "DebugLogBehaviour: Awake";
+inline constexpr std::string_view kDebugLogEnable = "DebugLogBehaviour: OnEnable";
+inline constexpr std::string_view kDebugLogStart = "DebugLogBehaviour: Start";
+inline constexpr std::string_view kDebugLogDisable = "DebugLogBehaviour: OnDisable";
+inline constexpr std::string_view kDebugLogDestroy = "DebugLogBehaviour: OnDestroy";
+
+}  // namespace ui::settings

@@ -92,6 +92,8 @@ void RegisterUiComponentTypes() {
   registry.Register<VerticalGradientEffect>(std::string(VerticalGradientEffect::kTypeName), "BaseMeshEffect");
   RegisterAnimationComponentTypes();
   RegisterTableViewTypes();
+  RegisterSmallComponentTypes();
+  RegisterPagingTypes();
 }
 
 void RegisterAnimationComponentTypes() {

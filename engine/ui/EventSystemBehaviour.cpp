@@ -1,23 +1,37 @@
 #include "engine/ui/EventSystemBehaviour.h"
 
+#include "engine/Player.h"
+
 namespace engine {
 
 namespace {
-// The engine's one current event system (main thread only).
-std::weak_ptr<EventSystemBehaviour>& Current() {
-  static std::weak_ptr<EventSystemBehaviour> current;
-  return current;
+struct CurrentEventSystem {
+  std::weak_ptr<EventSystemBehaviour> current;
+};
+std::weak_ptr<EventSystemBehaviour>* Current() {
+  auto* player = Player::TryInstance();
+  return player ? &player->Extension<CurrentEventSystem>().current : nullptr;
 }
 }  // namespace
 
-Ref<EventSystemBehaviour> EventSystemBehaviour::current() { return Ref<EventSystemBehaviour>(Current()); }
+Ref<EventSystemBehaviour> EventSystemBehaviour::current() {
+  auto* slot = Current();
+  return slot ? Ref<EventSystemBehaviour>(*slot) : Ref<EventSystemBehaviour>();
+}
 
 void EventSystemBehaviour::OnEnable() {
-  if (!current()) Current() = std::static_pointer_cast<EventSystemBehaviour>(shared_from_this());
+  auto* slot = Current();
+  if (slot && !current()) *slot = std::static_pointer_cast<EventSystemBehaviour>(shared_from_this());
 }
 
 void EventSystemBehaviour::OnDisable() {
-  if (current().get() == this) Current().reset();
+  auto* slot = Current();
+  if (slot && current().get() == this) slot->reset();
+}
+
+void EventSystemBehaviour::Update() {
+  if (current().get() != this) return;
+  input_.Process(pixelDragThreshold);
 }
 
 }  // namespace engine

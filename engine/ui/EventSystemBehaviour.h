@@ -1,7 +1,13 @@
 #pragma once
-// The scene's event system object: the input settings the pointer events use. The first one
-// enabled becomes current until it is disabled.
+// The scene's event system object: the input settings the pointer events use, and the pointer
+// input it turns into events every frame (see PointerInputModule). The first one enabled
+// becomes the current one of its player until it is disabled; only the current one reads input.
+#include <vector>
+
 #include "engine/Behaviour.h"
+#include "engine/Math.h"
+#include "engine/ui/PointerInputModule.h"
+#include "engine/ui/UiRaycast.h"
 
 namespace engine {
 
@@ -15,9 +21,17 @@ class EventSystemBehaviour : public Behaviour {
 
   // The current event system, or null.
   static Ref<EventSystemBehaviour> current();
+  // The UI's graphics under a screen point, topmost first.
+  static std::vector<RaycastResult> RaycastAll(Vector2 screenPosition) { return engine::RaycastAll(screenPosition); }
+
+  PointerInputModule& inputModule() { return input_; }
 
   void OnEnable() override;
   void OnDisable() override;
+  void Update() override;
+
+ private:
+  PointerInputModule input_;
 };
 
 }  // namespace engine

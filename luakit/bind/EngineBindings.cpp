@@ -18,6 +18,7 @@ void RegisterEngineClasses(ScriptState& state) {
   RegisterUi(state);
   RegisterUiLayout(state);
   RegisterScrollRect(state);
+  RegisterSelectables(state);
   RegisterAssets(state);
   RegisterUiGraphics(state);
   RegisterAudio(state);

@@ -26,6 +26,7 @@ void RegisterEventSystem(ScriptState& state);
 void RegisterUi(ScriptState& state);
 void RegisterUiLayout(ScriptState& state);
 void RegisterScrollRect(ScriptState& state);
+void RegisterSelectables(ScriptState& state);
 void RegisterAssets(ScriptState& state);
 void RegisterUiGraphics(ScriptState& state);
 void RegisterAudio(ScriptState& state);

@@ -1,0 +1,40 @@
+// The small UI components, the scroll bar snapper and the drag forwarder by name, with their
+// prefab fields.
+#include "engine/SerializedField.h"
+#include "engine/TypeRegistry.h"
+#include "ui/DragEventForwarder.h"
+#include "ui/GrayToggle.h"
+#include "ui/NamedPrefabLoader.h"
+#include "ui/ScrollbarPageSnapper.h"
+#include "ui/SmallComponents.h"
+#include "ui/ToggleStyleSwitcher.h"
+#include "ui/UiTypes.h"
+
+namespace ui {
+
+void RegisterSmallComponentTypes() {
+  auto& registry = engine::TypeRegistry::Instance();
+  using engine::MakeField;
+  const std::string gray(GrayToggle::kTypeName), style(ToggleStyleSwitcher::kTypeName);
+  const std::string trail(TrailClearer::kTypeName), destroyer(SelfDestroyer::kTypeName);
+  const std::string snapper(ScrollbarPageSnapper::kTypeName), forwarder(DragEventForwarder::kTypeName);
+  registry.Register<GrayToggle>(gray);
+  registry.Register<ToggleStyleSwitcher>(style);
+  registry.Register<NamedPrefabLoader>(std::string(NamedPrefabLoader::kTypeName));
+  registry.Register<TrailClearer>(trail);
+  registry.Register<SelfDestroyer>(destroyer);
+  registry.Register<DebugLogBehaviour>(std::string(DebugLogBehaviour::kTypeName));
+  registry.Register<EmptyBehaviour>(std::string(EmptyBehaviour::kTypeName));
+  registry.Register<ScrollbarPageSnapper>(snapper);
+  registry.Register<DragEventForwarder>(forwarder);
+  registry.AddField(gray, MakeField("GrayMaterial", &GrayToggle::GrayMaterial));
+  registry.AddField(style, MakeField("OnFontSize", &ToggleStyleSwitcher::OnFontSize));
+  registry.AddField(style, MakeField("OffFontSize", &ToggleStyleSwitcher::OffFontSize));
+  registry.AddField(style, MakeField("Label", &ToggleStyleSwitcher::Label));
+  registry.AddField(trail, MakeField("Trail", &TrailClearer::Trail));
+  registry.AddField(destroyer, MakeField("DestroyNow", &SelfDestroyer::DestroyNow));
+  registry.AddField(snapper, MakeField("SnapBar", &ScrollbarPageSnapper::SnapBar));
+  registry.AddField(forwarder, MakeField("ForwardTarget", &DragEventForwarder::ForwardTarget));
+}
+
+}  // namespace ui
