@@ -143,6 +143,16 @@ std::string_view JsonParser::NextWord() {
   return text_.substr(start, pos_ - start);
 }
 
+// Consumes `word` when the text at pos_ is that word followed by a break or the end: the usual
+// literal, read without scanning the word first. Anything else is left for the general path.
+inline bool JsonParser::IsWholeWord(std::string_view word) {
+  const std::size_t left = text_.size() - pos_;
+  if (left < word.size() || std::memcmp(text_.data() + pos_, word.data(), word.size()) != 0) return false;
+  if (left > word.size() && !IsBreak(text_[pos_ + word.size()])) return false;
+  pos_ += word.size();
+  return true;
+}
+
 JsonToken JsonParser::NextToken() { return Token(); }
 
 // NextToken for the readers inside this file, where it inlines into their loops.
@@ -158,6 +168,15 @@ inline JsonToken JsonParser::Token() {
     case ',': ++pos_; return JsonToken::Comma;
     case '"': return JsonToken::String;
     case '-': return JsonToken::Number;
+    case 't':
+      if (IsWholeWord("true")) return JsonToken::True;
+      break;
+    case 'f':
+      if (IsWholeWord("false")) return JsonToken::False;
+      break;
+    case 'n':
+      if (IsWholeWord("null")) return JsonToken::Null;
+      break;
     default:
       if (IsDigit(text_[pos_])) return JsonToken::Number;
       break;
@@ -238,6 +257,9 @@ JsonValue JsonParser::ParseArray() {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};
       case JsonToken::ArrayEnd:
+        // Nothing below this list on the stack (the outermost list being read): the stack itself
+        // becomes the list, without moving each element again.
+        if (base == 0) return JsonList(std::move(elements_));
         return JsonList(
             std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(base)),
             std::make_move_iterator(elements_.end()));
@@ -376,6 +398,21 @@ JsonValue JsonParser::ParseNumber() {
     if (digits > 0 && (i == size || IsBreak(p[i]))) {
       pos_ = i;
       return negative ? -n : n;
+    }
+    // -?digits.digits with at most 15 digits in all: the digits as an integer and the power of
+    // ten are both exact doubles, so one division gives the correctly rounded value, the same
+    // double as from_chars. Anything else (an exponent, more digits) goes the long way.
+    if (digits > 0 && digits <= 15 && i + 1 < size && p[i] == '.' && IsDigit(p[i + 1])) {
+      std::size_t j = i + 1;
+      const std::size_t fractionAt = j;
+      while (j < size && digits + (j - fractionAt) < 15 && IsDigit(p[j])) n = n * 10 + (p[j++] - '0');
+      if (j == size || IsBreak(p[j])) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double d = static_cast<double>(n) / kPowers[j - fractionAt];
+        pos_ = j;
+        return negative ? -d : d;
+      }
     }
   }
   std::string_view word = NextWord();

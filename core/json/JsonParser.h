@@ -71,6 +71,7 @@ class JsonParser {
   void ParseValueInto(JsonValue& out, JsonToken token);
   JsonValue ParseNumber();
   std::string_view NextWord();
+  bool IsWholeWord(std::string_view word);
   void SkipWhitespace();
   char Next();
   unsigned ReadHex4();
