@@ -218,7 +218,12 @@ JsonValue JsonParser::ParseObject() {
   const std::size_t base = members_.size();
   StackTrim<JsonMap::Entry> trim{members_, base};
   for (;;) {
-    JsonToken token = Token();
+    // A comma or a key's quote right here (compact text) is the token Token() would give.
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
+    const JsonToken token = (pos_ < text_.size() && text_[pos_] == '"') ? JsonToken::String : Token();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
@@ -230,7 +235,9 @@ JsonValue JsonParser::ParseObject() {
         const std::size_t slot = members_.size();
         members_.emplace_back();
         ParseStringInto(members_[slot].first);
-        if (Token() != JsonToken::Colon) return {};
+        if (pos_ >= text_.size() || text_[pos_] != ':') {
+          if (Token() != JsonToken::Colon) return {};
+        }
         ++pos_;  // ':'
         const JsonToken next = Token();
         if (next == JsonToken::String) {
@@ -252,6 +259,10 @@ JsonValue JsonParser::ParseArray() {
   const std::size_t base = elements_.size();
   StackTrim<JsonValue> trim{elements_, base};
   for (;;) {
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
     JsonToken token = Token();
     switch (token) {
       case JsonToken::Comma: continue;
