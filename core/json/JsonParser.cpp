@@ -188,6 +188,17 @@ inline JsonToken JsonParser::Token() {
   return JsonToken::None;
 }
 
+// Token() for the next character when it starts a text or a number (compact text between
+// tokens), without the call; anything else goes to Token().
+inline JsonToken JsonParser::QuickToken() {
+  if (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == '"') return JsonToken::String;
+    if (c == '-' || IsDigit(c)) return JsonToken::Number;
+  }
+  return Token();
+}
+
 void JsonParser::ParseValueInto(JsonValue& out, JsonToken token) {
   if (token == JsonToken::String) {
     out = std::string();
@@ -223,7 +234,7 @@ JsonValue JsonParser::ParseObject() {
       ++pos_;
       continue;
     }
-    const JsonToken token = (pos_ < text_.size() && text_[pos_] == '"') ? JsonToken::String : Token();
+    const JsonToken token = QuickToken();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
@@ -239,7 +250,7 @@ JsonValue JsonParser::ParseObject() {
           if (Token() != JsonToken::Colon) return {};
         }
         ++pos_;  // ':'
-        const JsonToken next = Token();
+        const JsonToken next = QuickToken();
         if (next == JsonToken::String) {
           ParseValueInto(members_[slot].second, next);
         } else {
@@ -263,7 +274,7 @@ JsonValue JsonParser::ParseArray() {
       ++pos_;
       continue;
     }
-    JsonToken token = Token();
+    JsonToken token = QuickToken();
     switch (token) {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};

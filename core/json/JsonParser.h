@@ -64,6 +64,7 @@ class JsonParser {
 
  private:
   JsonToken Token();
+  JsonToken QuickToken();
   JsonValue ParseObject();
   JsonValue ParseArray();
   std::string ParseString();
