@@ -334,7 +334,9 @@ std::string JsonParser::ParseString() {
 
 // Reads straight into the text's final place (a map key or a value): one copy from the input.
 void JsonParser::ParseStringInto(std::string& out) {
-  Next();  // the opening quote, or whatever character stands in for it
+  // The opening quote, or whatever character stands in for it (Next(), inline).
+  if (pos_ >= text_.size()) FailEnd();
+  ++pos_;
   const char* const begin = text_.data();
   const char* const end = begin + text_.size();
   {
