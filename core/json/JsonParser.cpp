@@ -143,6 +143,16 @@ std::string_view JsonParser::NextWord() {
   return text_.substr(start, pos_ - start);
 }
 
+// Consumes `word` when the text at pos_ is that word followed by a break or the end: the usual
+// literal, read without scanning the word first. Anything else is left for the general path.
+inline bool JsonParser::IsWholeWord(std::string_view word) {
+  const std::size_t left = text_.size() - pos_;
+  if (left < word.size() || std::memcmp(text_.data() + pos_, word.data(), word.size()) != 0) return false;
+  if (left > word.size() && !IsBreak(text_[pos_ + word.size()])) return false;
+  pos_ += word.size();
+  return true;
+}
+
 JsonToken JsonParser::NextToken() { return Token(); }
 
 // NextToken for the readers inside this file, where it inlines into their loops.
@@ -158,6 +168,15 @@ inline JsonToken JsonParser::Token() {
     case ',': ++pos_; return JsonToken::Comma;
     case '"': return JsonToken::String;
     case '-': return JsonToken::Number;
+    case 't':
+      if (IsWholeWord("true")) return JsonToken::True;
+      break;
+    case 'f':
+      if (IsWholeWord("false")) return JsonToken::False;
+      break;
+    case 'n':
+      if (IsWholeWord("null")) return JsonToken::Null;
+      break;
     default:
       if (IsDigit(text_[pos_])) return JsonToken::Number;
       break;
@@ -167,6 +186,17 @@ inline JsonToken JsonParser::Token() {
   if (word == "true") return JsonToken::True;
   if (word == "null") return JsonToken::Null;
   return JsonToken::None;
+}
+
+// Token() for the next character when it starts a text or a number (compact text between
+// tokens), without the call; anything else goes to Token().
+inline JsonToken JsonParser::QuickToken() {
+  if (pos_ < text_.size()) {
+    const char c = text_[pos_];
+    if (c == '"') return JsonToken::String;
+    if (c == '-' || IsDigit(c)) return JsonToken::Number;
+  }
+  return Token();
 }
 
 void JsonParser::ParseValueInto(JsonValue& out, JsonToken token) {
@@ -199,7 +229,12 @@ JsonValue JsonParser::ParseObject() {
   const std::size_t base = members_.size();
   StackTrim<JsonMap::Entry> trim{members_, base};
   for (;;) {
-    JsonToken token = Token();
+    // A comma or a key's quote right here (compact text) is the token Token() would give.
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
+    const JsonToken token = QuickToken();
     switch (token) {
       case JsonToken::Comma: continue;  // commas are skipped, never required
       case JsonToken::None: return {};
@@ -211,9 +246,11 @@ JsonValue JsonParser::ParseObject() {
         const std::size_t slot = members_.size();
         members_.emplace_back();
         ParseStringInto(members_[slot].first);
-        if (Token() != JsonToken::Colon) return {};
+        if (pos_ >= text_.size() || text_[pos_] != ':') {
+          if (Token() != JsonToken::Colon) return {};
+        }
         ++pos_;  // ':'
-        const JsonToken next = Token();
+        const JsonToken next = QuickToken();
         if (next == JsonToken::String) {
           ParseValueInto(members_[slot].second, next);
         } else {
@@ -233,11 +270,18 @@ JsonValue JsonParser::ParseArray() {
   const std::size_t base = elements_.size();
   StackTrim<JsonValue> trim{elements_, base};
   for (;;) {
-    JsonToken token = Token();
+    if (pos_ < text_.size() && text_[pos_] == ',') {
+      ++pos_;
+      continue;
+    }
+    JsonToken token = QuickToken();
     switch (token) {
       case JsonToken::Comma: continue;
       case JsonToken::None: return {};
       case JsonToken::ArrayEnd:
+        // Nothing below this list on the stack (the outermost list being read): the stack itself
+        // becomes the list, without moving each element again.
+        if (base == 0) return JsonList(std::move(elements_));
         return JsonList(
             std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(base)),
             std::make_move_iterator(elements_.end()));
@@ -290,7 +334,9 @@ std::string JsonParser::ParseString() {
 
 // Reads straight into the text's final place (a map key or a value): one copy from the input.
 void JsonParser::ParseStringInto(std::string& out) {
-  Next();  // the opening quote, or whatever character stands in for it
+  // The opening quote, or whatever character stands in for it (Next(), inline).
+  if (pos_ >= text_.size()) FailEnd();
+  ++pos_;
   const char* const begin = text_.data();
   const char* const end = begin + text_.size();
   {
@@ -376,6 +422,21 @@ JsonValue JsonParser::ParseNumber() {
     if (digits > 0 && (i == size || IsBreak(p[i]))) {
       pos_ = i;
       return negative ? -n : n;
+    }
+    // -?digits.digits with at most 15 digits in all: the digits as an integer and the power of
+    // ten are both exact doubles, so one division gives the correctly rounded value, the same
+    // double as from_chars. Anything else (an exponent, more digits) goes the long way.
+    if (digits > 0 && digits <= 15 && i + 1 < size && p[i] == '.' && IsDigit(p[i + 1])) {
+      std::size_t j = i + 1;
+      const std::size_t fractionAt = j;
+      while (j < size && digits + (j - fractionAt) < 15 && IsDigit(p[j])) n = n * 10 + (p[j++] - '0');
+      if (j == size || IsBreak(p[j])) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double d = static_cast<double>(n) / kPowers[j - fractionAt];
+        pos_ = j;
+        return negative ? -d : d;
+      }
     }
   }
   std::string_view word = NextWord();

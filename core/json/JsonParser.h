@@ -64,6 +64,7 @@ class JsonParser {
 
  private:
   JsonToken Token();
+  JsonToken QuickToken();
   JsonValue ParseObject();
   JsonValue ParseArray();
   std::string ParseString();
@@ -71,6 +72,7 @@ class JsonParser {
   void ParseValueInto(JsonValue& out, JsonToken token);
   JsonValue ParseNumber();
   std::string_view NextWord();
+  bool IsWholeWord(std::string_view word);
   void SkipWhitespace();
   char Next();
   unsigned ReadHex4();

@@ -16,6 +16,7 @@ struct Entry {
   const char* name = nullptr;
   uint64_t generation = 0;
   const google::protobuf::FieldDescriptor* field = nullptr;
+  std::size_t size = 0;  // of the field's name
 };
 
 constexpr std::size_t kEntries = 4096;  // a power of two
@@ -42,8 +43,18 @@ const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Des
     if (fieldName.size() == size && std::memcmp(fieldName.data(), name, size) == 0) return e.field;
   }
   const google::protobuf::FieldDescriptor* field = type->FindFieldByName(std::string(name, size));
-  if (field != nullptr) e = Entry{type, name, generation, field};
+  if (field != nullptr) e = Entry{type, name, generation, field, size};
   return field;
+}
+
+const google::protobuf::FieldDescriptor* PbFindFieldOfKey(const google::protobuf::Descriptor* type, const char* key,
+                                                          std::size_t length, uint64_t generation) {
+  const Entry& e = g_entries[Slot(type, key)];
+  // A hit of the whole key holds no zero byte before its end, so the cut name is the key.
+  if (e.type == type && e.name == key && e.generation == generation && e.size == length &&
+      std::memcmp(e.field->name().data(), key, length) == 0)
+    return e.field;
+  return PbFindField(type, key, std::strlen(key), generation);
 }
 
 }  // namespace core

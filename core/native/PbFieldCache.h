@@ -17,5 +17,9 @@ const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Des
 // The same, for a caller that knows the importer's current generation (a usable handle's tree).
 const google::protobuf::FieldDescriptor* PbFindField(const google::protobuf::Descriptor* type, const char* name,
                                                      std::size_t size, uint64_t generation);
+// The field named by a Lua string key `length` bytes long, whose name is its text up to the first
+// zero byte: a cache hit needs no scan for that zero.
+const google::protobuf::FieldDescriptor* PbFindFieldOfKey(const google::protobuf::Descriptor* type, const char* key,
+                                                          std::size_t length, uint64_t generation);
 
 }  // namespace core

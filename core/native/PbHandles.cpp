@@ -151,7 +151,8 @@ void PushRepeated(lua_State* L, int ownerIndex, gp::Message* message, const gp::
 }
 
 PbMessageHandle* CheckMessageHandle(lua_State* L, int index) {
-  if (void* p = TestHandle(L, index, kPbMessageMetaUpvalue, kPbMessageMeta, kPbViewMetaUpvalue, kPbViewMeta))
+  // Views first: most accesses while a message is built or read are to its sub-messages.
+  if (void* p = TestHandle(L, index, kPbViewMetaUpvalue, kPbViewMeta, kPbMessageMetaUpvalue, kPbMessageMeta))
     return static_cast<PbMessageHandle*>(p);
   return static_cast<PbMessageHandle*>(luaL_checkudata(L, index, kPbMessageMeta));  // the usual type error
 }

@@ -55,8 +55,9 @@ int MessageIndex(lua_State* L) {
   PbMessageHandle* handle = CheckMessageHandle(L, 1);
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_get,  pb msg is nil");
-  const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
+  size_t keyLength = 0;
+  const char* key = luaL_checklstring(L, 2, &keyLength);  // the name is the text up to a zero byte
+  const FD* field = PbFindFieldOfKey(handle->type, key, keyLength, handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
   if (field->is_repeated()) {
     PushRepeated(L, 1, message, field);
@@ -113,8 +114,9 @@ int MessageNewIndex(lua_State* L) {
   PbMessageHandle* handle = CheckMessageHandle(L, 1);
   gp::Message* message = handle->Get();
   luaL_argcheck(L, message != nullptr, 1, "pb_set, pb msg is nil");
-  const char* key = luaL_checkstring(L, 2);  // the name is the text up to a zero byte
-  const FD* field = PbFindField(handle->type, key, std::strlen(key), handle->Tree()->Generation());
+  size_t keyLength = 0;
+  const char* key = luaL_checklstring(L, 2, &keyLength);  // the name is the text up to a zero byte
+  const FD* field = PbFindFieldOfKey(handle->type, key, keyLength, handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "LuaPB::set field_name error");
   luaL_argcheck(L, !field->is_repeated(), 2, "LuaPB::set field_name is repeated");
   const gp::Reflection* r = handle->reflection;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -208,6 +209,42 @@ TEST(JsonRead, DeserializeOrNull) {
   EXPECT_TRUE(JsonCodec::DeserializeOrNull(std::nullopt).IsNull());
   EXPECT_EQ(JsonCodec::DeserializeOrNull("[1]"), (JsonList{1}));
   EXPECT_THROW(JsonCodec::DeserializeOrNull(""), JsonParseError);
+}
+
+TEST(JsonRead, DecimalsReadAsTheCorrectlyRoundedDouble) {
+  // Every digit count up to past the short form's 15, with and without sign, ending at a break
+  // or at the end of the input: the same bits as from_chars gives.
+  std::mt19937_64 rng(16);
+  for (int i = 0; i < 20000; ++i) {
+    const int intDigits = 1 + static_cast<int>(rng() % 9);
+    const int fractionDigits = 1 + static_cast<int>(rng() % 10);
+    std::string text = (rng() % 2) ? "-" : "";
+    for (int d = 0; d < intDigits + fractionDigits; ++d) {
+      if (d == intDigits) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const JsonValue alone = JsonCodec::Deserialize(text);
+    const JsonValue inList = JsonCodec::Deserialize("[" + text + "]");
+    ASSERT_TRUE(alone.IsDouble()) << text;
+    const double got = alone.AsDouble();
+    EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;
+    EXPECT_EQ(std::signbit(alone.AsDouble()), std::signbit(expected)) << text;
+    EXPECT_EQ(inList.AsList().at(0).AsDouble(), expected) << text;
+  }
+  EXPECT_TRUE(std::signbit(JsonCodec::Deserialize("-0.0").AsDouble()));
+}
+
+TEST(JsonRead, LiteralsAreWholeWords) {
+  EXPECT_EQ(JsonCodec::Deserialize("[true,false,null]"), (JsonList{true, false, nullptr}));
+  EXPECT_EQ(JsonCodec::Deserialize("true"), JsonValue(true));
+  EXPECT_EQ(JsonCodec::Deserialize("false "), JsonValue(false));
+  // A longer word is no literal (and a list that meets one reads as null), a cut one neither.
+  EXPECT_TRUE(JsonCodec::Deserialize("[true,truex]").IsNull());
+  EXPECT_TRUE(JsonCodec::Deserialize("falsey").IsNull());
+  EXPECT_TRUE(JsonCodec::Deserialize("[nul]").IsNull());
+  EXPECT_TRUE(JsonCodec::Deserialize("tru").IsNull());
 }
 
 TEST(JsonRead, EveryPrefixOfADocumentEnds) {

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"m.f_bytes = 'a\\0b' return m.f_bytes", std::string("a\0b", 3)},
         ConversionCase{"m.f_bytes = 'a\\0b' return #m.f_bytes", "3"},
         ConversionCase{"m.f_enum = 2 return m.f_enum", "2"},
+        // A field name is the key's text up to a zero byte, also once the plain name is cached.
+        ConversionCase{"m.f_int32 = 1 m['f_int32\\0x'] = 5 return m['f_int32\\0y'] + m.f_int32", "10"},
         ConversionCase{"m.f_enum = 1.7 return m.f_enum", "1"},
         ConversionCase{"m.f_message.x = 4 return m.f_message.x", "4"},
         ConversionCase{"return m.f_fixed32", "f_fixed32"},
