@@ -6,6 +6,7 @@
 #include "engine/SerializedField.h"
 #include "engine/Time.h"
 #include "engine/TypeRegistry.h"
+#include "engine/ui/Scrollbar.h"
 
 namespace engine {
 
@@ -184,6 +185,10 @@ void ScrollRect::OnEndDrag(PointerEventData& e) {
 void ScrollRect::OnDisable() {
   dragging_ = false;
   velocity_ = {};
+  for (auto& link : bars_) {
+    if (auto bar = link.bar.lock()) bar->onValueChanged.RemoveListener(link.token);
+    link = {};
+  }
 }
 
 void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
@@ -227,6 +232,33 @@ void ScrollRect::LateUpdate() {
     velocity_ = Vector2::Lerp(velocity_, measured, dt * 10);
   }
   ReportIfChanged();
+  UpdateScrollbars();
+}
+
+void ScrollRect::UpdateScrollbars() {
+  const Ref<Scrollbar>* wanted[2] = {&horizontalScrollbar, &verticalScrollbar};
+  Bounds view = ViewBounds();
+  Bounds c = ContentBounds();
+  for (int axis = 0; axis < 2; ++axis) {
+    BarLink& link = bars_[axis];
+    auto bar = wanted[axis]->lock();
+    if (link.bar.get() != bar.get()) {
+      if (auto old = link.bar.lock()) old->onValueChanged.RemoveListener(link.token);
+      link = {};
+      if (bar) {
+        Ref<ScrollRect> self(std::static_pointer_cast<ScrollRect>(shared_from_this()));
+        link.bar = Ref<Scrollbar>(bar);
+        link.token = bar->onValueChanged.AddListener([self, axis](float v) {
+          if (auto s = self.lock()) s->SetNormalized(v, axis);
+        });
+      }
+    }
+    if (!bar || !content) continue;
+    float contentSize = c.max[axis] - c.min[axis];
+    float viewSize = view.max[axis] - view.min[axis];
+    bar->SetSize(contentSize > 0 ? Mathf::Clamp01(viewSize / contentSize) : 1.0f);
+    bar->SetValueWithoutNotify(NormalizedPosition(axis));
+  }
 }
 
 // ---- registration ----
@@ -236,6 +268,8 @@ void RegisterScrollRectType(TypeRegistry& registry) {
   registry.Register<ScrollRect>(name, "Behaviour");
   registry.AddField(name, MakeField("content", &ScrollRect::content));
   registry.AddField(name, MakeField("viewport", &ScrollRect::viewport));
+  registry.AddField(name, MakeField("horizontalScrollbar", &ScrollRect::horizontalScrollbar));
+  registry.AddField(name, MakeField("verticalScrollbar", &ScrollRect::verticalScrollbar));
   registry.AddField(name, MakeField("horizontal", &ScrollRect::horizontal));
   registry.AddField(name, MakeField("vertical", &ScrollRect::vertical));
   ComponentField movement;

@@ -6,7 +6,8 @@
 // Positions are in the view's local space (the viewport, or the scroll rect's own rect); drag
 // positions are screen pixels, the world space of overlay canvases. The change event is raised
 // from LateUpdate (drags, inertia, elastic return, any other move of the content) and at once by
-// the normalized-position setters. Scrollbars are not driven yet: the fields only hold them.
+// the normalized-position setters. Scrollbars set on it follow each frame (size: the view's share
+// of the content; value: the normalized position) and moving a bar scrolls the content.
 #include "engine/Behaviour.h"
 #include "engine/Event.h"
 #include "engine/EventSystem.h"
@@ -80,6 +81,14 @@ class ScrollRect : public Behaviour,
   bool LocalCursor(const PointerEventData& e, Vector2& out) const;
   // Raises onValueChanged when the content moved or its normalized position changed.
   void ReportIfChanged();
+  // Listens to the bars now set and shows the view's share and position on them.
+  void UpdateScrollbars();
+
+  struct BarLink {
+    Ref<Scrollbar> bar;
+    int token = 0;
+  };
+  BarLink bars_[2];
 
   Vector2 velocity_;
   Vector2 pointerStart_, contentStart_, prevPosition_;

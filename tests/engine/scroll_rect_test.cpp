@@ -10,6 +10,7 @@
 #include "engine/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 
 using namespace engine;
 
@@ -246,4 +247,20 @@ TEST_F(ScrollFixture, AViewportChildIsTheViewWhenSet) {
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-5f);  // 500 hidden
 }
 
+TEST_F(ScrollFixture, ScrollbarsShowTheViewsShareAndPositionAndMoveTheContent) {
+  auto bar = GameObject::New("Bar")->AddComponent<Scrollbar>();
+  scroll->verticalScrollbar = bar;
+  scroll->SetVerticalNormalizedPosition(0.25f);
+  player.Step();
+  EXPECT_NEAR(bar->size(), 0.3f, 1e-5f);  // 300 of 1000
+  EXPECT_NEAR(bar->value(), 0.25f, 1e-5f);
+  bar->SetValue(0.75f);  // the player moves the bar
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-4f);
+  EXPECT_NEAR(content->anchoredPosition().y, 175, 1e-3f);
+  scroll->SetEnabled(false);
+  bar->SetValue(0.1f);  // a disabled scroll rect no longer listens
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-4f);
+}
+
 }  // namespace
+
