@@ -19,13 +19,20 @@ namespace engine {
 
 namespace {
 constexpr int kMaxSide = 16384;  // refuse pictures whose pixels would not fit sensibly in memory
+// A decoded picture holds at most this many pixels (64 MB): a few hundred bytes of a damaged file
+// may claim 16384 x 16384, and decoding that would take a gigabyte and many seconds.
+constexpr uint64_t kMaxDecodedPixels = 4096ull * 4096ull;
+
+bool DecodableSize(uint64_t w, uint64_t h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxDecodedPixels;
+}
 
 bool DecodePng(std::string_view bytes, int& w, int& h, std::vector<Color32>& out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (!DecodableSize(image.width, image.height)) {
     png_image_free(&image);
     return false;
   }
@@ -68,8 +75,7 @@ bool DecodeJpeg(std::string_view bytes, int& w, int& h, std::vector<Color32>& ou
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > kMaxSide ||
-      cinfo.output_height > kMaxSide || cinfo.output_components != 3) {
+  if (!DecodableSize(cinfo.output_width, cinfo.output_height) || cinfo.output_components != 3) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

@@ -59,6 +59,26 @@ TEST(Texture2D, JpegDecodesAndBadDataLeavesTheTextureAlone) {
   EXPECT_THROW(t.GetPixel(16, 0), std::out_of_range);
 }
 
+TEST(Texture2D, APictureClaimingMoreThan4096x4096PixelsIsRefusedUndecoded) {
+  Texture2D small(8, 8);
+  std::string jpg = small.EncodeToJPG(90);
+  size_t sof = jpg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  std::string bomb = jpg;  // a few hundred bytes that claim 16000 x 16000
+  for (size_t at : {sof + 5, sof + 7}) {
+    bomb[at] = static_cast<char>(0x3E);
+    bomb[at + 1] = static_cast<char>(0x80);
+  }
+  Texture2D keep(3, 3);
+  EXPECT_FALSE(keep.LoadImage(bomb));
+  EXPECT_EQ(keep.width(), 3);
+  // A long side is fine while the whole stays small.
+  Texture2D wide(5000, 2);
+  Texture2D back(1, 1);
+  ASSERT_TRUE(back.LoadImage(wide.EncodeToJPG(90)));
+  EXPECT_EQ(back.width(), 5000);
+}
+
 TEST(Resources, LoadsByPathWithoutTheLastExtension) {
   TempDir dir;
   WriteText(dir.path / "Resources/Lua/Main.lua.bytes", "print('hi')");
