@@ -11,7 +11,9 @@ namespace core {
 namespace gp = google::protobuf;
 
 static_assert(alignof(PbMessageHandle) <= 8 && alignof(PbRepeatedHandle) <= 8, "Lua userdata is only 8-byte aligned");
-static_assert(sizeof(PbMessageHandle) % alignof(const gp::Message*) == 0, "a view's path follows its handle");
+static_assert(sizeof(PbMessageHandle) % alignof(const gp::Message*) == 0 &&
+                  sizeof(PbRepeatedHandle) % alignof(const gp::Message*) == 0,
+              "a path follows its handle");
 
 void PbTree::ContentsReplaced(const gp::Message* message) {
   ++tick_;
@@ -42,15 +44,6 @@ bool PbTree::IsValidPath(const gp::Message* message, std::span<const gp::Message
   return true;
 }
 
-gp::Message* PbMessageHandle::Get() const {
-  PbTree* tree = Tree();
-  if (message == nullptr || tree == nullptr) return nullptr;
-  // After cleanProto the descriptors of this message belong to a forgotten pool; the tree's
-  // generation says so without asking the message for its type.
-  if (tree->Generation() != ProtoImporter::Instance().Generation()) return nullptr;
-  return tree->Untouched() || tree->IsValidPath(message, Ancestors(), madeAt) ? message : nullptr;
-}
-
 void PbMessageHandle::Release() {
   // A view of a root released by an explicit finaliser call reads as null too: its root's tree
   // is gone, while the root's memory stays as long as the view can reach it.
@@ -61,39 +54,18 @@ void PbMessageHandle::Release() {
 
 namespace {
 
-// The module's functions carry the metatables as upvalues (kPbMessageMetaUpvalue,
-// kPbRepeatedMetaUpvalue, kPbViewMetaUpvalue), which spares a registry lookup by name on every
-// access; a function without them (a caller outside the module) goes through the registry.
-void PushMeta(lua_State* L, int upvalue, const char* name) {
-  lua_pushvalue(L, lua_upvalueindex(upvalue));
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    luaL_getmetatable(L, name);
-  }
-}
+// Every function of the module carries the three metatables as upvalues (kPbMessageMetaUpvalue,
+// kPbRepeatedMetaUpvalue, kPbViewMetaUpvalue), which spares a registry lookup on every access.
+void PushMeta(lua_State* L, int upvalue) { lua_pushvalue(L, lua_upvalueindex(upvalue)); }
 
-// The userdata at `index` when its metatable is one of the two (the second may be 0: none).
-void* TestHandle(lua_State* L, int index, int upvalue, const char* name, int otherUpvalue, const char* otherName) {
+// The userdata at `index` when its metatable is one of the two (`otherUpvalue` may be 0: none).
+// The metatable read is left on the stack, which saves a call on every access: the module's
+// functions check their arguments before they push anything and address them by absolute index.
+void* TestHandle(lua_State* L, int index, int upvalue, int otherUpvalue) {
   void* p = lua_touserdata(L, index);
-  if (p == nullptr) return nullptr;
-  if (!lua_getmetatable(L, index)) return nullptr;
-  bool same = lua_rawequal(L, -1, lua_upvalueindex(upvalue)) != 0;
-  if (!same && otherUpvalue != 0) same = lua_rawequal(L, -1, lua_upvalueindex(otherUpvalue)) != 0;
-  if (same || lua_istable(L, lua_upvalueindex(upvalue))) {
-    lua_pop(L, 1);
-    return same ? p : nullptr;
-  }
-  // Without the upvalues: the metatables by their registry names.
-  luaL_getmetatable(L, name);
-  same = lua_rawequal(L, -1, -2) != 0;
-  lua_pop(L, 1);
-  if (!same && otherName != nullptr) {
-    luaL_getmetatable(L, otherName);
-    same = lua_rawequal(L, -1, -2) != 0;
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  return same ? p : nullptr;
+  if (p == nullptr || !lua_getmetatable(L, index)) return nullptr;
+  if (lua_rawequal(L, -1, lua_upvalueindex(upvalue))) return p;
+  return otherUpvalue != 0 && lua_rawequal(L, -1, lua_upvalueindex(otherUpvalue)) ? p : nullptr;
 }
 
 }  // namespace
@@ -105,9 +77,9 @@ void PushOwnedMessage(lua_State* L, std::shared_ptr<gp::Message> message) {
   handle->owned = 1;
   handle->type = message->GetDescriptor();
   handle->reflection = message->GetReflection();
-  handle->keep = std::make_shared<PbTree>(std::move(message), ProtoImporter::Instance().Generation());
+  handle->keep = std::make_shared<PbTree>(std::move(message), ProtoImporter::Instance().GenerationCounter());
   handle->root = handle;
-  PushMeta(L, kPbMessageMetaUpvalue, kPbMessageMeta);
+  PushMeta(L, kPbMessageMetaUpvalue);
   lua_setmetatable(L, -2);
   // The environment every view of this tree shares: it holds the root handle.
   lua_createtable(L, 1, 0);
@@ -116,77 +88,76 @@ void PushOwnedMessage(lua_State* L, std::shared_ptr<gp::Message> message) {
   lua_setfenv(L, -2);
 }
 
-void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, gp::Message* sub) {
-  parentIndex = parentIndex > 0 ? parentIndex : lua_gettop(L) + parentIndex + 1;
-  const auto path = parent.Ancestors();
-  const size_t depth = path.size() + 1;
+namespace {
+
+// A view of `sub` below `parent` (whose own path from the root is `parentPath`); the handle at
+// `envIndex` has the root's environment, which the view shares.
+void PushViewBelow(lua_State* L, int envIndex, const PbMessageHandle* root,
+                   std::span<const gp::Message* const> parentPath, const gp::Message* parent, gp::Message* sub) {
+  envIndex = envIndex > 0 ? envIndex : lua_gettop(L) + envIndex + 1;
+  const size_t depth = parentPath.size() + 1;
   void* memory = lua_newuserdata(L, sizeof(PbMessageHandle) + depth * sizeof(const gp::Message*));
   auto* handle = new (memory) PbMessageHandle();
   handle->message = sub;
   handle->owned = 0;
   handle->depth = static_cast<uint32_t>(depth);
-  handle->root = parent.root;
-  handle->madeAt = parent.Tree()->Now();
+  handle->root = root;
+  handle->madeAt = root->keep->Now();
   handle->type = sub->GetDescriptor();
   handle->reflection = sub->GetReflection();
   auto* ancestors = reinterpret_cast<const gp::Message**>(handle + 1);
-  std::copy(path.begin(), path.end(), ancestors);
-  ancestors[path.size()] = parent.message;
-  PushMeta(L, kPbViewMetaUpvalue, kPbViewMeta);
+  std::copy(parentPath.begin(), parentPath.end(), ancestors);
+  ancestors[parentPath.size()] = parent;
+  PushMeta(L, kPbViewMetaUpvalue);
   lua_setmetatable(L, -2);
-  lua_getfenv(L, parentIndex);  // the root's environment: the view keeps the root alive
+  lua_getfenv(L, envIndex);  // the root's environment: the view keeps the root alive
   lua_setfenv(L, -2);
 }
 
-void PushRepeated(lua_State* L, int ownerIndex, gp::Message* message, const gp::FieldDescriptor* field) {
+}  // namespace
+
+void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, gp::Message* sub) {
+  PushViewBelow(L, parentIndex, parent.root, parent.Ancestors(), parent.message, sub);
+}
+
+void PushView(lua_State* L, int fieldIndex, const PbRepeatedHandle& field, gp::Message* sub) {
+  PushViewBelow(L, fieldIndex, field.root, field.Ancestors(), field.message, sub);
+}
+
+void PushRepeated(lua_State* L, int ownerIndex, const PbMessageHandle& owner, const gp::FieldDescriptor* field) {
   ownerIndex = ownerIndex > 0 ? ownerIndex : lua_gettop(L) + ownerIndex + 1;
-  auto* handle = static_cast<PbRepeatedHandle*>(lua_newuserdata(L, sizeof(PbRepeatedHandle)));
-  *handle = PbRepeatedHandle{message, field, message->GetReflection()};
-  PushMeta(L, kPbRepeatedMetaUpvalue, kPbRepeatedMeta);
+  const auto path = owner.Ancestors();
+  void* memory = lua_newuserdata(L, sizeof(PbRepeatedHandle) + path.size() * sizeof(const gp::Message*));
+  auto* handle = new (memory) PbRepeatedHandle();
+  handle->message = owner.message;
+  handle->field = field;
+  handle->reflection = owner.reflection;
+  handle->root = owner.root;
+  handle->madeAt = owner.root->keep->Now();
+  handle->depth = static_cast<uint32_t>(path.size());
+  std::copy(path.begin(), path.end(), reinterpret_cast<const gp::Message**>(handle + 1));
+  PushMeta(L, kPbRepeatedMetaUpvalue);
   lua_setmetatable(L, -2);
-  lua_createtable(L, 1, 0);
-  lua_pushvalue(L, ownerIndex);
-  lua_rawseti(L, -2, 1);
+  lua_getfenv(L, ownerIndex);  // the root's environment, as a view's
   lua_setfenv(L, -2);
 }
 
 PbMessageHandle* CheckMessageHandle(lua_State* L, int index) {
   // Views first: most accesses while a message is built or read are to its sub-messages.
-  if (void* p = TestHandle(L, index, kPbViewMetaUpvalue, kPbViewMeta, kPbMessageMetaUpvalue, kPbMessageMeta))
+  if (void* p = TestHandle(L, index, kPbViewMetaUpvalue, kPbMessageMetaUpvalue))
     return static_cast<PbMessageHandle*>(p);
   return static_cast<PbMessageHandle*>(luaL_checkudata(L, index, kPbMessageMeta));  // the usual type error
 }
 
 PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index) {
-  if (void* p = TestHandle(L, index, kPbRepeatedMetaUpvalue, kPbRepeatedMeta, 0, nullptr))
+  if (void* p = TestHandle(L, index, kPbRepeatedMetaUpvalue, 0))
     return static_cast<PbRepeatedHandle*>(p);
   return static_cast<PbRepeatedHandle*>(luaL_checkudata(L, index, kPbRepeatedMeta));
 }
 
 PbMessageHandle* TestMessageHandle(lua_State* L, int index) {
   return static_cast<PbMessageHandle*>(
-      TestHandle(L, index, kPbMessageMetaUpvalue, kPbMessageMeta, kPbViewMetaUpvalue, kPbViewMeta));
-}
-
-PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle, bool leaveOwner) {
-  if (handle.message == nullptr) return nullptr;
-  const int top = lua_gettop(L);
-  lua_getfenv(L, index);
-  PbMessageHandle* owner = nullptr;
-  if (lua_istable(L, -1)) {
-    lua_rawgeti(L, -1, 1);
-    owner = TestMessageHandle(L, -1);
-  }
-  if (owner == nullptr || owner->Get() != handle.message) {
-    lua_settop(L, top);
-    return nullptr;
-  }
-  if (leaveOwner) {
-    lua_remove(L, -2);  // the environment
-  } else {
-    lua_settop(L, top);
-  }
-  return owner;
+      TestHandle(L, index, kPbMessageMetaUpvalue, kPbViewMetaUpvalue));
 }
 
 }  // namespace core

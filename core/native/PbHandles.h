@@ -29,13 +29,17 @@ inline constexpr int kPbViewMetaUpvalue = 3;
 // that a handle made before such a change is refused instead of touching freed memory.
 class PbTree {
  public:
-  // `generation`: the importer's schema generation the root was made in.
-  PbTree(std::shared_ptr<google::protobuf::Message> root, uint64_t generation)
-      : root_(std::move(root)), generation_(generation) {}
-  explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : PbTree(std::move(root), 0) {}
+  // `currentGeneration`: the importer's count of schema sets, which this tree reads on every
+  // access to know whether its schemas are still the current ones (the importer is never freed).
+  PbTree(std::shared_ptr<google::protobuf::Message> root, const uint64_t& currentGeneration)
+      : root_(std::move(root)), generation_(currentGeneration), current_(&currentGeneration) {}
+  // A tree whose schemas stay current.
+  explicit PbTree(std::shared_ptr<google::protobuf::Message> root) : root_(std::move(root)), current_(&generation_) {}
 
   google::protobuf::Message* Root() const { return root_.get(); }
   uint64_t Generation() const { return generation_; }
+  // The schemas the root was made from were not forgotten since.
+  bool IsCurrent() const { return generation_ == *current_; }
   uint64_t Now() const { return tick_; }
 
   // The message is cleared or re-parsed: handles into its sub-messages made so far are stale.
@@ -56,10 +60,19 @@ class PbTree {
  private:
   std::shared_ptr<google::protobuf::Message> root_;
   uint64_t generation_ = 0;
+  const uint64_t* current_;
   uint64_t tick_ = 0;
   std::unordered_map<const google::protobuf::Message*, uint64_t> replacedAt_;
   std::unordered_map<const google::protobuf::Message*, uint64_t> freedAt_;
 };
+
+struct PbMessageHandle;
+
+// The message a handle points into when it may be used: its root not released, made from the
+// importer's current schemas, and not made stale by a change above it since `madeAt`.
+inline google::protobuf::Message* UsableMessage(google::protobuf::Message* message, const PbMessageHandle* root,
+                                                std::span<const google::protobuf::Message* const> ancestors,
+                                                uint64_t madeAt);
 
 // Userdata of "pb_meta": an owned message (from `new`) or a view into a sub-message of one.
 // Only an owned handle holds C++ resources (the tree), released by its __gc. A view holds none:
@@ -87,34 +100,54 @@ struct PbMessageHandle {
   // The tree the message lives in; null once its root was released.
   PbTree* Tree() const { return root != nullptr ? root->keep.get() : nullptr; }
   // The message when it may be used: not released, not stale, and of the current schemas.
-  google::protobuf::Message* Get() const;
+  google::protobuf::Message* Get() const { return UsableMessage(message, root, Ancestors(), madeAt); }
   // Drops an owned handle's share of the tree; the handle then reads as a null message.
   void Release();
 };
 
-// Userdata of "pb_repeated_meta": a repeated field of a message. Its environment table holds the
-// message handle it was read from, which keeps the message alive and decides whether it is usable.
+// Userdata of "pb_repeated_meta": a repeated field of a message. It locates its message as a view
+// does (the root's environment keeps the tree alive; the message's path from the root follows the
+// handle), so it is usable exactly while the message it was read from is, without a look at that
+// message's handle on every access.
 struct PbRepeatedHandle {
   google::protobuf::Message* message = nullptr;
   const google::protobuf::FieldDescriptor* field = nullptr;
   const google::protobuf::Reflection* reflection = nullptr;  // the message's, taken once
+  const PbMessageHandle* root = nullptr;
+  uint64_t madeAt = 0;
+  uint32_t depth = 0;  // how many ancestors of the message follow the handle
+
+  std::span<const google::protobuf::Message* const> Ancestors() const {
+    return {reinterpret_cast<const google::protobuf::Message* const*>(this + 1), depth};
+  }
+  // The message when the field may be used, else null.
+  google::protobuf::Message* Get() const { return UsableMessage(message, root, Ancestors(), madeAt); }
 };
+
+inline google::protobuf::Message* UsableMessage(google::protobuf::Message* message, const PbMessageHandle* root,
+                                                std::span<const google::protobuf::Message* const> ancestors,
+                                                uint64_t madeAt) {
+  const PbTree* tree = root != nullptr ? root->keep.get() : nullptr;
+  // After cleanProto the descriptors of the message belong to a forgotten pool: the tree says so
+  // without asking the message for its type.
+  if (message == nullptr || tree == nullptr || !tree->IsCurrent()) return nullptr;
+  return tree->Untouched() || tree->IsValidPath(message, ancestors, madeAt) ? message : nullptr;
+}
 
 void PushOwnedMessage(lua_State* L, std::shared_ptr<google::protobuf::Message> message);
 // A view of `sub`, a sub-message of the message of `parent`, the handle at `parentIndex`.
 void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, google::protobuf::Message* sub);
-// A handle for the repeated field of the message handle at `ownerIndex`.
-void PushRepeated(lua_State* L, int ownerIndex, google::protobuf::Message* message,
+// A view of `sub`, an element of the repeated field of the handle at `fieldIndex`.
+void PushView(lua_State* L, int fieldIndex, const PbRepeatedHandle& field, google::protobuf::Message* sub);
+// A handle for a repeated field of the message of `owner`, the handle at `ownerIndex`.
+void PushRepeated(lua_State* L, int ownerIndex, const PbMessageHandle& owner,
                   const google::protobuf::FieldDescriptor* field);
 
-// The Lua API's type error unless the value at `index` is a handle of that kind.
+// The Lua API's type error unless the value at `index` is a handle of that kind. A check leaves a
+// value on the stack: call it before pushing anything and address arguments by absolute index.
 PbMessageHandle* CheckMessageHandle(lua_State* L, int index);
 PbRepeatedHandle* CheckRepeatedHandle(lua_State* L, int index);
-// The message handle at `index`, or null for any other value.
+// The message handle at `index`, or null for any other value (leaves a value likewise).
 PbMessageHandle* TestMessageHandle(lua_State* L, int index);
-// The message handle a repeated-field handle belongs to, when its message may still be used.
-// With `leaveOwner` the owner handle is left on top of the stack when it is returned (for
-// views of the field's elements).
-PbMessageHandle* RepeatedOwner(lua_State* L, int index, const PbRepeatedHandle& handle, bool leaveOwner = false);
 
 }  // namespace core

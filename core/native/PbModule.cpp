@@ -60,7 +60,7 @@ int MessageIndex(lua_State* L) {
   const FD* field = PbFindFieldOfKey(handle->type, key, keyLength, handle->Tree()->Generation());
   luaL_argcheck(L, field != nullptr, 2, "pb_get, field_name error");
   if (field->is_repeated()) {
-    PushRepeated(L, 1, message, field);
+    PushRepeated(L, 1, *handle, field);
     return 1;
   }
   const gp::Reflection* r = handle->reflection;
@@ -194,8 +194,7 @@ int MessageGc(lua_State* L) {
 
 int RepeatedLen(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_len, pb msg is nil");
+  luaL_argcheck(L, rf->Get() != nullptr, 1, "pb_repeated_len, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_len field not exist");
   lua_pushinteger(L, rf->reflection->FieldSize(*rf->message, rf->field));
   return 1;
@@ -203,8 +202,7 @@ int RepeatedLen(lua_State* L) {
 
 int RepeatedGet(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
-  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_get, pb msg is nil");
+  luaL_argcheck(L, rf->Get() != nullptr, 1, "pb_repeated_get, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_get field not exist");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
@@ -254,7 +252,7 @@ int RepeatedGet(lua_State* L) {
       break;
     }
     default:
-      PushView(L, -1, *owner, r->MutableRepeatedMessage(message, field, index));
+      PushView(L, 1, *rf, r->MutableRepeatedMessage(message, field, index));
       break;
   }
   return 1;
@@ -262,8 +260,7 @@ int RepeatedGet(lua_State* L) {
 
 int RepeatedSet(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf);
-  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_set, pb msg is nil");
+  luaL_argcheck(L, rf->Get() != nullptr, 1, "pb_repeated_set, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_set field not exist");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
@@ -317,8 +314,7 @@ int RepeatedSet(lua_State* L) {
 
 int RepeatedAdd(lua_State* L) {
   PbRepeatedHandle* rf = CheckRepeatedHandle(L, 1);
-  PbMessageHandle* owner = RepeatedOwner(L, 1, *rf, true);  // left on top: the parent of views
-  luaL_argcheck(L, owner != nullptr, 1, "pb_repeated_add, pb msg is nil");
+  luaL_argcheck(L, rf->Get() != nullptr, 1, "pb_repeated_add, pb msg is nil");
   luaL_argcheck(L, rf->field != nullptr, 1, "pb_repeated_add, field is null");
   gp::Message* message = rf->message;
   const FD* field = rf->field;
@@ -357,7 +353,7 @@ int RepeatedAdd(lua_State* L) {
       break;
     }
     case FD::TYPE_MESSAGE:
-      PushView(L, -1, *owner, r->AddMessage(message, field));
+      PushView(L, 1, *rf, r->AddMessage(message, field));
       return 1;
     default:
       return luaL_argerror(L, 2, "pb_repeated_add field name type for add  is not support!!");

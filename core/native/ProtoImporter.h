@@ -52,6 +52,8 @@ class ProtoImporter {
 
   // Counts Clean calls: what was looked up in the schemas of an earlier count is gone.
   uint64_t Generation() const { return generation_; }
+  // The count itself, for holders that compare against it on every access.
+  const uint64_t& GenerationCounter() const { return generation_; }
   // Whether the message's type comes from the schemas imported since the last Clean.
   bool IsCurrent(const google::protobuf::Message& message) const;
   const google::protobuf::DescriptorPool& Pool() const { return schemas_->Pool(); }

@@ -479,6 +479,32 @@ TEST_F(PbLuaTest, AViewOfARootFinalisedByHandReadsAsNullAndViewsShowThemselvesAs
               "falsefalsefalse");
 }
 
+// A repeated field is usable exactly while the message it was read from is: it outlives the
+// script's handles to that message and is refused once the message's tree is released.
+TEST_F(PbLuaTest, RepeatedFieldsFollowTheMessageTheyWereReadFrom) {
+    EXPECT_EQ(Eval(R"(
+        local values = pb.new("test.AllTypes").f_message.child.values
+        collectgarbage() collectgarbage()
+        values:add(3) values:add(4)
+        local elements = pb.new("test.AllTypes").f_message.child.child.values
+        collectgarbage()
+        elements:add(5)
+        return values:len() .. values:get(2) .. elements:get(1))"),
+              "245");
+    ASSERT_EQ(Run(R"(
+        m = pb.new("test.AllTypes")
+        r = m.r_int32 r:add(1)
+        deep = m.f_message.values deep:add(2)
+        list = m.r_message list:add().x = 3
+        getmetatable(m).__gc(m))"),
+              "");
+    for (const char* use : {"return r:len()", "r:add(2)", "return deep:get(1)", "r[1] = 5", "return list:get(1)",
+                            "list:add()"}) {
+        EXPECT_THAT(Run(use), HasSubstr("pb msg is nil")) << use;
+    }
+    EXPECT_EQ(Run("m, r, deep, list = nil collectgarbage() collectgarbage()"), "");
+}
+
 TEST_F(PbLuaTest, ManyViewsDeepAndWideStayValidAcrossCollections) {
     // Paths longer than a few levels and hundreds of views that own nothing of their own.
     EXPECT_EQ(Eval(R"(
