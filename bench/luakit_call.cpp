@@ -134,8 +134,44 @@ void BM_CallRawPcall(benchmark::State& st) {
   luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+// The same raw call doing what a call through the kit does besides: room checked, a traceback
+// handler for the error text, and every result read by its type.
+int RawTraceback(lua_State* L) {
+  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  return 1;
+}
+
+void BM_CallRawPcallWithTraceback(benchmark::State& st) {
+  Fixture f;
+  if (!f.JitOff()) return st.SkipWithError("LuaJIT's compiler is on");
+  lua_State* L = f.state.L();
+  luaL_dostring(L, "add2 = function(a, b) return a + b end");
+  lua_getglobal(L, "add2");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L, RawTraceback);
+  const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+  double result = 0;
+  for (auto _ : st) {
+    if (!lua_checkstack(L, 6)) return st.SkipWithError("no stack");
+    const int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_pushnumber(L, 1);
+    lua_pushnumber(L, 2);
+    if (lua_pcall(L, 2, LUA_MULTRET, base + 1) != 0) st.SkipWithError("pcall failed");
+    const int n = lua_gettop(L) - base - 1;
+    result = n == 1 && lua_type(L, base + 2) == LUA_TNUMBER ? lua_tonumber(L, base + 2) : 0;
+    if (result != 3) st.SkipWithError("wrong result");
+    benchmark::DoNotOptimize(result);
+    lua_settop(L, base);
+  }
+  luaL_unref(L, LUA_REGISTRYINDEX, handler);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
 BENCHMARK(BM_CallThroughRef);
 BENCHMARK(BM_CallThroughRefPack);
 BENCHMARK(BM_CallRawPcall);
+BENCHMARK(BM_CallRawPcallWithTraceback);
 
 }  // namespace
