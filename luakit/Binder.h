@@ -241,6 +241,14 @@ class ModuleBuilder {
 
 inline ModuleBuilder Module(ScriptState& state, std::string_view name) { return ModuleBuilder(state, name); }
 
+// A held Lua function as a C++ callable: the arguments pushed by their types, the result read as
+// R. A Lua error raises ScriptError; once the reference or its state is gone a call does nothing
+// and returns R{}.
+template <class R, class... A>
+std::function<R(A...)> Delegate(ScriptFunctionRef fn) {
+  return detail::MakeDelegate<R, A...>(std::move(fn));
+}
+
 // An enum as a global table of numbers: RuntimePlatform.IPhonePlayer == 8.
 template <class E>
 class EnumBuilder {

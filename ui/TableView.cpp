@@ -77,12 +77,12 @@ void TableView::OnDisable() { Unsubscribe(); }
 void TableView::Subscribe() {
   Unsubscribe();
   if (!scrollRect_) return;
-  scrollToken_ = scrollRect_->onValueChanged.Subscribe([this](engine::Vector2 v) { OnScrollValueChanged(v); });
+  scrollToken_ = scrollRect_->onValueChanged.AddListener([this](engine::Vector2 v) { OnScrollValueChanged(v); });
   subscribedTo_ = scrollRect_;
 }
 
 void TableView::Unsubscribe() {
-  if (auto rect = subscribedTo_.lock()) rect->onValueChanged.Unsubscribe(scrollToken_);
+  if (auto rect = subscribedTo_.lock()) rect->onValueChanged.RemoveListener(scrollToken_);
   subscribedTo_ = {};
 }
 
@@ -285,7 +285,7 @@ void TableView::CreateCell(int row, bool atEnd) {
   // Between the spacers: just above the bottom one, or just below the top one.
   tr->SetSiblingIndex(atEnd ? bottomSpacer_->transform()->GetSiblingIndex() : topSpacer_->transform()->GetSiblingIndex() + 1);
   if (!cell->gameObject()->activeSelf()) cell->gameObject()->SetActive(true);
-  RowVisibilityChanged.Raise(row, true);
+  RowVisibilityChanged.Invoke(row, true);
 }
 
 void TableView::RecycleEdgeRow(bool fromEnd) {
@@ -297,7 +297,7 @@ void TableView::RecycleEdgeRow(bool fromEnd) {
   }
   visibleRange_.length -= 1;
   if (!fromEnd) visibleRange_.start += 1;
-  RowVisibilityChanged.Raise(row, false);
+  RowVisibilityChanged.Invoke(row, false);
 }
 
 void TableView::RecycleAll() {

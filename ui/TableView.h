@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
-#include "engine/Event.h"
+#include "engine/UnityEvent.h"
 #include "engine/Math.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
@@ -63,7 +63,7 @@ class DuplicateVisibleRowError : public std::logic_error {
 };
 
 // (row, visible): true when the row got a cell, false when its cell was taken away.
-using RowVisibilityEvent = engine::Event<int, bool>;
+using RowVisibilityEvent = engine::UnityEvent<int, bool>;
 
 class TableView : public engine::Behaviour {
  public:

@@ -1,6 +1,6 @@
 // TableView for scripts: ReloadData, ReloadRow(row), RowPosition(row, top), IsEmpty,
 // VisibleRange, ScrollableHeight, ScrollPosition (read and write), RowVisibilityChanged
-// (AddListener style, listeners get row and visible), DataSource (a LuaTableViewSource, or
+// (an engine event, listeners get row and visible), DataSource (a LuaTableViewSource, or
 // nil), DequeueReusableCell(identifier), RowCount; TableViewCell.ReuseIdentifier; and
 // range:Last() on the engine's RangeInt.
 #include <memory>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "luakit/Binder.h"
-#include "luakit/bind/EventBinding.h"
+#include "luakit/bind/UnityEventClass.h"
 #include "ui/LuaTableViewSource.h"
 #include "ui/RangeIntExtensions.h"
 #include "ui/TableView.h"
@@ -23,7 +23,7 @@ void RegisterTableView(lua_State* L) {
   luakit::Class<TableViewCell>(state, "TableViewCell")
       .Base<engine::Behaviour>()
       .ReadOnly("ReuseIdentifier", [](const TableViewCell& c) { return c.ReuseIdentifier(); });
-  luakit::bind::RegisterEventHandle<int, bool>(state, "RowVisibilityEvent");
+  luakit::bind::BindUnityEvent<int, bool>(state, "RowVisibilityEvent");
   luakit::Class<TableView>(state, "TableView")
       .Base<engine::Behaviour>()
       .Method("ReloadData", &TableView::ReloadData)
@@ -32,7 +32,7 @@ void RegisterTableView(lua_State* L) {
       .Method("RowPosition", [](TableView& t, int row) { return t.RowPosition(row, false); })
       .Method("DequeueReusableCell", [](TableView& t, const std::string& id) { return t.DequeueReusableCell(id); })
       .Method("GetVisibleCell", &TableView::GetVisibleCell)
-      .ReadOnly("RowVisibilityChanged", [](TableView& t) { return luakit::bind::HandleOf(t, t.RowVisibilityChanged); })
+      .ReadOnly("RowVisibilityChanged", luakit::bind::EventField(&TableView::RowVisibilityChanged))
       .ReadOnly("IsEmpty", &TableView::IsEmpty)
       .ReadOnly("VisibleRange", &TableView::VisibleRange)
       .ReadOnly("ScrollableHeight", &TableView::ScrollableHeight)

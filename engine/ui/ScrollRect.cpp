@@ -134,7 +134,7 @@ void ScrollRect::ReportIfChanged() {
   if (now == lastNormalized_ && at == prevPosition_) return;
   lastNormalized_ = now;
   prevPosition_ = at;
-  onValueChanged.Raise(now);
+  onValueChanged.Invoke(now);
 }
 
 // ---- drags ----

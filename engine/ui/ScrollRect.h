@@ -9,8 +9,8 @@
 // the normalized-position setters. Scrollbars set on it follow each frame (size: the view's share
 // of the content; value: the normalized position) and moving a bar scrolls the content.
 #include "engine/Behaviour.h"
-#include "engine/Event.h"
 #include "engine/EventSystem.h"
+#include "engine/UnityEvent.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -41,7 +41,7 @@ class ScrollRect : public Behaviour,
   float decelerationRate = 0.135f;
   float scrollSensitivity = 1;
   Ref<Scrollbar> horizontalScrollbar, verticalScrollbar;
-  Event<Vector2> onValueChanged;
+  UnityEvent<Vector2> onValueChanged;
 
   Vector2 velocity() const { return velocity_; }
   void SetVelocity(Vector2 v) { velocity_ = v; }

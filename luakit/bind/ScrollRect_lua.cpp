@@ -1,12 +1,12 @@
 // ScrollRect for scripts: content, viewport, the axis flags, movementType (a number of
 // ScrollRectMovementType), elasticity, inertia, decelerationRate, scrollSensitivity, velocity,
-// the normalized positions, StopMovement and onValueChanged (AddListener style); RangeInt, the
+// the normalized positions, StopMovement and onValueChanged (an engine event); RangeInt, the
 // engine's (start, length) pair.
 #include "engine/Math.h"
 #include "engine/ui/ScrollRect.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
-#include "luakit/bind/EventBinding.h"
+#include "luakit/bind/UnityEventClass.h"
 
 namespace luakit::bind {
 
@@ -27,7 +27,7 @@ void RegisterScrollRect(ScriptState& state) {
       .Value("Unrestricted", ScrollRect::MovementType::Unrestricted)
       .Value("Elastic", ScrollRect::MovementType::Elastic)
       .Value("Clamped", ScrollRect::MovementType::Clamped);
-  RegisterEventHandle<Vector2>(state, "ScrollRectEvent");
+  BindUnityEvent<Vector2>(state, "ScrollRectEvent");
   Class<ScrollRect>(state, "ScrollRect")
       .Base<engine::Behaviour>()
       .Variable("content", &ScrollRect::content)
@@ -45,7 +45,7 @@ void RegisterScrollRect(ScriptState& state) {
                 &ScrollRect::SetHorizontalNormalizedPosition)
       .Property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
                 &ScrollRect::SetVerticalNormalizedPosition)
-      .ReadOnly("onValueChanged", [](ScrollRect& s) { return HandleOf(s, s.onValueChanged); })
+      .ReadOnly("onValueChanged", EventField(&ScrollRect::onValueChanged))
       .Method("StopMovement", &ScrollRect::StopMovement);
 }
 

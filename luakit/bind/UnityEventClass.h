@@ -1,10 +1,14 @@
 #pragma once
-// The UI's events for scripts: ev:AddListener(fn) (fn is called with the event's arguments),
-// ev:RemoveListener(fn) (every listener added with that function), ev:RemoveAllListeners(),
-// ev:Invoke(...). A control's event reaches scripts as a field of the control:
+// The engine's events for scripts, one shape for every event (a button's onClick, a toggle's or
+// a scroll rect's onValueChanged, a table view's RowVisibilityChanged):
+//   local token = ev:AddListener(fn)   -- fn is called with the event's arguments
+//   ev:RemoveListener(fn)              -- every listener added with that function
+//   ev:RemoveListener(token)           -- the one listener of that token
+//   ev:RemoveAllListeners()  ev:Invoke(...)  ev.listenerCount
+// An event reaches scripts as a field of its owner:
 //   Class<Button>(state, "Button").ReadOnly("onClick", EventField(&Button::onClick));
-// The event object a script holds keeps its control's memory alive (not the control: a
-// destroyed control's event still takes listeners, and nothing raises it).
+// The event object a script holds keeps its owner's memory alive (not the owner: a destroyed
+// owner's event still takes listeners, and nothing raises it).
 #include <any>
 #include <memory>
 #include <string_view>
@@ -14,7 +18,6 @@
 #include "luakit/Binder.h"
 #include "luakit/ScriptError.h"
 #include "luakit/ScriptRef.h"
-#include "luakit/ScriptValue.h"
 
 namespace luakit::bind {
 
@@ -24,15 +27,16 @@ void BindUnityEvent(ScriptState& state, std::string_view name) {
   Class<Ev>(state, name)
       .Method("AddListener",
               [](Ev& ev, ScriptFunctionRef fn) {
-                ev.AddListener(
-                    [fn](A... args) {
+                auto call = Delegate<void, A...>(fn);
+                return ev.AddListener(
+                    [call = std::move(call)](A... args) {
                       try {
-                        fn.Call({ScriptValue(args)...});
+                        call(args...);
                       } catch (const ScriptError&) {
                         // reported by the kit's error hook; the other listeners still run
                       }
                     },
-                    std::any(fn));
+                    std::any(std::move(fn)));
               })
       .Method("RemoveListener",
               [](Ev& ev, ScriptFunctionRef fn) {
@@ -41,8 +45,10 @@ void BindUnityEvent(ScriptState& state, std::string_view name) {
                   return held && held->HoldsSameValue(fn);
                 });
               })
+      .Method("RemoveListener", [](Ev& ev, int token) { ev.RemoveListener(token); })
       .Method("RemoveAllListeners", &Ev::RemoveAllListeners)
-      .Method("Invoke", [](const Ev& ev, A... args) { ev.Invoke(args...); });
+      .Method("Invoke", [](const Ev& ev, A... args) { ev.Invoke(args...); })
+      .ReadOnly("listenerCount", [](const Ev& ev) { return static_cast<int>(ev.listenerCount()); });
 }
 
 // A getter for Class<Owner>::ReadOnly that hands the owner's event to scripts.

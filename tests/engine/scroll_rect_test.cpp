@@ -37,7 +37,7 @@ struct ScrollFixture : testing::Test {
     content->SetSizeDelta({400, 1000});
     scroll = view->AddComponent<ScrollRect>();
     scroll->content = content;
-    scroll->onValueChanged.Subscribe([this](Vector2 v) { raised.push_back(v); });
+    scroll->onValueChanged.AddListener([this](Vector2 v) { raised.push_back(v); });
     player.Step();  // the first report
     raised.clear();
   }

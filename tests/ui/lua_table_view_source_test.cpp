@@ -236,6 +236,35 @@ TEST_F(LuaSourceTest, ScriptsListenToTheScrollRectAndAddATableByName) {
   EXPECT_EQ(host.Eval("added.VisibleRange.length"), "0");
 }
 
+// The scroll rect's and the table's events take the engine's listener forms: a function, removed
+// by that function (every listener added with it), or the number AddListener returned.
+TEST_F(LuaSourceTest, EventsRemoveListenersByFunctionOrByNumber) {
+  Lua(R"(
+    go = GameObject.Find("Table").gameObject
+    events = {
+      scroll = { go:GetComponent("ScrollRect").onValueChanged, n = 2, Vector2.New(0, 0.5) },
+      rows = { go:GetComponent("TableView").RowVisibilityChanged, n = 3, 3, true },
+    }
+    results = {}
+    for name, e in pairs(events) do
+      local ev, calls = e[1], { a = 0, b = 0 }
+      local function a(...) calls.a = calls.a + 1 calls.args = select("#", ...) end
+      local function b() calls.b = calls.b + 1 end
+      local before = ev.listenerCount
+      ev:AddListener(a) ev:AddListener(a)
+      local token = ev:AddListener(b)
+      ev:Invoke(unpack(e, 2, e.n))
+      ev:RemoveListener(a)
+      ev:Invoke(unpack(e, 2, e.n))
+      ev:RemoveListener(token)
+      ev:Invoke(unpack(e, 2, e.n))
+      results[name] = calls.a .. "/" .. calls.b .. "/" .. calls.args .. "/" .. (ev.listenerCount - before)
+    end
+  )");
+  EXPECT_EQ(host.Eval("results.scroll"), "2/2/1/0");
+  EXPECT_EQ(host.Eval("results.rows"), "2/2/2/0");
+}
+
 struct PlainCellTest : LuaSourceTest {
   PlainCellTest() : LuaSourceTest(false) {}
 };
