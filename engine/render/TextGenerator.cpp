@@ -1,5 +1,6 @@
 #include "engine/render/TextGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/VertexHelper.h"
@@ -139,6 +140,24 @@ void TextGenerator::Layout(const std::u32string& text, const TextGenerationSetti
       penX += g.advance;
     }
   }
+}
+
+float TextGenerator::GetPreferredWidth(std::string_view text, TextGenerationSettings settings) {
+  if (text.empty()) return 0;
+  settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+  settings.verticalOverflow = VerticalWrapMode::Overflow;
+  Populate(text, settings);
+  int widest = 0;
+  for (const TextLine& line : lines_) widest = std::max(widest, line.width);
+  return static_cast<float>(widest);
+}
+
+float TextGenerator::GetPreferredHeight(std::string_view text, TextGenerationSettings settings) {
+  if (text.empty()) return 0;
+  settings.verticalOverflow = VerticalWrapMode::Overflow;
+  Populate(text, settings);
+  // As many lines as Truncate shows in a rect of this height.
+  return static_cast<float>(lines_.size()) * font_->GetMetrics(settings.fontSize).lineHeight * settings.lineSpacing;
 }
 
 void TextGenerator::FillVertices(VertexHelper& vh, Color32 color) const {

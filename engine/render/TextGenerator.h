@@ -64,6 +64,12 @@ class TextGenerator {
   // Appends every quad (corners bottom left, top left, top right, bottom right) in `color`.
   void FillVertices(VertexHelper& vh, Color32 color) const;
 
+  // The size a rect needs to show the whole text (the engine's preferred sizes): the widest line
+  // with nothing wrapped, and the height of every line when wrapped at the settings' width.
+  // Both lay the text out in this generator. An empty text needs no room.
+  float GetPreferredWidth(std::string_view text, TextGenerationSettings settings);
+  float GetPreferredHeight(std::string_view text, TextGenerationSettings settings);
+
   // UTF-8 to code points; a malformed sequence becomes U+FFFD and decoding goes on.
   static std::u32string DecodeUtf8(std::string_view text);
 

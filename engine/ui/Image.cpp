@@ -5,6 +5,9 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+
 namespace engine {
 
 namespace {
@@ -32,6 +35,28 @@ double AngleOf(double dx, double dy) {
 }
 
 }  // namespace
+
+float Image::pixelsPerUnit() const {
+  float reference = 100;  // a canvas's default
+  for (Ref<Transform> t = transform(); t; t = t->parent()) {
+    auto go = t->gameObject();
+    if (auto canvas = go ? go->GetComponent<Canvas>() : Ref<Canvas>{}) {
+      reference = canvas->referencePixelsPerUnit;
+      break;
+    }
+  }
+  const float spritePerUnit = sprite ? sprite->pixelsPerUnit() : 100;
+  return reference > 0 && spritePerUnit > 0 ? spritePerUnit / reference : 1;
+}
+
+float Image::preferredSize(int axis) const {
+  if (!sprite) return 0;
+  const bool x = (axis & 1) == 0;
+  const float pixels = type == Type::Sliced || type == Type::Tiled
+                           ? (x ? sprite->border.x + sprite->border.z : sprite->border.y + sprite->border.w)
+                           : (x ? sprite->rect().width : sprite->rect().height);
+  return pixels / pixelsPerUnit();
+}
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
   Rect r = localRect();

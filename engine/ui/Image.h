@@ -3,16 +3,18 @@
 // nine-sliced by the sprite's border (Sliced), or as part of a bar or dial (Filled: the part
 // `fillAmount`, 0..1, growing from `fillOrigin` horizontally, vertically or around a point).
 // Radial fills measure their angle in the rect's normalised square, as the engine does, so a
-// dial at 0.125 from the top reaches the top-right corner.
+// dial at 0.125 from the top reaches the top-right corner. For layout it wants its sprite's size
+// (a sliced one: its border), in canvas units.
 #include <algorithm>
 #include <memory>
 
 #include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ILayoutElement.h"
 
 namespace engine {
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
  public:
   static constexpr std::string_view kTypeName = "Image";
   std::string_view TypeName() const override { return kTypeName; }
@@ -33,6 +35,15 @@ class Image : public Graphic {
   void SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
 
   std::shared_ptr<Texture2D> mainTexture() const override { return sprite ? sprite->texture() : nullptr; }
+
+  // Sprite pixels per canvas unit: the sprite's pixels per unit over its canvas's reference.
+  float pixelsPerUnit() const;
+  float preferredWidth() const { return preferredSize(0); }
+  float preferredHeight() const { return preferredSize(1); }
+  float minSize(int) const override { return 0; }
+  float preferredSize(int axis) const override;
+  float flexibleSize(int) const override { return -1; }
+  int elementPriority() const override { return 0; }
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

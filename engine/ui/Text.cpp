@@ -17,6 +17,21 @@ TextGenerationSettings Text::GetGenerationSettings() const {
   return s;
 }
 
+float Text::preferredSize(int axis) const {
+  axis &= 1;
+  TextGenerationSettings s = GetGenerationSettings();
+  s.generationExtents = {axis == 0 ? 0 : s.generationExtents.x, 0};
+  const Font* f = (font ? font : Font::Default()).get();
+  Measured& m = measured_[axis];
+  const bool same = m.size >= 0 && m.text == text && m.font == f && m.fontSize == fontSize &&
+                    m.lineSpacing == lineSpacing && m.width == s.generationExtents.x && m.wrap == horizontalOverflow;
+  if (!same) {
+    const float size = axis == 0 ? layoutGenerator_.GetPreferredWidth(text, s) : layoutGenerator_.GetPreferredHeight(text, s);
+    m = Measured{text, f, fontSize, lineSpacing, s.generationExtents.x, horizontalOverflow, size};
+  }
+  return m.size;
+}
+
 std::shared_ptr<Texture2D> Text::mainTexture() const { return (font ? font : Font::Default())->atlasTexture(); }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {

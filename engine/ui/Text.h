@@ -1,17 +1,19 @@
 #pragma once
 // The UI text: a UTF-8 text drawn in its rect with a font (the built-in one when none is set),
 // size, anchor, colour, line spacing and the two overflow modes; laid out by TextGenerator, one
-// glyph per code point.
+// glyph per code point. For layout it wants the size of its whole text (no minimum, no share of
+// the space left over).
 #include <memory>
 #include <string>
 
 #include "engine/render/Font.h"
 #include "engine/render/TextGenerator.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ILayoutElement.h"
 
 namespace engine {
 
-class Text : public Graphic {
+class Text : public Graphic, public ILayoutElement {
  public:
   static constexpr std::string_view kTypeName = "Text";
   std::string_view TypeName() const override { return kTypeName; }
@@ -30,11 +32,30 @@ class Text : public Graphic {
   const TextGenerator& cachedTextGenerator() const { return generator_; }
   std::shared_ptr<Texture2D> mainTexture() const override;
 
+  // The widest line unwrapped (axis 0); the height of every line wrapped at the rect's width (1).
+  float preferredWidth() const { return preferredSize(0); }
+  float preferredHeight() const { return preferredSize(1); }
+  float minSize(int) const override { return 0; }
+  float preferredSize(int axis) const override;
+  float flexibleSize(int) const override { return -1; }
+  int elementPriority() const override { return 0; }
+
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
   TextGenerator generator_;
+  // Layout asks every frame: the last answer per axis, with what it was measured from.
+  struct Measured {
+    std::string text;
+    const Font* font = nullptr;
+    int fontSize = 0;
+    float lineSpacing = 0, width = 0;
+    HorizontalWrapMode wrap = HorizontalWrapMode::Wrap;
+    float size = -1;
+  };
+  mutable Measured measured_[2];
+  mutable TextGenerator layoutGenerator_;
 };
 
 }  // namespace engine

@@ -56,7 +56,9 @@ void RegisterUiGraphics(ScriptState& state) {
       .Variable("fillOrigin", &Image::fillOrigin)
       .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
       .Variable("fillClockwise", &Image::fillClockwise)
-      .Variable("preserveAspect", &Image::preserveAspect);
+      .Variable("preserveAspect", &Image::preserveAspect)
+      .ReadOnly("preferredWidth", &Image::preferredWidth)
+      .ReadOnly("preferredHeight", &Image::preferredHeight);
   Class<RawImage>(state, "RawImage")
       .Base<Graphic>()
       .Variable("texture", &RawImage::texture)
@@ -68,7 +70,9 @@ void RegisterUiGraphics(ScriptState& state) {
       .Variable("alignment", &engine::Text::alignment)
       .Variable("lineSpacing", &engine::Text::lineSpacing)
       .Variable("horizontalOverflow", &engine::Text::horizontalOverflow)
-      .Variable("verticalOverflow", &engine::Text::verticalOverflow);
+      .Variable("verticalOverflow", &engine::Text::verticalOverflow)
+      .ReadOnly("preferredWidth", &engine::Text::preferredWidth)
+      .ReadOnly("preferredHeight", &engine::Text::preferredHeight);
   Module(state, "ScreenCapture").Function("CaptureScreenshot", [](const std::string& path) {
     ScreenCapture::CaptureScreenshot(path);
   });

@@ -1,6 +1,7 @@
 // Layout groups (padding, spacing, alignment, min/preferred/flexible sharing, force-expand,
 // uncontrolled children, reverse order, ignored and inactive children), content size fitters,
-// the frame's layout step, canvas scalers and anchors under a scaled canvas.
+// the frame's layout step, canvas scalers and anchors under a scaled canvas, and the sizes texts
+// and images ask of layout.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,10 +18,12 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/LayoutUtility.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -287,6 +290,84 @@ TEST(ContentSizeFitter, SizesTheGroupToPaddingChildrenAndSpacing) {
   LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
   EXPECT_FLOAT_EQ(scene.group->rect().height, 70 + 30 + 10);
   EXPECT_FLOAT_EQ(scene.group->rect().width, 30 + 80);
+}
+
+// A text sized by a fitter to its preferred size shows every line of it: unwrapped on one line
+// as wide as its widest line, wrapped at a fixed width as tall as all its lines.
+TEST(ContentSizeFitter, FitsATextToItsWholeText) {
+  LayoutScene scene({60, 10});
+  auto text = scene.group->gameObject()->AddComponent<Text>();
+  text->text = "alpha beta gamma delta";
+  auto fitter = scene.group->gameObject()->AddComponent<ContentSizeFitter>();
+  auto shown = [&] {
+    TextGenerator g;
+    g.Populate(text->text, text->GetGenerationSettings());
+    return std::pair(static_cast<int>(g.lines().size()), g.visibleLineCount());
+  };
+
+  fitter->horizontalFit = fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+  const float oneLine = scene.group->rect().height;
+  EXPECT_GT(scene.group->rect().width, 60);
+  EXPECT_GT(oneLine, 0);
+  EXPECT_EQ(shown(), std::pair(1, 1)) << "as wide as the text: nothing wraps";
+
+  fitter->horizontalFit = ContentSizeFitter::FitMode::Unconstrained;
+  scene.group->SetSizeDelta({60, scene.group->rect().height});
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+  const auto [lines, visible] = shown();
+  EXPECT_GT(lines, 1);
+  EXPECT_EQ(visible, lines) << "tall enough for every wrapped line";
+  EXPECT_FLOAT_EQ(scene.group->rect().height, lines * oneLine);
+
+  text->text += " epsilon zeta eta theta";  // a changed text is measured again
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+  EXPECT_GT(scene.group->rect().height, lines * oneLine);
+  text->text.clear();
+  LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+  EXPECT_EQ(scene.group->rect().height, 0) << "an empty text needs no room";
+}
+
+// An image asks for its sprite's size in canvas units (a sliced or tiled one for its border);
+// a layout group that controls its children's sizes gives them that.
+TEST(LayoutGroup, ImagesAskForTheirSpritesSize) {
+  struct Case {
+    const char* name;
+    Image::Type type;
+    float spritePixelsPerUnit, canvasReference;
+    bool withSprite;
+    Vector2 want;
+  };
+  const Case cases[] = {
+      {"simple", Image::Type::Simple, 100, 100, true, {64, 32}},
+      {"filled", Image::Type::Filled, 100, 100, true, {64, 32}},
+      {"denser sprite", Image::Type::Simple, 200, 100, true, {32, 16}},
+      {"larger canvas reference", Image::Type::Simple, 100, 200, true, {128, 64}},
+      {"sliced: its border", Image::Type::Sliced, 100, 100, true, {5 + 7, 6 + 8}},
+      {"tiled: its border", Image::Type::Tiled, 100, 100, true, {5 + 7, 6 + 8}},
+      {"no sprite", Image::Type::Simple, 100, 100, false, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    LayoutScene scene({400, 400});
+    scene.canvas->referencePixelsPerUnit = c.canvasReference;
+    auto g = scene.Group<HorizontalLayoutGroup>();
+    NoExpand(*g);
+    auto go = GameObject::New("image");
+    auto rt = go->AddComponent<RectTransform>();
+    rt->SetParent(scene.group);
+    auto image = go->AddComponent<Image>();
+    image->type = c.type;
+    if (c.withSprite) {
+      image->sprite = Sprite::Create(std::make_shared<Texture2D>(64, 32), {0, 0, 64, 32}, {0.5f, 0.5f},
+                                     c.spritePixelsPerUnit);
+      image->sprite->border = {5, 6, 7, 8};
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+    EXPECT_FLOAT_EQ(rt->rect().width, c.want.x) << c.name;
+    EXPECT_FLOAT_EQ(rt->rect().height, c.want.y) << c.name;
+    EXPECT_EQ(LayoutUtility::GetMinWidth(*rt), 0) << c.name;
+    EXPECT_EQ(LayoutUtility::GetFlexibleWidth(*rt), 0) << c.name << ": no share of the space left over";
+  }
 }
 
 TEST(ContentSizeFitter, NestedGroupsSizeBottomUpWithTheStretchedAnchorsKept) {

@@ -53,6 +53,11 @@ TEST_F(UiGraphicsLua, TextMembersReachTheComponentAndEnumsAreNumbers) {
   EXPECT_EQ(text->verticalOverflow, engine::VerticalWrapMode::Overflow);
   EXPECT_FLOAT_EQ(text->lineSpacing, 1.5f);
   EXPECT_EQ(Eval("TextAnchor.LowerRight").ToNumber(), 8);
+  // What layout would give it: the whole line, wider for a longer text.
+  EXPECT_EQ(Eval("label.preferredWidth").ToNumber(), text->preferredWidth());
+  Run("w = label.preferredWidth label.text = 'Big Win Big Win'");
+  EXPECT_TRUE(Eval("label.preferredWidth > w and label.preferredHeight > 0").ToBool());
+  EXPECT_EQ(Eval("GameObject.New('i'):AddComponent('Image').preferredWidth").ToNumber(), 0) << "no sprite";
 }
 
 TEST_F(UiGraphicsLua, RawImageTakesATextureAndAUvRect) {
