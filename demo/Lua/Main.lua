@@ -1,4 +1,5 @@
--- The demo game's main script: shows the host at work, then quits after a second of frames.
+-- The demo game's main script: shows the host at work, then quits after a second of frames (more
+-- when its lobby list is not up by then).
 local cjson = require("cjson")
 local Paytable = require("Demo.Paytable")
 local Lobby = require("Demo.Lobby")
@@ -68,8 +69,9 @@ function Main()
 
   -- The lobby list: a table view of the machines, filled from a Lua source; scrolled once.
   local lobbyTable, lobbyFrame
+  local lobbySettled = false  -- shown and scrolled, or known to be missing
   Lobby.Show(function(tv)
-    if tv == nil or tv.IsEmpty then Step("lobby", "no rows shown") return end
+    if tv == nil or tv.IsEmpty then Step("lobby", "no rows shown") lobbySettled = true return end
     local shown = tv.VisibleRange
     Step("lobby", #Lobby.Machines .. " machines, rows " .. shown.start .. " to " .. shown:Last() .. " shown")
     tv.ScrollPosition = tv:RowPosition(5, true)
@@ -85,7 +87,7 @@ function Main()
     Step("music", "bgm_lobby, volume " .. audio:GetVolume() .. ", music on " .. tostring(audio:IsMusicOn()))
   end
 
-  local frames = 0
+  local frames, shotFrame = 0, nil
   UpdateBeat:Add(function()
     frames = frames + 1
     if frames == 10 and audio then
@@ -99,11 +101,15 @@ function Main()
       lobbyReported = true
       local shown = lobbyTable.VisibleRange
       Step("lobby", "scrolled to row 5: rows " .. shown.start .. " to " .. shown:Last() .. " shown")
+      lobbySettled = true
     end
-    if frames == 29 then  -- the screen as it drew, saved at the end of this frame
+    -- The screen as it drew, saved at the end of this frame: at frame 29, or once the lobby list is
+    -- up (under --fast the frames can outrun the loading of its bundle).
+    if not shotFrame and frames >= 29 and lobbySettled then
       GameObject.New("Screenshot"):AddComponent("ScreenshotSaver"):Capture()
+      shotFrame = frames
     end
-    if frames == 30 then
+    if shotFrame and frames == shotFrame + 1 then
       Step("frames", frames .. " frames at " .. Application.targetFrameRate .. " fps; quitting")
       PlayerPrefs.SetInt("demoFrames", frames)
       Application.Quit()
