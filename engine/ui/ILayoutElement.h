@@ -17,6 +17,17 @@ class ILayoutElement {
   virtual int elementPriority() const = 0;  // the engine's layoutPriority
 };
 
+// A graphic whose content decides the size it wants (a text, an image): no minimum, no share of
+// the space left over, the lowest priority; the preferred size per axis is the graphic's own.
+class ContentLayoutElement : public ILayoutElement {
+ public:
+  float preferredWidth() const { return preferredSize(0); }
+  float preferredHeight() const { return preferredSize(1); }
+  float minSize(int) const override { return 0; }
+  float flexibleSize(int) const override { return -1; }
+  int elementPriority() const override { return 0; }
+};
+
 // A component that sets rect transforms during layout: its own (a self controller, such as a
 // content size fitter, runs first) or its children's (a layout group). Called top-down.
 class ILayoutController {

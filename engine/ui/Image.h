@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class Image : public Graphic, public ILayoutElement {
+class Image : public Graphic, public ContentLayoutElement {
  public:
   static constexpr std::string_view kTypeName = "Image";
   std::string_view TypeName() const override { return kTypeName; }
@@ -38,12 +38,8 @@ class Image : public Graphic, public ILayoutElement {
 
   // Sprite pixels per canvas unit: the sprite's pixels per unit over its canvas's reference.
   float pixelsPerUnit() const;
-  float preferredWidth() const { return preferredSize(0); }
-  float preferredHeight() const { return preferredSize(1); }
-  float minSize(int) const override { return 0; }
+  // The sprite's size in canvas units (sliced or tiled: its border); 0 without a sprite.
   float preferredSize(int axis) const override;
-  float flexibleSize(int) const override { return -1; }
-  int elementPriority() const override { return 0; }
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;

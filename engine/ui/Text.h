@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Text : public Graphic, public ILayoutElement {
+class Text : public Graphic, public ContentLayoutElement {
  public:
   static constexpr std::string_view kTypeName = "Text";
   std::string_view TypeName() const override { return kTypeName; }
@@ -33,12 +33,7 @@ class Text : public Graphic, public ILayoutElement {
   std::shared_ptr<Texture2D> mainTexture() const override;
 
   // The widest line unwrapped (axis 0); the height of every line wrapped at the rect's width (1).
-  float preferredWidth() const { return preferredSize(0); }
-  float preferredHeight() const { return preferredSize(1); }
-  float minSize(int) const override { return 0; }
   float preferredSize(int axis) const override;
-  float flexibleSize(int) const override { return -1; }
-  int elementPriority() const override { return 0; }
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
