@@ -285,7 +285,12 @@ void TableView::CreateCell(int row, bool atEnd) {
   // Between the spacers: just above the bottom one, or just below the top one.
   tr->SetSiblingIndex(atEnd ? bottomSpacer_->transform()->GetSiblingIndex() : topSpacer_->transform()->GetSiblingIndex() + 1);
   if (!cell->gameObject()->activeSelf()) cell->gameObject()->SetActive(true);
-  RowVisibilityChanged.Invoke(row, true);
+  RaiseRowVisibility(row, true);
+}
+
+void TableView::RaiseRowVisibility(int row, bool visible) {
+  const auto event = RowVisibilityChanged;  // a listener may replace the table's event
+  if (event) event->Invoke(row, visible);
 }
 
 void TableView::RecycleEdgeRow(bool fromEnd) {
@@ -297,7 +302,7 @@ void TableView::RecycleEdgeRow(bool fromEnd) {
   }
   visibleRange_.length -= 1;
   if (!fromEnd) visibleRange_.start += 1;
-  RowVisibilityChanged.Invoke(row, false);
+  RaiseRowVisibility(row, false);
 }
 
 void TableView::RecycleAll() {

@@ -70,7 +70,8 @@ class TableView : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "TableView";
   std::string_view TypeName() const override { return kTypeName; }
 
-  RowVisibilityEvent RowVisibilityChanged;
+  // Shared, so that a script can give the table another event object; never null.
+  std::shared_ptr<RowVisibilityEvent> RowVisibilityChanged = std::make_shared<RowVisibilityEvent>();
 
   // ---- for scripts ----
   // Asks the data source for everything again and lays out the visible rows.
@@ -144,6 +145,7 @@ class TableView : public engine::Behaviour {
   void LayoutVisibleRows();
   void CreateCell(int row, bool atEnd);
   void RecycleEdgeRow(bool fromEnd);
+  void RaiseRowVisibility(int row, bool visible);
   void RecycleAll();
   void Recycle(const engine::Ref<TableViewCell>& cell);
   void UpdateSpacers();

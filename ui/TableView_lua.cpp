@@ -1,10 +1,11 @@
 // TableView for scripts: ReloadData, ReloadRow(row), RowPosition(row, top), IsEmpty,
 // VisibleRange, ScrollableHeight, ScrollPosition (read and write), RowVisibilityChanged
-// (an engine event, listeners get row and visible), DataSource (a LuaTableViewSource, or
+// (an engine event, read and write; listeners get row and visible), DataSource (a LuaTableViewSource, or
 // nil), DequeueReusableCell(identifier), RowCount; TableViewCell.ReuseIdentifier; and
 // range:Last() on the engine's RangeInt.
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "luakit/Binder.h"
@@ -32,7 +33,12 @@ void RegisterTableView(lua_State* L) {
       .Method("RowPosition", [](TableView& t, int row) { return t.RowPosition(row, false); })
       .Method("DequeueReusableCell", [](TableView& t, const std::string& id) { return t.DequeueReusableCell(id); })
       .Method("GetVisibleCell", &TableView::GetVisibleCell)
-      .ReadOnly("RowVisibilityChanged", luakit::bind::EventField(&TableView::RowVisibilityChanged))
+      .Property(
+          "RowVisibilityChanged", [](const TableView& t) { return t.RowVisibilityChanged; },
+          [](TableView& t, std::shared_ptr<RowVisibilityEvent> event) {
+            if (!event) throw std::invalid_argument("TableView.RowVisibilityChanged cannot be nil");
+            t.RowVisibilityChanged = std::move(event);
+          })
       .ReadOnly("IsEmpty", &TableView::IsEmpty)
       .ReadOnly("VisibleRange", &TableView::VisibleRange)
       .ReadOnly("ScrollableHeight", &TableView::ScrollableHeight)

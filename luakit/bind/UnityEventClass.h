@@ -5,6 +5,7 @@
 //   ev:RemoveListener(fn)              -- every listener added with that function
 //   ev:RemoveListener(token)           -- the one listener of that token
 //   ev:RemoveAllListeners()  ev:Invoke(...)  ev.listenerCount
+//   UnityEvent.New()                   -- an event of one's own (with no listeners)
 // An event reaches scripts as a field of its owner:
 //   Class<Button>(state, "Button").ReadOnly("onClick", EventField(&Button::onClick));
 // The event object a script holds keeps its owner's memory alive (not the owner: a destroyed
@@ -25,6 +26,7 @@ template <class... A>
 void BindUnityEvent(ScriptState& state, std::string_view name) {
   using Ev = engine::UnityEvent<A...>;
   Class<Ev>(state, name)
+      .template Constructor<>()
       .Method("AddListener",
               [](Ev& ev, ScriptFunctionRef fn) {
                 auto call = Delegate<void, A...>(fn);

@@ -1,5 +1,6 @@
 // LuaTableViewSource with a real script host: rows, heights and cell contents from a Lua
 // table, cells cloned from a template and reused, and the fallbacks of each function.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,6 +264,27 @@ TEST_F(LuaSourceTest, EventsRemoveListenersByFunctionOrByNumber) {
   )");
   EXPECT_EQ(host.Eval("results.scroll"), "2/2/1/0");
   EXPECT_EQ(host.Eval("results.rows"), "2/2/2/0");
+}
+
+// The table's event is a field a script may also set: the table then raises the script's event
+// object (listeners added to it later reach the table too); nil is refused.
+TEST_F(LuaSourceTest, ScriptsGiveTheTableAnEventOfTheirOwn) {
+  Lua(R"(
+    tv = GameObject.Find("Table").gameObject:GetComponent("TableView")
+    oldCalls, shown, later = 0, 0, 0
+    tv.RowVisibilityChanged:AddListener(function() oldCalls = oldCalls + 1 end)
+    mine = RowVisibilityEvent.New()
+    mine:AddListener(function(row, visible) if visible then shown = shown + 1 end end)
+    tv.RowVisibilityChanged = mine
+    mine:AddListener(function() later = later + 1 end)
+    tv:ReloadData()
+    ok, err = pcall(function() tv.RowVisibilityChanged = nil end)
+  )");
+  EXPECT_EQ(host.Eval("oldCalls"), "0") << "the replaced event is no longer raised";
+  EXPECT_EQ(host.Eval("shown > 0 and later > 0"), "true");
+  EXPECT_EQ(host.Eval("ok"), "false");
+  EXPECT_THAT(host.Eval("err"), testing::HasSubstr("cannot be nil"));
+  EXPECT_EQ(host.Eval("tv.RowVisibilityChanged.listenerCount"), "2") << "still the script's event";
 }
 
 struct PlainCellTest : LuaSourceTest {

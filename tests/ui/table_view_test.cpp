@@ -119,7 +119,7 @@ TEST_F(TableFixture, ScrollingThroughTheListTracksTheRecomputationAndTheEvents) 
   Load(MixedHeights(10000));
   std::set<int> shown(rig.table->VisibleCells().size() ? std::set<int>{} : std::set<int>{});
   for (auto& [row, cell] : rig.table->VisibleCells()) shown.insert(row);
-  rig.table->RowVisibilityChanged.AddListener([&](int row, bool visible) {
+  rig.table->RowVisibilityChanged->AddListener([&](int row, bool visible) {
     if (visible)
       EXPECT_TRUE(shown.insert(row).second) << "shown twice: " << row;
     else
@@ -245,7 +245,7 @@ TEST_F(TableFixture, ScrollingByLessThanARowChangesNoCell) {
   ScrollTo(1000);
   auto cells = rig.table->VisibleCells();
   int events = 0;
-  rig.table->RowVisibilityChanged.AddListener([&](int, bool) { ++events; });
+  rig.table->RowVisibilityChanged->AddListener([&](int, bool) { ++events; });
   ScrollTo(1030);
   EXPECT_EQ(events, 0);
   EXPECT_EQ(rig.table->VisibleCells(), cells);
@@ -255,7 +255,7 @@ TEST_F(TableFixture, AJumpPastTheShownRowsRecyclesEveryCell) {
   Load(std::vector<float>(1000, 100.0f));
   const auto before = rig.table->VisibleRange();
   int hidden = 0, shown = 0;
-  rig.table->RowVisibilityChanged.AddListener([&](int, bool visible) { (visible ? shown : hidden) += 1; });
+  rig.table->RowVisibilityChanged->AddListener([&](int, bool visible) { (visible ? shown : hidden) += 1; });
   ScrollTo(50000);
   EXPECT_EQ(hidden, before.length);
   EXPECT_EQ(shown, rig.table->VisibleRange().length);
