@@ -1,6 +1,8 @@
 #include "sim/ios/StoreKit.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,7 +21,17 @@ constexpr std::string_view kReceiptHeader = "reelhost-receipt 1\n";
 
 // ---- files ----
 
-
+// A whole number that fits T, or nothing: a fraction, or a number out of T's range, is not one
+// (converting those would be undefined behaviour).
+template <class T>
+std::optional<T> WholeNumber(const Json& j) {
+  if (j.is_number_unsigned()) {
+    if (const auto v = j.get<uint64_t>(); std::in_range<T>(v)) return static_cast<T>(v);
+  } else if (j.is_number_integer()) {
+    if (const auto v = j.get<int64_t>(); std::in_range<T>(v)) return static_cast<T>(v);
+  }
+  return std::nullopt;
+}
 
 // ---- outcomes as text (catalogue and queue file) ----
 
@@ -257,21 +269,31 @@ void PaymentQueue::Load() {
   auto damaged = [&] { return PaymentQueueStoreError("damaged payment queue file: " + file_.string()); };
   Json doc = Json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw damaged();
+  // A whole number of T at `key`, `fallback` when the key is missing and allowed to be.
+  auto number = [&]<class T>(const Json& j, const char* key, std::optional<T> fallback) -> T {
+    const auto it = j.find(key);
+    if (it == j.end()) {
+      if (fallback) return *fallback;
+      throw damaged();
+    }
+    if (auto v = WholeNumber<T>(*it)) return *v;
+    throw damaged();
+  };
   try {
-    nextId_ = doc.at("nextTransaction").get<uint64_t>();
+    nextId_ = number(doc, "nextTransaction", std::optional<uint64_t>());
     for (const Json& j : doc.at("transactions")) {
       auto t = std::make_shared<PaymentTransaction>();
-      int state = j.at("state").get<int>();
+      const int state = number(j, "state", std::optional<int>());
       if (state < 0 || state > 4) throw damaged();
       t->state_ = static_cast<PaymentTransactionState>(state);
       if (j.contains("id")) t->id_ = j.at("id").get<std::string>();
       t->payment_.productIdentifier = j.at("productId").get<std::string>();
       if (j.contains("applicationUsername")) t->payment_.applicationUsername = j.at("applicationUsername").get<std::string>();
-      t->payment_.quantity = j.value("quantity", 1);
-      if (j.contains("errorCode")) t->error_ = StoreError{j.at("errorCode").get<long>(), std::string(kStoreErrorDomain)};
+      t->payment_.quantity = number(j, "quantity", std::optional<int>(1));
+      if (j.contains("errorCode")) t->error_ = StoreError{number(j, "errorCode", std::optional<long>()), std::string(kStoreErrorDomain)};
       auto kind = OutcomeKind(j.value("outcome", std::string("approve")));
       if (!kind) throw damaged();
-      t->outcome_ = {*kind, j.value("outcomeErrorCode", 0L)};
+      t->outcome_ = {*kind, number(j, "outcomeErrorCode", std::optional<long>(0))};
       transactions_.push_back(t);
     }
     for (const Json& j : doc.at("history")) {

@@ -165,14 +165,33 @@ TEST_F(StoreKitTest, UnfinishedTransactionsComeBackToTheFirstObserverOfTheNextPr
   EXPECT_EQ(queue->transactions().back()->transactionIdentifier(), "1000000000000003");
 }
 
+// A queue file that does not hold what the queue writes is a clear error and is left as it was;
+// numbers that are fractions or out of range are refused before any conversion.
 TEST_F(StoreKitTest, DamagedQueueFileIsAClearErrorAndStaysUntouched) {
+  const std::string good = R"({"productId": "a", "state": 1, "quantity": 1})";
+  const char* damagedFiles[] = {
+      R"({"nextTransaction": 5, "transactions": [{"state": 9}]})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1e300}], "history": []})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1.5}], "history": []})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1, "quantity": 1e300}], "history": []})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1, "quantity": 4294967296}], "history": []})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1, "errorCode": 1e30}], "history": []})",
+      R"({"nextTransaction": 5, "transactions": [{"productId": "a", "state": 1, "outcomeErrorCode": "x"}], "history": []})",
+      R"({"nextTransaction": -1, "transactions": [], "history": []})",
+      R"({"nextTransaction": 2.5, "transactions": [], "history": []})",
+      R"({"transactions": [], "history": []})",
+  };
   std::filesystem::create_directories(dir.path / "queue");
   const auto file = dir.path / "queue" / PaymentQueue::kFileName;
-  std::ofstream(file) << R"({"nextTransaction": 5, "transactions": [{"state": 9}]})";
-  EXPECT_THROW(Queue(), PaymentQueueStoreError);
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text, R"({"nextTransaction": 5, "transactions": [{"state": 9}]})");
+  for (const char* text : damagedFiles) {
+    std::ofstream(file, std::ios::trunc) << text;
+    EXPECT_THROW(Queue(), PaymentQueueStoreError) << text;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), text);
+  }
+  std::ofstream(file, std::ios::trunc) << R"({"nextTransaction": 18446744073709551615, "transactions": [)" << good
+                                       << R"(], "history": []})";
+  EXPECT_EQ(Queue()->transactions().size(), 1u) << "the largest identifier and a plain transaction read";
 }
 
 TEST(MainRunLoop, BlocksPostedDuringATurnWaitForTheNext) {
