@@ -68,28 +68,6 @@ void* TestHandle(lua_State* L, int index, int upvalue, int otherUpvalue) {
   return otherUpvalue != 0 && lua_rawequal(L, -1, lua_upvalueindex(otherUpvalue)) ? p : nullptr;
 }
 
-}  // namespace
-
-void PushOwnedMessage(lua_State* L, std::shared_ptr<gp::Message> message) {
-  // Lua frees userdata without running destructors; __gc calls Release, which leaves nothing owned.
-  auto* handle = new (lua_newuserdata(L, sizeof(PbMessageHandle))) PbMessageHandle();
-  handle->message = message.get();
-  handle->owned = 1;
-  handle->type = message->GetDescriptor();
-  handle->reflection = message->GetReflection();
-  handle->keep = std::make_shared<PbTree>(std::move(message), ProtoImporter::Instance().GenerationCounter());
-  handle->root = handle;
-  PushMeta(L, kPbMessageMetaUpvalue);
-  lua_setmetatable(L, -2);
-  // The environment every view of this tree shares: it holds the root handle.
-  lua_createtable(L, 1, 0);
-  lua_pushvalue(L, -2);
-  lua_rawseti(L, -2, 1);
-  lua_setfenv(L, -2);
-}
-
-namespace {
-
 // A view of `sub` below `parent` (whose own path from the root is `parentPath`); the handle at
 // `envIndex` has the root's environment, which the view shares.
 void PushViewBelow(lua_State* L, int envIndex, const PbMessageHandle* root,
@@ -115,6 +93,24 @@ void PushViewBelow(lua_State* L, int envIndex, const PbMessageHandle* root,
 }
 
 }  // namespace
+
+void PushOwnedMessage(lua_State* L, std::shared_ptr<gp::Message> message) {
+  // Lua frees userdata without running destructors; __gc calls Release, which leaves nothing owned.
+  auto* handle = new (lua_newuserdata(L, sizeof(PbMessageHandle))) PbMessageHandle();
+  handle->message = message.get();
+  handle->owned = 1;
+  handle->type = message->GetDescriptor();
+  handle->reflection = message->GetReflection();
+  handle->keep = std::make_shared<PbTree>(std::move(message), ProtoImporter::Instance().GenerationCounter());
+  handle->root = handle;
+  PushMeta(L, kPbMessageMetaUpvalue);
+  lua_setmetatable(L, -2);
+  // The environment every view of this tree shares: it holds the root handle.
+  lua_createtable(L, 1, 0);
+  lua_pushvalue(L, -2);
+  lua_rawseti(L, -2, 1);
+  lua_setfenv(L, -2);
+}
 
 void PushView(lua_State* L, int parentIndex, const PbMessageHandle& parent, gp::Message* sub) {
   PushViewBelow(L, parentIndex, parent.root, parent.Ancestors(), parent.message, sub);
