@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -Wno-dev >/dev/null
+./scripts/configure.sh build
 cmake --build build -j "${JOBS:-$(nproc)}" --target reelhost reelpack
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   exec ./scripts/run-game.sh build "$@"

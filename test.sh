@@ -21,20 +21,14 @@ for t in "${TREES[@]}"; do
 done
 wanted() { [[ " ${TREES[*]} " == *" $1 "* ]]; }
 
-# ccache, when the machine has it, makes rebuilds of the four trees cheap; nothing depends on it.
-LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-
-configure() { # dir, extra cmake args...
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -Wno-dev "${LAUNCHER[@]}" "$@" >/dev/null
-}
+# Each tree's options live in one place, shared with ./run.sh.
+configure() { ./scripts/configure.sh "$1"; }
 
 if wanted build; then
 echo "== core areas layer (no include runs up)"
 ./scripts/check_core_layers.sh
 echo "== build (RelWithDebInfo)"
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELHOST_WERROR=ON
+configure build
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 300
 
@@ -47,24 +41,21 @@ fi
 
 if wanted build-asan; then
 echo "== build-asan (AddressSanitizer, UndefinedBehaviorSanitizer)"
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DREELHOST_SANITIZE=address,undefined
+configure build-asan
 cmake --build build-asan -j "$JOBS"
 ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 600
 fi
 
 if wanted build-tsan; then
 echo "== build-tsan (ThreadSanitizer, thread-heavy tests)"
-configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DREELHOST_SANITIZE=thread -DREELHOST_ONLY_THREAD_TESTS=ON
+configure build-tsan
 cmake --build build-tsan -j "$JOBS"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -L threads --no-tests=ignore
 fi
 
 if wanted build-fuzz; then
 echo "== build-fuzz (libFuzzer, ${FUZZ_SECONDS}s each)"
-configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DREELHOST_FUZZ=ON
+configure build-fuzz
 cmake --build build-fuzz -j "$JOBS"
 for f in build-fuzz/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
