@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -18,7 +21,7 @@ const char* UsageText() {
   return "usage: reelhost [options]\n"
          "  --data-path DIR         the engine's data path (editor scripts under DIR/Lua)\n"
          "  --streaming-path DIR    streaming assets folder (default DATA/StreamingAssets)\n"
-         "  --cache-path DIR        temporary-cache folder, the data root (made when missing)\n"
+         "  --cache-path DIR        temporary-cache folder (made when missing)\n"
          "  --persistent-path DIR   persistent data folder (made when missing)\n"
          "  --settings FILE         settings JSON (default STREAMING/settings.json)\n"
          "  --platform NAME         osx-editor | windows-editor | iphone | android | linux (default iphone)\n"
@@ -31,9 +34,13 @@ const char* UsageText() {
          "  --version               the host's version and the versions of the libraries it runs on\n"
          "  --help                  this text\n"
          "\n"
-         "Default folders are per user: the cache folder is $XDG_CACHE_HOME/reelhost (~/.cache/reelhost),\n"
-         "the persistent folder $XDG_DATA_HOME/reelhost (~/.local/share/reelhost), or CACHE/persistent\n"
-         "when --cache-path is given.\n"
+         "Default folders are per user and per game: the cache folder is $XDG_CACHE_HOME/reelhost/GAME\n"
+         "(~/.cache/reelhost/GAME), the persistent folder $XDG_DATA_HOME/reelhost/GAME\n"
+         "(~/.local/share/reelhost/GAME), or CACHE/persistent when --cache-path is given; GAME is the data\n"
+         "folder's name and a hash of its path, and the run names both folders on its first line.\n"
+         "\n"
+         "The data root (installed content, logs, cached images, screenshots) is the cache folder on iphone\n"
+         "and android, the persistent folder on osx-editor, and the data folder on the other platforms.\n"
          "\n"
          "Where scripts come from: an editor platform reads plain DATA/Lua/*.lua through search paths;\n"
          "--resources-mode reads DATA/Resources/Lua/<name>.lua.bytes (what `reelpack resources` writes)\n"
@@ -122,7 +129,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                                     std::to_string(kMaxScreenSide) + ", not '" + v + "'"};
       } else if (a == "--platform") {
         auto it = Platforms().find(v);
-        if (it == Platforms().end()) return {std::nullopt, "reelhost: unknown platform '" + v + "'"};
+        if (it == Platforms().end())
+          return {std::nullopt, "reelhost: unknown platform '" + v +
+                                    "' (one of osx-editor, windows-editor, iphone, android, linux)"};
         o.platform = it->second;
       } else if (a == "--frames") {
         long long n = -1;
@@ -144,20 +153,43 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   return {o, ""};
 }
 
+std::string GameFolderName(const std::string& dataPath) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(dataPath, ec), ec);
+  std::string whole = canonical.string();
+  while (whole.size() > 1 && whole.back() == '/') whole.pop_back();
+  std::string name = fs::path(whole).filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+  if (name.empty() || name == "." || name == "..") name = "game";
+  // Two games in folders of the same name still get folders of their own.
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : whole) hash = (hash ^ c) * 16777619u;
+  char suffix[10];
+  std::snprintf(suffix, sizeof suffix, "-%08x", hash);
+  return name + suffix;
+}
+
 std::string ResolvePaths(HostOptions& o) {
   std::error_code ec;
   if (!fs::is_directory(o.dataPath, ec)) return "reelhost: data folder '" + o.dataPath + "' does not exist";
   if (o.streamingPath.empty()) {
     o.streamingPath = (fs::path(o.dataPath) / "StreamingAssets").string();
+    // The device path installs its content from there; the editor path and resources mode never read it.
+    const bool editor = o.platform == RuntimePlatform::OSXEditor || o.platform == RuntimePlatform::WindowsEditor;
+    if (!editor && !o.resourcesMode && !fs::is_directory(o.streamingPath, ec))
+      return "reelhost: streaming folder '" + o.streamingPath + "' does not exist (give --streaming-path)";
   } else if (!fs::is_directory(o.streamingPath, ec)) {
     return "reelhost: streaming folder '" + o.streamingPath + "' does not exist";
   }
+  o.foldersDefaulted = o.cachePath.empty();
   if (o.persistentPath.empty()) {
-    // An explicit cache folder keeps the whole run in one place (tests, CI); otherwise per user.
-    o.persistentPath = o.cachePath.empty() ? UserFolder("XDG_DATA_HOME", ".local/share").string()
-                                           : (fs::path(o.cachePath) / "persistent").string();
+    // An explicit cache folder keeps the whole run in one place (tests, CI); otherwise per user and game.
+    o.persistentPath = o.cachePath.empty()
+                           ? (UserFolder("XDG_DATA_HOME", ".local/share") / GameFolderName(o.dataPath)).string()
+                           : (fs::path(o.cachePath) / "persistent").string();
   }
-  if (o.cachePath.empty()) o.cachePath = UserFolder("XDG_CACHE_HOME", ".cache").string();
+  if (o.cachePath.empty()) o.cachePath = (UserFolder("XDG_CACHE_HOME", ".cache") / GameFolderName(o.dataPath)).string();
   for (const std::string* dir : {&o.cachePath, &o.persistentPath}) {
     fs::create_directories(*dir, ec);
     if (!fs::is_directory(*dir, ec)) return "reelhost: cannot make folder '" + *dir + "'";

@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  if (options.foldersDefaulted)
+    std::fprintf(stderr, "reelhost: this game's cache folder is '%s', its persistent folder '%s'\n",
+                 options.cachePath.c_str(), options.persistentPath.c_str());
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
   return app::RunHost(options, g_stop);

@@ -42,7 +42,7 @@ TEST(CommandLine, BadOptionsGiveOneLine) {
 TEST(CommandLine, FoldersAreCheckedOrMade) {
   reelhost::test::TempDir temp;
   auto base = temp.path;
-  std::filesystem::create_directories(base / "data");
+  std::filesystem::create_directories(base / "data" / "StreamingAssets");
   app::HostOptions o;
   o.dataPath = (base / "data").string();
   o.cachePath = (base / "cache").string();
@@ -73,11 +73,51 @@ TEST(CommandLine, DefaultFoldersArePerUser) {
 
   app::HostOptions o;
   o.dataPath = temp.path.string();
+  o.platform = RuntimePlatform::OSXEditor;
   ASSERT_EQ(app::ResolvePaths(o), "");
-  EXPECT_EQ(o.cachePath, (temp.path / "home" / ".cache" / "reelhost").string());
-  EXPECT_EQ(o.persistentPath, (temp.path / "xd" / "reelhost").string());
+  const std::string game = app::GameFolderName(o.dataPath);
+  EXPECT_EQ(o.cachePath, (temp.path / "home" / ".cache" / "reelhost" / game).string());
+  EXPECT_EQ(o.persistentPath, (temp.path / "xd" / "reelhost" / game).string());
+  EXPECT_TRUE(o.foldersDefaulted);
   ::unsetenv("XDG_CACHE_HOME");
   ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CommandLine, EachGameGetsDefaultFoldersOfItsOwn) {
+  reelhost::test::TempDir temp;
+  for (const char* dir : {"a/slots", "b/slots", "c/my game#1"}) std::filesystem::create_directories(temp / dir);
+  const std::string a = app::GameFolderName((temp / "a/slots"));
+  EXPECT_TRUE(a.starts_with("slots-")) << a;
+  EXPECT_NE(a, app::GameFolderName((temp / "b/slots")));  // same name, other game
+  EXPECT_EQ(a, app::GameFolderName((temp / "a/slots/")));
+  EXPECT_EQ(a, app::GameFolderName((temp / "a/../a/slots")));
+  EXPECT_TRUE(app::GameFolderName((temp / "c/my game#1")).starts_with("my_game_1-"));
+  EXPECT_TRUE(app::GameFolderName("/").starts_with("game-"));
+}
+
+TEST(CommandLine, TheDevicePathNeedsItsStreamingFolder) {
+  reelhost::test::TempDir temp;
+  app::HostOptions device;
+  device.dataPath = temp.path.string();
+  device.cachePath = (temp / "cache");
+  const std::string error = app::ResolvePaths(device);
+  EXPECT_NE(error.find("streaming folder '" + (temp / "StreamingAssets") + "' does not exist"),
+            std::string::npos) << error;
+  EXPECT_FALSE(device.foldersDefaulted);
+  for (auto [platform, resources] : {std::pair{RuntimePlatform::OSXEditor, false},
+                                     {RuntimePlatform::WindowsEditor, false}, {RuntimePlatform::IPhonePlayer, true}}) {
+    app::HostOptions o;
+    o.dataPath = temp.path.string();
+    o.cachePath = (temp / "cache");
+    o.platform = platform;
+    o.resourcesMode = resources;
+    EXPECT_EQ(app::ResolvePaths(o), "");
+  }
+}
+
+TEST(CommandLine, AnUnknownPlatformListsTheNames) {
+  EXPECT_EQ(ParseCommandLine({"--platform", "wii"}).error,
+            "reelhost: unknown platform 'wii' (one of osx-editor, windows-editor, iphone, android, linux)");
 }
 
 TEST(CommandLine, AnOptionThatNeedsAValueRefusesTheNextOption) {

@@ -88,10 +88,20 @@ TEST(ExitStatus, ScriptErrorsLaterInTheRunAreCountedAndTheRunGoesOn) {
 
 TEST(ExitStatus, TheDevicePathWithoutContentFailsItsStartUp) {
   Game game(nullptr);
+  std::filesystem::create_directories(game.dir.path / "StreamingAssets");
   auto run = RunHostProcess({"--data-path", game.dir.path.string(), "--cache-path", game.dir / "cache", "--fast",
                              "--frames", "100000"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(LinesWith(run.err, "reelhost: start-up failed: "), 1) << run.err;
+}
+
+TEST(ExitStatus, TheDevicePathWithoutItsStreamingFolderIsABadFolder) {
+  Game game(nullptr);
+  auto run = RunHostProcess({"--data-path", game.dir.path.string(), "--cache-path", game.dir / "cache", "--fast",
+                             "--frames", "10"});
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "reelhost: streaming folder '" + (game.dir / "StreamingAssets") +
+                         "' does not exist (give --streaming-path)\n");
 }
 
 TEST(CommandLineProcess, VersionHelpAndBadOptions) {
