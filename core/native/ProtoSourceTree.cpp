@@ -98,7 +98,7 @@ google::protobuf::io::ZeroCopyInputStream* ProtoSourceTree::Open(const std::stri
   for (const Mapping& mapping : mappings_) {
     std::string diskFile;
     if (!ApplyMapping(filename, mapping.virtualPath, mapping.diskPath, diskFile)) {
-      std::fprintf(stderr, "Apply Mapping for file :%s failed", filename.c_str());
+      std::fprintf(stderr, "Apply Mapping for file :%s failed\n", filename.c_str());
       continue;
     }
     if (auto* stream = OpenDiskFile(diskFile)) return stream;
@@ -128,7 +128,7 @@ google::protobuf::io::ZeroCopyInputStream* ProtoSourceTree::OpenDiskFile(const s
     errno = EISDIR;
   }
   const int openErrno = errno;
-  std::fprintf(stderr, "OpenDiskFile-> open file %s failed", path.c_str());
+  std::fprintf(stderr, "OpenDiskFile-> open file %s failed\n", path.c_str());
   errno = openErrno;
   return nullptr;
 }

@@ -420,6 +420,10 @@ TEST(ReelpackCommand, EveryCommandHasHelpAndRefusesWhatItDoesNotKnow) {
   auto unknown = RunReelpack("frob --help");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.output, "reelpack: unknown command 'frob' (see reelpack --help)\n");
+  auto version = RunReelpack("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("reelpack ", 0), 0u) << version.output;
+  EXPECT_EQ(version.output.find('\n'), version.output.size() - 1) << version.output;
 }
 
 // Warnings are one line each and the run still succeeds; a script that does not compile stops

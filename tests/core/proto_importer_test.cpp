@@ -149,7 +149,7 @@ TEST(ProtoImporter, MappingsAreTriedInOrderWithTheirDiagnostics) {
     importer->MapPath("proto", second.str());
     CaptureStderr();
     EXPECT_TRUE(importer->Import("proto/x.proto"));
-    EXPECT_EQ(GetCapturedStderr(), "Apply Mapping for file :proto/x.proto failed");
+    EXPECT_EQ(GetCapturedStderr(), "Apply Mapping for file :proto/x.proto failed\n");
 
     second.Write("y.proto", "syntax = 'proto3'; message Y {}");
     importer->ClearMappings();
@@ -157,7 +157,7 @@ TEST(ProtoImporter, MappingsAreTriedInOrderWithTheirDiagnostics) {
     importer->MapPath("", second.str() + "/./");
     CaptureStderr();
     EXPECT_TRUE(importer->Import("y.proto"));
-    EXPECT_EQ(GetCapturedStderr(), "OpenDiskFile-> open file " + first.str() + "/y.proto failed");
+    EXPECT_EQ(GetCapturedStderr(), "OpenDiskFile-> open file " + first.str() + "/y.proto failed\n");
 }
 
 TEST(ProtoImporter, AFolderIsNotASchemaFile) {

@@ -55,7 +55,8 @@ const Command kCommands[] = {
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
 
 void PrintHelp() {
-  std::cout << "reelpack: the content packer; 'reelpack <command> --help' gives a command's options\n";
+  std::cout << "reelpack: the content packer; 'reelpack <command> --help' gives a command's options,\n"
+               "'reelpack --version' the packer's version\n";
   for (const Command& c : kCommands) std::cout << "usage: " << c.usage << "\n  " << c.summary << "\n";
   std::cout << "Every failure is one line on stderr and exit status 2.\n";
 }
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
   if (args.empty()) return Fail("no command given (see reelpack --help)");
   if (IsHelp(args[0])) {
     PrintHelp();
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "reelpack " REELPACK_VERSION "\n";
     return 0;
   }
   for (const Command& c : Commands()) {
