@@ -8,6 +8,7 @@
 #include "app/SchemaFolder.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
+#include "content/PackageBuildNumber.h"
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/log/ErrorReporter.h"
@@ -91,6 +92,9 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     return 2;
   }
   sim::MainBundle::Shared().SetResourcePath(options.dataPath);
+  // A repacked game is a new build: its package's number is the bundle version unless Info.plist names one.
+  const auto build = content::PackageBuildNumber::Read(options.streamingPath);
+  sim::MainBundle::Shared().SetBuildNumber(build ? std::optional(std::to_string(*build)) : std::nullopt);
   // The audio device: the null back end, or the WAV file the command line names.
   std::unique_ptr<engine::AudioOutput> audioOut;
   try {

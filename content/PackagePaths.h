@@ -8,6 +8,8 @@ namespace content {
 
 struct PackagePaths {
   static constexpr std::string_view PackageFileName = "content.zip";
+  // Beside the package: the build number the packer raises whenever the package's bytes change.
+  static constexpr std::string_view BuildNumberFileName = "content.build";
   static constexpr std::string_view UpdateFolderName = "Update";
   static constexpr std::string_view OldFolderName = "UpdateOld";
   static constexpr std::string_view ContentSubfolderName = "Content";

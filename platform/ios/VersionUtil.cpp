@@ -28,6 +28,7 @@ std::optional<std::string> InfoText(std::string_view key) {
 extern "C" char* GetBundleVersion() {
   // A build number written as a plist number is still the bundle version: its text.
   auto value = platform::VersionUtil::GetInfoValueForKey("CFBundleVersion");
+  if (!value) return platform::CopyNativeText(sim::MainBundle::Shared().buildNumber());
   if (value && std::holds_alternative<double>(*value))
     return platform::CopyNativeText(sim::DescribePlistValue(value));
   return platform::CopyNativeText(platform::InfoText("CFBundleVersion"));

@@ -78,6 +78,16 @@ MainBundle& MainBundle::Shared() {
   return bundle;
 }
 
+void MainBundle::SetBuildNumber(std::optional<std::string> number) {
+  std::lock_guard lock(mutex_);
+  buildNumber_ = std::move(number);
+}
+
+std::optional<std::string> MainBundle::buildNumber() const {
+  std::lock_guard lock(mutex_);
+  return buildNumber_;
+}
+
 void MainBundle::SetResourcePath(std::filesystem::path folder) {
   std::lock_guard lock(mutex_);
   folder_ = std::move(folder);

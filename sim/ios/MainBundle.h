@@ -35,12 +35,17 @@ class MainBundle {
   std::filesystem::path resourcePath() const;
   // resource folder / name.type, when that file exists.
   std::optional<std::filesystem::path> PathForResource(std::string_view name, std::string_view type) const;
+  // The build's number, standing in for the bundle version when Info.plist names none (the host
+  // sets it from the content package's build number); none until set.
+  void SetBuildNumber(std::optional<std::string> number);
+  std::optional<std::string> buildNumber() const;
   // How many times a resource path was looked up (tests check when files are read).
   int lookups() const;
 
  private:
   mutable std::mutex mutex_;
   std::filesystem::path folder_;
+  std::optional<std::string> buildNumber_;
   mutable int lookups_ = 0;
 };
 

@@ -94,4 +94,47 @@ TEST(PackedGameSchemas, AnExplicitProtoPathWinsAndAMissingSchemaNamesTheFile) {
   EXPECT_EQ(run.status, 1) << "the script then fails on the missing type";
 }
 
+// The same `reelpack package` run again after an edit is enough: the new package is a new build,
+// installed on the next start, and its scripts run.
+TEST(PackedGameUpdates, ARepackedGameRunsItsNewContentOnTheDevicePath) {
+  reelhost::test::TempDir dir;
+  fs::path game = WriteGame(dir.path), data = dir.path / "data";
+  fs::create_directories(data);
+  const std::string pack = "package --source " + ShellQuote(game) + " --out " + ShellQuote(dir / "stream");
+  const std::vector<std::string> args = {"--data-path", data.string(), "--streaming-path", dir / "stream",
+                                         "--cache-path", dir / "cache", "--fast", "--frames", "200"};
+  ASSERT_EQ(Reelpack(pack), 0);
+  auto first = RunHostProcess(args, 60);
+  EXPECT_NE(first.out.find("packed game | spin 7"), std::string::npos) << first.out << first.err;
+  auto second = RunHostProcess(args, 60);
+  EXPECT_NE(second.out.find("the installed content is current"), std::string::npos) << second.out;
+
+  WriteText(game / "Lua/Start.lua", "return { Run = function() print('packed game | edited') Application.Quit() end }\n");
+  ASSERT_EQ(Reelpack(pack), 0);
+  auto edited = RunHostProcess(args, 60);
+  EXPECT_EQ(edited.status, 0) << edited.out << edited.err;
+  EXPECT_NE(edited.out.find("installing the content package"), std::string::npos) << edited.out;
+  EXPECT_NE(edited.out.find("packed game | edited"), std::string::npos) << edited.out;
+}
+
+// Two games on the default folders do not share their installed content.
+TEST(PackedGameUpdates, TwoGamesOnTheDefaultFoldersEachRunTheirOwnContent) {
+  reelhost::test::TempDir dir;
+  std::string env = "env -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME=" + ShellQuote(dir / "home");
+  for (const char* name : {"one", "two"}) {
+    fs::path game = WriteGame(dir.path / name);
+    WriteText(game / "Lua/Start.lua",
+              std::string("return { Run = function() print('game ") + name + "') Application.Quit() end }\n");
+    ASSERT_EQ(Reelpack("package --source " + ShellQuote(game) + " --out " + ShellQuote(game / "StreamingAssets")), 0);
+  }
+  for (const char* name : {"one", "two", "one"}) {
+    fs::path game = dir.path / name / "game";
+    auto run = RunHostProcess({"--data-path", game.string(), "--fast", "--frames", "200"}, 60, env);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(std::string("game ") + name + "\n"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.err.rfind("reelhost: this game's cache folder is '" + (dir / "home") + "/.cache/reelhost/game-", 0), 0u)
+        << run.err;
+  }
+}
+
 }  // namespace

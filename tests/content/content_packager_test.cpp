@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "content/ContentPackager.h"
+#include "content/PackageBuildNumber.h"
 #include "content/PackagePaths.h"
 #include "content/ZipReader.h"
 #include "core/files/GameUtility.h"
@@ -127,8 +128,31 @@ TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
                        (dir.path / "settings.json").string());
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output, "reelpack: packaged 3 scripts (marked) in 2 bundles, 1 schema, 0 asset bundles into " +
-                          out.string() + "/content.zip (7 entries)\n");
+                          out.string() + "/content.zip (7 entries), build 1\n");
   EXPECT_TRUE(fs::is_regular_file(out / "content.zip"));
+}
+
+// A repack whose bytes differ raises the build number the host reads as the bundle version; the
+// same content packed again keeps it.
+TEST(ReelpackPackage, RaisesTheBuildNumberWhenThePackageChanges) {
+  reelhost::test::TempDir dir;
+  fs::path src = GameSource(dir.path);
+  fs::path out = dir.path / "stream";
+  auto pack = [&] { return RunReelpack("package --source " + src.string() + " --out " + out.string()); };
+  ASSERT_EQ(pack().status, 0);
+  EXPECT_EQ(content::PackageBuildNumber::Read(out), 1u);
+  auto again = pack();
+  EXPECT_NE(again.output.find("build 1\n"), std::string::npos) << again.output;
+  EXPECT_EQ(content::PackageBuildNumber::Read(out), 1u);
+  WriteText(src / "Lua/Main.lua", "return 'edited'");
+  auto edited = pack();
+  EXPECT_NE(edited.output.find("build 2\n"), std::string::npos) << edited.output;
+  EXPECT_EQ(ReadText(out / "content.build"), "2\n");
+  fs::remove(out / "content.build");  // a lost number starts again above nothing
+  ASSERT_EQ(pack().status, 0);
+  EXPECT_EQ(content::PackageBuildNumber::Read(out), 1u);
+  WriteText(out / "content.build", "seven");
+  EXPECT_EQ(content::PackageBuildNumber::Read(out), std::nullopt);
 }
 
 TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {

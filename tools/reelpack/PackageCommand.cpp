@@ -6,6 +6,7 @@
 
 #include "content/AssetBundlePacker.h"
 #include "content/ContentPackager.h"
+#include "content/PackageBuildNumber.h"
 #include "content/PackagePaths.h"
 #include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"
@@ -27,14 +28,16 @@ int RunPackage(const std::vector<std::string>& args) {
                                                              const std::filesystem::path& stage) {
       return content::AssetBundlePacker::Pack(assets, stage).bundles;
     });
+    const auto digestBefore = content::PackageBuildNumber::PackageDigest(*out);
     auto result = packager.Pack(*source, *out);
+    const uint64_t build = content::PackageBuildNumber::Update(*out, digestBefore);
     Warn(result.scripts.warnings);
     if (!result.note.empty()) Warn({result.note});
     std::cout << "reelpack: packaged " << Count(result.scripts.scripts, "script", "scripts")
               << (settingsFile ? " (marked)" : " (plain)") << " in " << Count(result.scripts.bundles, "bundle", "bundles")
               << ", " << Count(result.scripts.schemas, "schema", "schemas") << ", "
               << Count(result.assetBundles, "asset bundle", "asset bundles") << " into " << result.package.string()
-              << " (" << Count(result.entries, "entry", "entries") << ")\n";
+              << " (" << Count(result.entries, "entry", "entries") << "), build " << build << "\n";
     return 0;
   } catch (const std::exception& e) {
     return Fail(e.what());
