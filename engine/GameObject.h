@@ -88,6 +88,7 @@ class GameObject : public Object {
   bool activeSelf_ = true;
   bool keep_ = false;
   int sceneHandle_ = 0;
+  size_t playerSlot_ = SIZE_MAX;  // this object's place in the player's list
 };
 
 template <class T>

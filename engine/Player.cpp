@@ -52,6 +52,7 @@ Player& Player::Instance() {
 Ref<GameObject> Player::CreateGameObject(std::string name) {
   auto go = std::make_shared<GameObject>(std::move(name));
   go->sceneHandle_ = scenes_.active.handle;
+  go->playerSlot_ = objects_.size();
   objects_.push_back(go);
   go->Attach(std::make_shared<Transform>());
   return Ref<GameObject>(go);
@@ -59,18 +60,28 @@ Ref<GameObject> Player::CreateGameObject(std::string name) {
 
 Ref<GameObject> Player::FindGameObject(std::string_view name) const {
   for (auto& go : objects_)
-    if (!go->IsDestroyed() && go->name() == name && go->activeInHierarchy()) return Ref<GameObject>(go);
+    if (go && !go->IsDestroyed() && go->name() == name && go->activeInHierarchy()) return Ref<GameObject>(go);
   return {};
 }
 
 void Player::DetachGameObject(const GameObject* go) {
-  std::erase_if(objects_, [go](const auto& p) { return p.get() == go; });
+  const size_t slot = go->playerSlot_;
+  if (slot >= objects_.size() || objects_[slot].get() != go) return;  // another player's
+  const_cast<GameObject*>(go)->playerSlot_ = SIZE_MAX;
+  objects_[slot].reset();  // the destroying caller still holds the object
+  if (++releasedObjects_ > objects_.size() / 2) CompactObjects();
+}
+
+void Player::CompactObjects() {
+  std::erase_if(objects_, [](const auto& go) { return !go; });
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->playerSlot_ = i;
+  releasedObjects_ = 0;
 }
 
 std::vector<Ref<GameObject>> Player::RootObjects(int sceneHandle) const {
   std::vector<Ref<GameObject>> roots;
   for (auto& go : objects_)
-    if (go->sceneHandle_ == sceneHandle && !go->IsDestroyed() && (!go->transform() || !go->transform()->parent()))
+    if (go && go->sceneHandle_ == sceneHandle && !go->IsDestroyed() && (!go->transform() || !go->transform()->parent()))
       roots.emplace_back(go);
   return roots;
 }
@@ -78,7 +89,7 @@ std::vector<Ref<GameObject>> Player::RootObjects(int sceneHandle) const {
 std::vector<Ref<GameObject>> Player::AllRootObjects() const {
   std::vector<Ref<GameObject>> roots;
   for (auto& go : objects_)
-    if (!go->IsDestroyed() && (!go->transform() || !go->transform()->parent())) roots.emplace_back(go);
+    if (go && !go->IsDestroyed() && (!go->transform() || !go->transform()->parent())) roots.emplace_back(go);
   return roots;
 }
 

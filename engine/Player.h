@@ -95,7 +95,7 @@ class Player {
   // Objects.
   Ref<GameObject> CreateGameObject(std::string name);
   Ref<GameObject> FindGameObject(std::string_view name) const;
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objects_.size() - releasedObjects_; }
   // The root objects of a scene (by handle), in creation order; destroyed ones left out.
   std::vector<Ref<GameObject>> RootObjects(int sceneHandle) const;
   // Every root object of every scene (those kept across loads included), in creation order.
@@ -192,7 +192,11 @@ class Player {
   const std::atomic<bool>* stopFlag_ = nullptr;
   std::optional<std::chrono::steady_clock::time_point> wallDeadline_;
 
+  // Every object not yet destroyed, in creation order; a destroyed object's slot is null until
+  // the list is compacted, so that a destroy costs the same however many objects live.
   std::vector<std::shared_ptr<GameObject>> objects_;
+  size_t releasedObjects_ = 0;
+  void CompactObjects();
   // Every attached behaviour not yet destroyed, in attach order. The player holds each one, so a
   // frame's walks take no reference per behaviour; `skips` holds the per-frame messages its type
   // lacks, so a walk passes it without touching the object. Released slots are null until the

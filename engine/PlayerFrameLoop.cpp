@@ -116,7 +116,7 @@ void Player::LoadPendingScene() {
   if (!request) return;
   std::vector<std::shared_ptr<GameObject>> doomed;
   for (auto& go : objects_)
-    if (!go->keep_ && (!go->transform() || !go->transform()->parent())) doomed.push_back(go);
+    if (go && !go->keep_ && (!go->transform() || !go->transform()->parent())) doomed.push_back(go);
   for (auto& go : doomed) Object::DestroyImmediate(go.get());
   scenes_.active = Scene{scenes_.nextHandle++, *request, scenes_.name(*request)};
   try {

@@ -115,11 +115,11 @@ void Player::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   ForEachBehaviour(0, [&](Behaviour& b) { Safely(&b, [&] { b.OnApplicationQuit(); }); });
-  for (int round = 0; round < 100 && !objects_.empty(); ++round) {
-    std::vector<std::shared_ptr<GameObject>> roots;
+  for (int round = 0; round < 100 && objectCount() > 0; ++round) {
+    std::vector<std::shared_ptr<GameObject>> live, roots;
     for (auto& go : objects_)
-      if (!go->transform() || !go->transform()->parent()) roots.push_back(go);
-    if (roots.empty()) roots = objects_;
+      if (go) (!go->transform() || !go->transform()->parent() ? roots : live).push_back(go);
+    if (roots.empty()) roots = std::move(live);
     for (auto& go : roots) Object::DestroyImmediate(go.get());
   }
   destroyQueue_.clear();

@@ -196,6 +196,34 @@ class CapturingLog : public ILogHandler {
 };
 }  // namespace
 
+// Destroyed objects leave the player's list without disturbing the order of the others, also
+// after the list is compacted; a second player's destroy does not touch this one's list.
+TEST(Lifecycle, DestroysKeepTheCreationOrderOfTheLiveObjects) {
+  Player player;
+  std::vector<Ref<GameObject>> all;
+  for (int i = 0; i < 10; ++i) all.push_back(GameObject::New("o" + std::to_string(i)));
+  for (int i : {1, 2, 4, 5, 6, 8}) Object::DestroyImmediate(all[i].get());  // compacts past half
+  Object::Destroy(all[9].get());
+  EXPECT_EQ(player.objectCount(), 4u);
+  player.Step();
+  auto names = [&] {
+    std::vector<std::string> n;
+    for (auto& go : player.AllRootObjects()) n.push_back(go->name());
+    return n;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"o0", "o3", "o7"}));
+  EXPECT_EQ(player.objectCount(), 3u);
+  EXPECT_FALSE(player.FindGameObject("o4"));
+  EXPECT_TRUE(player.FindGameObject("o7"));
+  GameObject::New("late");
+  EXPECT_EQ(names(), (std::vector<std::string>{"o0", "o3", "o7", "late"}));
+  Object::DestroyImmediate(all[0].get());
+  Object::DestroyImmediate(all[0].get());  // twice: nothing more happens
+  EXPECT_EQ(names(), (std::vector<std::string>{"o3", "o7", "late"}));
+  player.Shutdown();
+  EXPECT_EQ(player.objectCount(), 0u);
+}
+
 TEST(Messages, ByNameAndByTypeName) {
   TypeRegistry::Instance().Register<Named>("NamedForTest");
   auto log = std::make_shared<CapturingLog>();
