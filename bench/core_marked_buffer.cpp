@@ -1,5 +1,6 @@
 // Reading a 100 KB script into a Lua state: decoding the marked buffer and loading the chunk,
-// side by side with loading the plain bytes.
+// side by side with loading the plain bytes. The marked sides check that they decode to the
+// original bytes.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -42,6 +43,7 @@ void BM_DecodeAndLoadMarked(benchmark::State& state) {
   const auto plain = Script();
   const auto marked = core::EncodeMarkedBuffer(plain, kKey);
   const core::SignedBufferDecoder decoder(kKey, nullptr);
+  if (decoder.DecodeOrKeep(marked) != plain) state.SkipWithError("decoded bytes differ from the script");
   lua_State* L = luaL_newstate();
   for (auto _ : state) Load(state, L, decoder.DecodeOrKeep(marked));
   lua_close(L);
@@ -50,8 +52,10 @@ void BM_DecodeAndLoadMarked(benchmark::State& state) {
 BENCHMARK(BM_DecodeAndLoadMarked);
 
 void BM_DecodeOnly(benchmark::State& state) {
-  const auto marked = core::EncodeMarkedBuffer(Script(), kKey);
+  const auto plain = Script();
+  const auto marked = core::EncodeMarkedBuffer(plain, kKey);
   const core::SignedBufferDecoder decoder(kKey, nullptr);
+  if (decoder.DecodeOrKeep(marked) != plain) state.SkipWithError("decoded bytes differ from the script");
   for (auto _ : state) benchmark::DoNotOptimize(decoder.DecodeOrKeep(marked));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * marked.size()));
 }

@@ -1,6 +1,8 @@
 #include "core/native/Xxtea.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -49,24 +51,28 @@ void EncryptWords(std::span<std::uint32_t> v, const Key& key) noexcept {
 void DecryptWords(std::span<std::uint32_t> v, const Key& key) noexcept {
   const std::size_t n = v.size();
   if (n < 2) return;
+  std::uint32_t* w = v.data();
   const std::uint32_t cycles = Cycles(n);
   std::uint32_t sum = cycles * kDelta;
-  std::uint32_t y = v[0];
+  std::uint32_t y = w[0];
   for (std::uint32_t cycle = cycles; cycle > 0; --cycle) {
     const std::uint32_t e = (sum >> 2) & 3;
-    for (std::size_t p = n; p-- > 0;) {
-      const std::uint32_t z = v[p == 0 ? n - 1 : p - 1];
-      y = v[p] -= Mix(y, z, sum, p, e, key);
-    }
+    // Only the running word y is on the critical path; the key word and z come from a table and
+    // from the words not yet deciphered in this cycle.
+    for (std::size_t p = n - 1; p > 0; --p) y = w[p] -= Mix(y, w[p - 1], sum, p, e, key);
+    y = w[0] -= Mix(y, w[n - 1], sum, 0, e, key);
     sum -= kDelta;
   }
 }
 
 std::vector<std::uint32_t> ToWords(std::span<const std::uint8_t> bytes, bool appendLength) {
+  if (bytes.size() > std::numeric_limits<std::ptrdiff_t>::max() / 2) throw std::length_error("xxtea: data too long");
   const std::size_t count = (bytes.size() + 3) / 4;
   std::vector<std::uint32_t> words(count + (appendLength ? 1 : 0), 0);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<std::uint8_t*>(words.data()));  // the packing is the layout
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= static_cast<std::uint32_t>(bytes[i]) << (8 * (i % 4));
   }
   if (appendLength) {
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -79,8 +85,10 @@ std::vector<std::uint32_t> ToWords(std::span<const std::uint8_t> bytes, bool app
 
 void CopyBytes(std::span<const std::uint32_t> words, std::span<std::uint8_t> out) noexcept {
   const std::size_t count = std::min(out.size(), words.size() * 4);
-  for (std::size_t i = 0; i < count; ++i) {
-    out[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(out.data(), words.data(), count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
   }
 }
 
