@@ -52,29 +52,76 @@ const std::string& PlayerList() {
 
 const std::string& Doc(int which) { return which == 0 ? VersionFile() : PlayerList(); }
 
-// What a parse must find at the top: the version file's 5 keys, or every player of the list.
-size_t ExpectedTopCount(int which) {
-  static const size_t players = JsonCodec::Deserialize(PlayerList()).AsList().size();
-  return which == 0 ? 5 : players;
+// The document as a reference: our parse, checked once to write back to the very text.
+const JsonValue& Reference(int which) {
+  static const JsonValue version = JsonCodec::Deserialize(VersionFile());
+  static const JsonValue players = JsonCodec::Deserialize(PlayerList());
+  return which == 0 ? version : players;
 }
 
-size_t TopCount(const JsonValue& v) {
-  if (v.IsMap()) return v.AsMap().size();
-  return v.IsList() ? v.AsList().size() : 0;
-}
-size_t TopCount(const nlohmann::json& v) { return v.is_structured() ? v.size() : 0; }
-size_t TopCount(const rapidjson::Document& d) {
-  if (d.HasParseError()) return 0;
-  if (d.IsObject()) return d.MemberCount();
-  return d.IsArray() ? d.Size() : 0;
-}
+// Whole-document comparisons with the reference: every key in order, every value and its kind.
+bool Same(const JsonValue& a, const JsonValue& b) { return a == b; }
 
-// A parse that failed or found less must not count as fast.
-template <class V>
-bool CheckParsed(benchmark::State& state, const V& v) {
-  if (TopCount(v) == ExpectedTopCount(static_cast<int>(state.range(0)))) return true;
-  state.SkipWithError("the parse did not give the whole document");
+bool Same(const nlohmann::json& v, const JsonValue& r) {
+  switch (r.kind()) {
+    case core::JsonKind::Null: return v.is_null();
+    case core::JsonKind::Bool: return v.is_boolean() && v.get<bool>() == r.AsBool();
+    case core::JsonKind::Int: return v.is_number_integer() && v.get<int64_t>() == r.AsInt();
+    case core::JsonKind::Double: return v.is_number() && v.get<double>() == r.AsDouble();
+    case core::JsonKind::String: return v.is_string() && v.get_ref<const std::string&>() == r.AsString();
+    case core::JsonKind::List: {
+      if (!v.is_array() || v.size() != r.AsList().size()) return false;
+      for (size_t i = 0; i < v.size(); ++i)
+        if (!Same(v[i], r.AsList()[i])) return false;
+      return true;
+    }
+    case core::JsonKind::Map: {
+      if (!v.is_object() || v.size() != r.AsMap().size()) return false;
+      for (const auto& [key, value] : r.AsMap()) {
+        auto it = v.find(key);
+        if (it == v.end() || !Same(*it, value)) return false;
+      }
+      return true;
+    }
+  }
   return false;
+}
+
+bool Same(const rapidjson::Value& v, const JsonValue& r) {
+  switch (r.kind()) {
+    case core::JsonKind::Null: return v.IsNull();
+    case core::JsonKind::Bool: return v.IsBool() && v.GetBool() == r.AsBool();
+    case core::JsonKind::Int: return v.IsInt64() && v.GetInt64() == r.AsInt();
+    case core::JsonKind::Double: return v.IsNumber() && v.GetDouble() == r.AsDouble();
+    case core::JsonKind::String:
+      return v.IsString() && std::string_view(v.GetString(), v.GetStringLength()) == r.AsString();
+    case core::JsonKind::List: {
+      if (!v.IsArray() || v.Size() != r.AsList().size()) return false;
+      for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+        if (!Same(v[i], r.AsList()[i])) return false;
+      return true;
+    }
+    case core::JsonKind::Map: {
+      if (!v.IsObject() || v.MemberCount() != r.AsMap().size()) return false;
+      auto m = v.MemberBegin();
+      for (const auto& [key, value] : r.AsMap()) {
+        if (std::string_view(m->name.GetString(), m->name.GetStringLength()) != key || !Same(m->value, value))
+          return false;
+        ++m;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// A parse that failed or gave another document must not count as fast: the last parse of the
+// run is compared whole with the reference.
+template <class V>
+void CheckParsed(benchmark::State& state, const V& v) {
+  const int which = static_cast<int>(state.range(0));
+  if (JsonCodec::Serialize(Reference(which)) != Doc(which)) state.SkipWithError("the reference is not the document");
+  else if (!Same(v, Reference(which))) state.SkipWithError("the parse did not give the whole document");
 }
 
 void Label(benchmark::State& state, const std::string& text) {
@@ -84,35 +131,35 @@ void Label(benchmark::State& state, const std::string& text) {
 
 void Parse_reelhost(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
-  ExpectedTopCount(0);
+  JsonValue v;
   for (auto _ : state) {
-    JsonValue v = JsonCodec::Deserialize(text);
-    if (!CheckParsed(state, v)) break;
+    v = JsonCodec::Deserialize(text);
     benchmark::DoNotOptimize(v);
   }
+  CheckParsed(state, v);
   Label(state, text);
 }
 
 void Parse_nlohmann(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
-  ExpectedTopCount(0);
+  nlohmann::json v;
   for (auto _ : state) {
-    nlohmann::json v = nlohmann::json::parse(text);
-    if (!CheckParsed(state, v)) break;
+    v = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(v);
   }
+  CheckParsed(state, v);
   Label(state, text);
 }
 
 void Parse_rapidjson(benchmark::State& state) {
   const std::string& text = Doc(static_cast<int>(state.range(0)));
-  ExpectedTopCount(0);
+  rapidjson::Document d;
   for (auto _ : state) {
-    rapidjson::Document d;
     d.Parse(text.data(), text.size());
-    if (!CheckParsed(state, d)) break;
     benchmark::DoNotOptimize(d);
   }
+  if (d.HasParseError()) state.SkipWithError("the parse failed");
+  else CheckParsed(state, static_cast<const rapidjson::Value&>(d));
   Label(state, text);
 }
 
