@@ -4,6 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -24,10 +28,69 @@ bool TopLeft(double ax, double ay, double bx, double by) { return by < ay || (by
 
 bool Inside(double e, bool topLeft) { return e > 0 || (e == 0 && topLeft); }
 
-Color32 Texel(const Texture2D& t, int x, int yFromBottom) {
-  x = std::clamp(x, 0, t.width() - 1);
-  yFromBottom = std::clamp(yFromBottom, 0, t.height() - 1);
-  return t.pixels()[static_cast<size_t>(t.height() - 1 - yFromBottom) * t.width() + x];
+// floor and lround of small finite values without a library call (the results are the same).
+inline int Floor(double x) {
+  const int i = static_cast<int>(x);
+  return i - (x < i);
+}
+inline int RoundHalfUp(double x) {  // x >= 0: lround's result, halves away from zero
+  const int i = static_cast<int>(x);
+  return i + (x - i >= 0.5);
+}
+
+
+// The style's tint, then grey when asked.
+Color32 Shade(Color32 color, const DrawStyle& style) {
+  color = Mul(color, style.tint);
+  if (style.greyscale) {
+    const auto grey = static_cast<uint8_t>((77 * color.r + 150 * color.g + 29 * color.b + 128) >> 8);
+    color = {grey, grey, grey, color.a};
+  }
+  return color;
+}
+
+// One colour over opaque pixels: (s * sa + 127 + d * (255 - sa)) / 255 per channel, alpha 255.
+Color32 BlendOpaque(Color32 d, Color32 src) {
+  const int sa = src.a, da = 255 - sa;
+  auto ch = [&](uint8_t s, uint8_t dc) { return static_cast<uint8_t>((s * sa + 127 + dc * da) / 255); };
+  return {ch(src.r, d.r), ch(src.g, d.g), ch(src.b, d.b), 255};
+}
+
+// One colour over a run of pixels: a copy when opaque; over opaque pixels (the screen) four
+// pixels at a time in 16-bit lanes, with x / 255 taken as (x + 1 + (x >> 8)) >> 8, which is exact
+// for every x the blend makes (at most 255 * 255 + 127).
+void BlendSpan(std::span<Color32> span, Color32 src) {
+  if (src.a == 0) return;
+  if (src.a == 255) {
+    std::fill(span.begin(), span.end(), src);
+    return;
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(Color32) == 4);
+  const auto sa = static_cast<int16_t>(src.a), da = static_cast<int16_t>(255 - src.a);
+  const __m128i srcTerm = _mm_setr_epi16(static_cast<int16_t>(src.r * sa + 127), static_cast<int16_t>(src.g * sa + 127),
+                                         static_cast<int16_t>(src.b * sa + 127), 0,
+                                         static_cast<int16_t>(src.r * sa + 127), static_cast<int16_t>(src.g * sa + 127),
+                                         static_cast<int16_t>(src.b * sa + 127), 0);
+  const __m128i keep = _mm_set1_epi16(da), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; i + 4 <= span.size(); i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(span.data() + i);
+    const __m128i d = _mm_loadu_si128(at);
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(d, alpha), alpha)) & 0x8888) != 0x8888) {
+      for (size_t k = i; k < i + 4; ++k) span[k] = span[k].a == 255 ? BlendOpaque(span[k], src) : Rasterizer::BlendOver(span[k], src);
+      continue;
+    }
+    auto blend = [&](__m128i half) {
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(half, keep), srcTerm);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i lo = blend(_mm_unpacklo_epi8(d, zero)), hi = blend(_mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+  }
+#endif
+  for (; i < span.size(); ++i) span[i] = span[i].a == 255 ? BlendOpaque(span[i], src) : Rasterizer::BlendOver(span[i], src);
 }
 
 }  // namespace
@@ -38,27 +101,38 @@ Rasterizer::Rasterizer(PixelTarget target) : target_(target) {
     throw std::invalid_argument("the pixel target holds fewer pixels than its width x height");
 }
 
+Rasterizer::AxisSample Rasterizer::SampleAxis(float c, int size) {
+  // Clamped (and NaN read as 0) before any cast to int.
+  double t = static_cast<double>(c) * size;
+  t = std::isfinite(t) ? std::clamp(t, -2.0, size + 2.0) : 0.0;
+  const double s = t - 0.5;
+  const int i = Floor(s);
+  return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), RoundHalfUp((s - i) * 256),
+          std::clamp(Floor(t), 0, size - 1)};
+}
+
+namespace {
+uint8_t Mix(uint8_t p00, uint8_t p10, uint8_t p01, uint8_t p11, int fx, int fy) {
+  const int bottom = p00 * (256 - fx) + p10 * fx, top = p01 * (256 - fx) + p11 * fx;
+  return static_cast<uint8_t>((bottom * (256 - fy) + top * fy + 32768) >> 16);
+}
+
+Color32 Mix(Color32 c00, Color32 c10, Color32 c01, Color32 c11, int fx, int fy) {
+  return {Mix(c00.r, c10.r, c01.r, c11.r, fx, fy), Mix(c00.g, c10.g, c01.g, c11.g, fx, fy),
+          Mix(c00.b, c10.b, c01.b, c11.b, fx, fy), Mix(c00.a, c10.a, c01.a, c11.a, fx, fy)};
+}
+
+// The row of texels `yFromBottom` counts up from the texture's bottom.
+const Color32* TexelRow(const Texture2D& t, int yFromBottom) {
+  return t.pixels().data() + static_cast<size_t>(t.height() - 1 - yFromBottom) * t.width();
+}
+}  // namespace
+
 Color32 Rasterizer::Sample(const Texture2D& texture, float u, float v) {
-  // Clamped (and NaN read as 0) before any cast to int; the texel lookup clamps again.
-  auto texels = [](float c, int size) {
-    const double t = static_cast<double>(c) * size;
-    return std::isfinite(t) ? std::clamp(t, -2.0, size + 2.0) : 0.0;
-  };
-  const double tx = texels(u, texture.width()), ty = texels(v, texture.height());
-  if (texture.filterMode == FilterMode::Point)
-    return Texel(texture, static_cast<int>(std::floor(tx)), static_cast<int>(std::floor(ty)));
-  const double sx = tx - 0.5, sy = ty - 0.5;
-  const double fx0 = std::floor(sx), fy0 = std::floor(sy);
-  const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
-  const int fx = static_cast<int>(std::lround((sx - fx0) * 256)), fy = static_cast<int>(std::lround((sy - fy0) * 256));
-  const Color32 c00 = Texel(texture, x0, y0), c10 = Texel(texture, x0 + 1, y0);
-  const Color32 c01 = Texel(texture, x0, y0 + 1), c11 = Texel(texture, x0 + 1, y0 + 1);
-  auto mix = [&](uint8_t p00, uint8_t p10, uint8_t p01, uint8_t p11) {
-    const int bottom = p00 * (256 - fx) + p10 * fx, top = p01 * (256 - fx) + p11 * fx;
-    return static_cast<uint8_t>((bottom * (256 - fy) + top * fy + 32768) >> 16);
-  };
-  return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
-          mix(c00.a, c10.a, c01.a, c11.a)};
+  const AxisSample x = SampleAxis(u, texture.width()), y = SampleAxis(v, texture.height());
+  if (texture.filterMode == FilterMode::Point) return TexelRow(texture, y.point)[x.point];
+  const Color32 *bottom = TexelRow(texture, y.first), *top = TexelRow(texture, y.second);
+  return Mix(bottom[x.first], bottom[x.second], top[x.first], top[x.second], x.weight, y.weight);
 }
 
 Color32 Rasterizer::BlendOver(Color32 dst, Color32 src) {
@@ -80,11 +154,118 @@ void Rasterizer::Clear(Color32 color) { std::fill(target_.pixels.begin(), target
 void Rasterizer::DrawTriangles(std::span<const RasterVertex> vertices, std::span<const int> indices,
                                const DrawStyle& style) {
   const int count = static_cast<int>(vertices.size());
+  auto valid = [&](size_t i) {
+    return indices[i] >= 0 && indices[i + 1] >= 0 && indices[i + 2] >= 0 && indices[i] < count &&
+           indices[i + 1] < count && indices[i + 2] < count;
+  };
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-    const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
-    if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-    DrawTriangle(vertices[a], vertices[b], vertices[c], style);
+    if (!valid(i)) continue;
+    const RasterVertex* t0[3] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]]};
+    if (i + 5 < indices.size() && valid(i + 3)) {
+      const RasterVertex* t1[3] = {&vertices[indices[i + 3]], &vertices[indices[i + 4]], &vertices[indices[i + 5]]};
+      if (DrawQuad(t0, t1, style)) {
+        i += 3;
+        continue;
+      }
+    }
+    DrawTriangle(*t0[0], *t0[1], *t0[2], style);
   }
+}
+
+bool Rasterizer::DrawQuad(const RasterVertex* const t0[3], const RasterVertex* const t1[3], const DrawStyle& style) {
+  // The four corners: the first triangle's three and the one of the second it lacks; the two
+  // triangles must share the rectangle's diagonal (opposite corners), not a side.
+  const RasterVertex* corner[4] = {t0[0], t0[1], t0[2], nullptr};
+  int shared = 0;
+  for (int k = 0; k < 3; ++k) {
+    const RasterVertex* w = t1[k];
+    bool inFirst = false;
+    for (int j = 0; j < 3; ++j) inFirst = inFirst || (w->x == t0[j]->x && w->y == t0[j]->y);
+    if (inFirst) ++shared;
+    else if (!corner[3]) corner[3] = w;
+    else return false;
+  }
+  if (shared != 2 || !corner[3]) return false;
+  const float x0 = std::min({corner[0]->x, corner[1]->x, corner[2]->x, corner[3]->x});
+  const float x1 = std::max({corner[0]->x, corner[1]->x, corner[2]->x, corner[3]->x});
+  const float y0 = std::min({corner[0]->y, corner[1]->y, corner[2]->y, corner[3]->y});
+  const float y1 = std::max({corner[0]->y, corner[1]->y, corner[2]->y, corner[3]->y});
+  if (!(x0 < x1) || !(y0 < y1) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return false;
+  // Each corner at its own place, one colour, u set by x alone and v by y alone.
+  const RasterVertex* at[2][2] = {};  // [top][right]
+  for (const RasterVertex* c : corner) {
+    if ((c->x != x0 && c->x != x1) || (c->y != y0 && c->y != y1) || c->color != corner[0]->color) return false;
+    const RasterVertex*& slot = at[c->y == y1][c->x == x1];
+    if (slot) return false;
+    slot = c;
+  }
+  const RasterVertex *bl = at[0][0], *br = at[0][1], *tl = at[1][0], *tr = at[1][1];
+  if (style.texture && (bl->u != tl->u || br->u != tr->u || bl->v != br->v || tl->v != tr->v)) return false;
+  // The shared pair is a diagonal (bl with tr, or br with tl) and lies in both triangles.
+  auto holds = [](const RasterVertex* const t[3], const RasterVertex* c) {
+    for (int j = 0; j < 3; ++j)
+      if (t[j]->x == c->x && t[j]->y == c->y) return true;
+    return false;
+  };
+  const bool splitAtBl = corner[3] == bl || corner[3] == tr;  // the diagonal runs br-tl
+  const RasterVertex* d0 = splitAtBl ? br : bl;
+  const RasterVertex* d1 = splitAtBl ? tl : tr;
+  if (!holds(t0, d0) || !holds(t0, d1) || !holds(t1, d0) || !holds(t1, d1)) return false;
+
+  // Centres on the left and top sides count, on the right and bottom ones do not.
+  int xMin = 0, yMin = 0, xMax = target_.width, yMax = target_.height;
+  if (style.clip) {
+    xMin = std::max(xMin, style.clip->xMin);
+    yMin = std::max(yMin, style.clip->yMin);
+    xMax = std::min(xMax, style.clip->xMax);
+    yMax = std::min(yMax, style.clip->yMax);
+  }
+  auto clampToInt = [](double d) { return static_cast<int>(std::clamp(d, -1.0, 65537.0)); };
+  xMin = std::max(xMin, clampToInt(std::ceil(static_cast<double>(x0) - 0.5)));   // x0 <= px + 0.5
+  xMax = std::min(xMax, clampToInt(std::ceil(static_cast<double>(x1) - 0.5)));   // px + 0.5 < x1
+  yMin = std::max(yMin, clampToInt(std::floor(static_cast<double>(y0) - 0.5)) + 1);  // y0 < py + 0.5
+  yMax = std::min(yMax, clampToInt(std::floor(static_cast<double>(y1) - 0.5)) + 1);  // py + 0.5 <= y1
+  if (xMin >= xMax || yMin >= yMax) return true;
+
+  const Color32 color = corner[0]->color;
+  if (!style.texture) {
+    const Color32 shaded = Shade(color, style);
+    for (int py = yMin; py < yMax; ++py) {
+      Color32* row = &target_.pixels[static_cast<size_t>(target_.height - 1 - py) * target_.width];
+      BlendSpan(std::span<Color32>(row + xMin, static_cast<size_t>(xMax - xMin)), shaded);
+    }
+    return true;
+  }
+  // Texture coordinates at the pixel centres: u by column, v by row, so each column's and each
+  // row's texels and weights are found once.
+  const Texture2D& texture = *style.texture;
+  const double du = (static_cast<double>(br->u) - bl->u) / (static_cast<double>(x1) - x0);
+  const double dv = (static_cast<double>(tl->v) - bl->v) / (static_cast<double>(y1) - y0);
+  columns_.resize(static_cast<size_t>(xMax - xMin));
+  for (int px = xMin; px < xMax; ++px)
+    columns_[px - xMin] = SampleAxis(static_cast<float>(bl->u + (px + 0.5 - x0) * du), texture.width());
+  const bool point = texture.filterMode == FilterMode::Point;
+  const bool plainColor = color == Color32{255, 255, 255, 255};
+  const bool plainStyle = style.tint == Color32{255, 255, 255, 255} && !style.greyscale;
+  for (int py = yMin; py < yMax; ++py) {
+    const AxisSample y = SampleAxis(static_cast<float>(bl->v + (py + 0.5 - y0) * dv), texture.height());
+    const Color32 *bottom = TexelRow(texture, point ? y.point : y.first), *top = TexelRow(texture, y.second);
+    Color32* row = &target_.pixels[static_cast<size_t>(target_.height - 1 - py) * target_.width];
+    for (int px = xMin; px < xMax; ++px) {
+      const AxisSample& x = columns_[px - xMin];
+      Color32 texel;
+      if (point) {
+        texel = bottom[x.point];
+      } else {
+        const Color32 c00 = bottom[x.first], c10 = bottom[x.second], c01 = top[x.first], c11 = top[x.second];
+        if ((c00.a | c10.a | c01.a | c11.a) == 0) continue;  // nothing shows: the blend keeps the pixel
+        texel = Mix(c00, c10, c01, c11, x.weight, y.weight);
+      }
+      const Color32 c = plainColor ? texel : Mul(color, texel);
+      row[px] = BlendOver(row[px], plainStyle ? c : Shade(c, style));
+    }
+  }
+  return true;
 }
 
 void Rasterizer::DrawTriangle(const RasterVertex& a0, const RasterVertex& b0, const RasterVertex& c0,
@@ -115,17 +296,53 @@ void Rasterizer::DrawTriangle(const RasterVertex& a0, const RasterVertex& b0, co
   if (xMin >= xMax || yMin >= yMax) return;
   // Edge i is opposite vertex i.
   const bool tl[3] = {TopLeft(x[1], y[1], x[2], y[2]), TopLeft(x[2], y[2], x[0], y[0]), TopLeft(x[0], y[0], x[1], y[1])};
+  const int ea[3] = {1, 2, 0}, eb[3] = {2, 0, 1};  // edge i runs from vertex ea[i] to vertex eb[i]
+  auto edge = [&](int i, double cx, double cy) { return Edge(x[ea[i]], y[ea[i]], x[eb[i]], y[eb[i]], cx, cy); };
   const bool flat = a0.color == b0.color && a0.color == c0.color;
+  // A flat colour without a texture is one colour for the whole triangle.
+  const bool solid = flat && !style.texture;
+  Color32 solidColor{};
+  if (solid) solidColor = Shade(v[0]->color, style);
+  // d(edge i)/dx = -(y[eb] - y[ea]); the weight of vertex i is edge i / area.
+  const double step0 = -(y[eb[0]] - y[ea[0]]) / area, step1 = -(y[eb[1]] - y[ea[1]]) / area;
   for (int py = yMin; py < yMax; ++py) {
     const double cy = py + 0.5;
+    // Along a row each edge value is monotonic in x (so is its rounding), so the covered pixels
+    // are one span: each edge bounds it from one side, found from the crossing point and then
+    // settled by the same exact test a pixel-by-pixel walk makes.
+    int left = xMin, right = xMax;
+    for (int i = 0; i < 3 && left < right; ++i) {
+      auto inside = [&](int px) { return Inside(edge(i, px + 0.5, cy), tl[i]); };
+      const double dx = x[eb[i]] - x[ea[i]], dy = y[eb[i]] - y[ea[i]];
+      if (dy == 0) {  // constant along the row
+        if (!inside(left)) right = left;
+        continue;
+      }
+      // e(cx) = dx * (cy - ay) - dy * (cx - ax) crosses zero at cx = ax + dx * (cy - ay) / dy.
+      const double cross = x[ea[i]] + dx * (cy - y[ea[i]]) / dy - 0.5;
+      int p = static_cast<int>(std::clamp(std::floor(std::isfinite(cross) ? cross : left), left - 1.0, right + 0.0));
+      p = std::clamp(p, left, right);
+      if (dy < 0) {  // e grows with x: inside from the first covered pixel on
+        while (p > left && inside(p - 1)) --p;
+        while (p < right && !inside(p)) ++p;
+        left = p;
+      } else {  // e falls with x: inside up to the last covered pixel
+        while (p < right && inside(p)) ++p;
+        while (p > left && !inside(p - 1)) --p;
+        right = p;
+      }
+    }
+    if (left >= right) continue;
     Color32* row = &target_.pixels[static_cast<size_t>(target_.height - 1 - py) * target_.width];
-    for (int px = xMin; px < xMax; ++px) {
-      const double cx = px + 0.5;
-      const double e0 = Edge(x[1], y[1], x[2], y[2], cx, cy);
-      const double e1 = Edge(x[2], y[2], x[0], y[0], cx, cy);
-      const double e2 = Edge(x[0], y[0], x[1], y[1], cx, cy);
-      if (!Inside(e0, tl[0]) || !Inside(e1, tl[1]) || !Inside(e2, tl[2])) continue;
-      const double w0 = e0 / area, w1 = e1 / area, w2 = 1 - w0 - w1;
+    if (solid) {
+      BlendSpan(std::span<Color32>(row + left, static_cast<size_t>(right - left)), solidColor);
+      continue;
+    }
+    // The weights are planes over the screen: from the span's first centre they step by a
+    // constant per pixel.
+    double w0 = edge(0, left + 0.5, cy) / area, w1 = edge(1, left + 0.5, cy) / area;
+    for (int px = left; px < right; ++px, w0 += step0, w1 += step1) {
+      const double w2 = 1 - w0 - w1;
       Color32 color = v[0]->color;
       if (!flat) {
         auto ch = [&](uint8_t Color32::*m) { return Channel(w0 * (v[0]->color.*m) + w1 * (v[1]->color.*m) + w2 * (v[2]->color.*m)); };
@@ -136,12 +353,7 @@ void Rasterizer::DrawTriangle(const RasterVertex& a0, const RasterVertex& b0, co
         const double t = w0 * v[0]->v + w1 * v[1]->v + w2 * v[2]->v;
         color = Mul(color, Sample(*style.texture, static_cast<float>(u), static_cast<float>(t)));
       }
-      color = Mul(color, style.tint);
-      if (style.greyscale) {
-        const auto grey = static_cast<uint8_t>((77 * color.r + 150 * color.g + 29 * color.b + 128) >> 8);
-        color = {grey, grey, grey, color.a};
-      }
-      row[px] = BlendOver(row[px], color);
+      row[px] = BlendOver(row[px], Shade(color, style));
     }
   }
 }

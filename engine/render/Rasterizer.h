@@ -9,10 +9,14 @@
 // - textures are sampled by their FilterMode: Point takes the texel under the sample, Bilinear
 //   blends the four around it in 8-bit fixed point; both clamp at the edges; V counts from the
 //   texture's bottom row;
-// - the drawn colour is vertex colour x texel x tint, rounded per channel, then grey when asked.
+// - the drawn colour is vertex colour x texel x tint, rounded per channel, then grey when asked;
+// - two triangles that tile an axis-aligned rectangle (a quad split along a diagonal, the shape of
+//   every image, text glyph and slice) with one colour and texture coordinates that follow the
+//   axes are drawn as that rectangle, row spans at a time: the same pixels as the two triangles.
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/assets/Texture2D.h"
 
@@ -57,12 +61,22 @@ class Rasterizer {
 
   // The texel colour at (u, v) under the texture's filter mode.
   static Color32 Sample(const Texture2D& texture, float u, float v);
+  // Where a texture coordinate falls along an axis of `size` texels: the two texels a bilinear
+  // sample blends (clamped to the texture), the second one's weight in 1/256, and the texel a
+  // point sample takes.
+  struct AxisSample {
+    int first = 0, second = 0, weight = 0, point = 0;
+  };
+  static AxisSample SampleAxis(float c, int size);
   // Straight-alpha source over destination.
   static Color32 BlendOver(Color32 dst, Color32 src);
 
  private:
   void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const DrawStyle& style);
+  // Draws the two triangles as one rectangle when they tile one as described above; false otherwise.
+  bool DrawQuad(const RasterVertex* const t0[3], const RasterVertex* const t1[3], const DrawStyle& style);
   PixelTarget target_;
+  std::vector<AxisSample> columns_;  // a rectangle's texels per column, kept between draws
 };
 
 }  // namespace engine

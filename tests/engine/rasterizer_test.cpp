@@ -151,4 +151,123 @@ TEST(Rasterizer, SkipsBadIndicesAndVerticesThatAreNotNumbers) {
   EXPECT_THROW(Rasterizer(PixelTarget{2, 2, few}), std::invalid_argument);
 }
 
+
+
+// The same rules written the plain way, a pixel at a time, for comparing the drawing paths with:
+// coverage by the centre and the top-left rule, barycentric weights, then the style.
+namespace reference {
+
+double Edge(double ax, double ay, double bx, double by, double px, double py) {
+  return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+void Triangle(Canvas& canvas, RasterVertex a, RasterVertex b, RasterVertex c, const DrawStyle& style) {
+  double area = Edge(a.x, a.y, b.x, b.y, c.x, c.y);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  const RasterVertex* v[3] = {&a, &b, &c};
+  auto topLeft = [](const RasterVertex& p, const RasterVertex& q) { return q.y < p.y || (q.y == p.y && q.x < p.x); };
+  const bool tl[3] = {topLeft(b, c), topLeft(c, a), topLeft(a, b)};
+  for (int py = 0; py < canvas.h; ++py)
+    for (int px = 0; px < canvas.w; ++px) {
+      if (style.clip && (px < style.clip->xMin || px >= style.clip->xMax || py < style.clip->yMin || py >= style.clip->yMax))
+        continue;
+      const double cx = px + 0.5, cy = py + 0.5;
+      const double e[3] = {Edge(b.x, b.y, c.x, c.y, cx, cy), Edge(c.x, c.y, a.x, a.y, cx, cy), Edge(a.x, a.y, b.x, b.y, cx, cy)};
+      bool in = true;
+      for (int i = 0; i < 3; ++i) in = in && (e[i] > 0 || (e[i] == 0 && tl[i]));
+      if (!in) continue;
+      const double w0 = e[0] / area, w1 = e[1] / area, w2 = 1 - w0 - w1;
+      Color32 color = a.color;
+      if (style.texture) {
+        auto mul = [](uint8_t p, uint8_t q) { return static_cast<uint8_t>((p * q + 127) / 255); };
+        const Color32 t = Rasterizer::Sample(*style.texture, static_cast<float>(w0 * v[0]->u + w1 * v[1]->u + w2 * v[2]->u),
+                                             static_cast<float>(w0 * v[0]->v + w1 * v[1]->v + w2 * v[2]->v));
+        color = {mul(color.r, t.r), mul(color.g, t.g), mul(color.b, t.b), mul(color.a, t.a)};
+      }
+      Color32& dst = canvas.pixels[static_cast<size_t>(canvas.h - 1 - py) * canvas.w + px];
+      dst = Rasterizer::BlendOver(dst, color);
+    }
+}
+
+}  // namespace reference
+
+// A background of opaque and see-through pixels, so that every blend path is taken.
+Canvas Background(int w, int h, unsigned seed) {
+  Canvas canvas(w, h);
+  for (auto& p : canvas.pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = {static_cast<uint8_t>(seed >> 8), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 24),
+         static_cast<uint8_t>((seed >> 4) % 4 == 0 ? (seed >> 12) & 0xFF : 255)};
+  }
+  return canvas;
+}
+
+int Differences(const Canvas& a, const Canvas& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += !(a.pixels[i] == b.pixels[i]);
+  return n;
+}
+
+// Rectangles given as two triangles, in every split, winding and vertex order, at whole, half
+// and odd coordinates, solid and textured, clipped or not: the pictures equal the plain way's,
+// pixel for pixel. Pairs that do not tile a rectangle (sharing a side, or a corner moved) too.
+TEST(Rasterizer, EveryShapeDrawsAsThePlainPixelWalkDoes) {
+  std::vector<Color32> texels(7 * 5);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(i * 13),
+                 static_cast<uint8_t>(i * 59)};
+  Texture2D texture(7, 5), bilinear(7, 5);
+  texture.SetPixels32(texels);
+  bilinear.SetPixels32(texels);
+  texture.filterMode = FilterMode::Point;
+  bilinear.filterMode = FilterMode::Bilinear;
+  const float coords[][4] = {{2, 3, 17, 11}, {2.5f, 3.5f, 17.5f, 11.5f}, {1.3f, 0.7f, 9.9f, 18.2f},
+                             {-4, -3, 30, 30}, {5.5f, 5.5f, 6.5f, 6.5f}, {3.01f, 4.49f, 3.99f, 4.51f}};
+  const int splits[][6] = {{0, 1, 2, 2, 3, 0}, {0, 1, 3, 1, 2, 3}, {0, 2, 1, 0, 3, 2}, {2, 0, 1, 3, 0, 2},
+                           {0, 1, 2, 0, 1, 3} /* shares a side: the halves overlap */};
+  const Color32 colors[] = {{200, 40, 90, 255}, {30, 220, 120, 140}, {255, 255, 255, 255}};
+  int cases = 0;
+  for (const auto& c : coords)
+    for (const auto& idx : splits)
+      for (const Color32 color : colors)
+        for (const Texture2D* tex : std::vector<const Texture2D*>{nullptr, &texture, &bilinear})
+          for (bool clip : {false, true}) {
+            DrawStyle style;
+            style.texture = tex;
+            if (clip) style.clip = ClipRect{4, 2, 12, 15};
+            const RasterVertex v[4] = {{c[0], c[1], color, 0.1f, 0.2f}, {c[0], c[3], color, 0.1f, 0.9f},
+                                       {c[2], c[3], color, 0.8f, 0.9f}, {c[2], c[1], color, 0.8f, 0.2f}};
+            Canvas ours = Background(24, 20, static_cast<unsigned>(cases)), plain = ours;
+            Rasterizer(ours.target()).DrawTriangles(v, idx, style);
+            reference::Triangle(plain, v[idx[0]], v[idx[1]], v[idx[2]], style);
+            reference::Triangle(plain, v[idx[3]], v[idx[4]], v[idx[5]], style);
+            EXPECT_EQ(Differences(ours, plain), 0) << "coords " << c[0] << "," << c[1] << " " << c[2] << "," << c[3]
+                                                   << " split " << idx[0] << idx[1] << idx[2] << idx[3] << idx[4]
+                                                   << idx[5] << " alpha " << int(color.a) << " texture " << (tex != nullptr)
+                                                   << " clip " << clip;
+            ++cases;
+          }
+  // Free triangles and a quad with a corner moved off the rectangle.
+  unsigned seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>((seed >> 8) % 2600) / 100.0f - 2.0f;
+  };
+  for (int t = 0; t < 200; ++t) {
+    const Color32 color = colors[t % 3];
+    const RasterVertex v[4] = {{next(), next(), color, 0, 0}, {next(), next(), color, 0, 1},
+                               {next(), next(), color, 1, 1}, {next(), next(), color, 1, 0}};
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    Canvas ours = Background(24, 20, 1000u + t), plain = ours;
+    Rasterizer(ours.target()).DrawTriangles(v, idx, {});
+    reference::Triangle(plain, v[0], v[1], v[2], {});
+    reference::Triangle(plain, v[2], v[3], v[0], {});
+    EXPECT_EQ(Differences(ours, plain), 0) << "random shape " << t;
+  }
+}
+
 }  // namespace
