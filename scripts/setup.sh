@@ -13,6 +13,7 @@ PACKAGES=(
   libicu-dev
   libsndfile1-dev
   libfreetype-dev fonts-dejavu-core
+  libcairo2-dev
 )
 
 missing=()

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -56,9 +56,74 @@ Color32 BlendOpaque(Color32 d, Color32 src) {
   return {ch(src.r, d.r), ch(src.g, d.g), ch(src.b, d.b), 255};
 }
 
-// One colour over a run of pixels: a copy when opaque; over opaque pixels (the screen) four
+// One colour over a run of pixels: a copy when opaque; over opaque pixels (the screen) several
 // pixels at a time in 16-bit lanes, with x / 255 taken as (x + 1 + (x >> 8)) >> 8, which is exact
-// for every x the blend makes (at most 255 * 255 + 127).
+// for every x the blend makes (at most 255 * 255 + 127). A group holding a see-through pixel takes
+// the pixel-by-pixel road.
+#if defined(__SSE2__)
+#define REELHOST_AVX2 __attribute__((target("avx2")))
+
+// The blend's constant halves: the source's share plus rounding per channel, and the kept share.
+struct OpaqueBlend {
+  int16_t term[4];
+  int16_t keep;
+  explicit OpaqueBlend(Color32 src)
+      : term{static_cast<int16_t>(src.r * src.a + 127), static_cast<int16_t>(src.g * src.a + 127),
+             static_cast<int16_t>(src.b * src.a + 127), 0},
+        keep(static_cast<int16_t>(255 - src.a)) {}
+};
+
+size_t BlendSse2(std::span<Color32> span, Color32 src, const OpaqueBlend& k) {
+  const __m128i term = _mm_setr_epi16(k.term[0], k.term[1], k.term[2], 0, k.term[0], k.term[1], k.term[2], 0);
+  const __m128i keep = _mm_set1_epi16(k.keep), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  size_t i = 0;
+  for (; i + 4 <= span.size(); i += 4) {
+    auto* at = reinterpret_cast<__m128i*>(span.data() + i);
+    const __m128i d = _mm_loadu_si128(at);
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(d, alpha), alpha)) & 0x8888) != 0x8888) {
+      for (size_t j = i; j < i + 4; ++j)
+        span[j] = span[j].a == 255 ? BlendOpaque(span[j], src) : Rasterizer::BlendOver(span[j], src);
+      continue;
+    }
+    auto blend = [&](__m128i half) {
+      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(half, keep), term);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i lo = blend(_mm_unpacklo_epi8(d, zero)), hi = blend(_mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+  }
+  return i;
+}
+
+REELHOST_AVX2 size_t BlendAvx2(std::span<Color32> span, Color32 src, const OpaqueBlend& k) {
+  const __m256i term = _mm256_setr_epi16(k.term[0], k.term[1], k.term[2], 0, k.term[0], k.term[1], k.term[2], 0,
+                                         k.term[0], k.term[1], k.term[2], 0, k.term[0], k.term[1], k.term[2], 0);
+  const __m256i keep = _mm256_set1_epi16(k.keep), one = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  size_t i = 0;
+  for (; i + 8 <= span.size(); i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(span.data() + i);
+    const __m256i d = _mm256_loadu_si256(at);
+    if ((static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(d, alpha), alpha))) &
+         0x88888888u) != 0x88888888u) {
+      for (size_t j = i; j < i + 8; ++j)
+        span[j] = span[j].a == 255 ? BlendOpaque(span[j], src) : Rasterizer::BlendOver(span[j], src);
+      continue;
+    }
+    // unpack and pack work within each 128-bit half, so the pixels come back in their order.
+    const __m256i xl = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), term);
+    const __m256i xh = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), term);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(xl, one), _mm256_srli_epi16(xl, 8)), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(xh, one), _mm256_srli_epi16(xh, 8)), 8);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha));
+  }
+  return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void BlendSpan(std::span<Color32> span, Color32 src) {
   if (src.a == 0) return;
   if (src.a == 255) {
@@ -68,27 +133,9 @@ void BlendSpan(std::span<Color32> span, Color32 src) {
   size_t i = 0;
 #if defined(__SSE2__)
   static_assert(sizeof(Color32) == 4);
-  const auto sa = static_cast<int16_t>(src.a), da = static_cast<int16_t>(255 - src.a);
-  const __m128i srcTerm = _mm_setr_epi16(static_cast<int16_t>(src.r * sa + 127), static_cast<int16_t>(src.g * sa + 127),
-                                         static_cast<int16_t>(src.b * sa + 127), 0,
-                                         static_cast<int16_t>(src.r * sa + 127), static_cast<int16_t>(src.g * sa + 127),
-                                         static_cast<int16_t>(src.b * sa + 127), 0);
-  const __m128i keep = _mm_set1_epi16(da), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
-  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  for (; i + 4 <= span.size(); i += 4) {
-    auto* at = reinterpret_cast<__m128i*>(span.data() + i);
-    const __m128i d = _mm_loadu_si128(at);
-    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(d, alpha), alpha)) & 0x8888) != 0x8888) {
-      for (size_t k = i; k < i + 4; ++k) span[k] = span[k].a == 255 ? BlendOpaque(span[k], src) : Rasterizer::BlendOver(span[k], src);
-      continue;
-    }
-    auto blend = [&](__m128i half) {
-      const __m128i x = _mm_add_epi16(_mm_mullo_epi16(half, keep), srcTerm);
-      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-    };
-    const __m128i lo = blend(_mm_unpacklo_epi8(d, zero)), hi = blend(_mm_unpackhi_epi8(d, zero));
-    _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
-  }
+  const OpaqueBlend k(src);
+  i = kHasAvx2 ? BlendAvx2(span, src, k) : 0;
+  i += BlendSse2(span.subspan(i), src, k);
 #endif
   for (; i < span.size(); ++i) span[i] = span[i].a == 255 ? BlendOpaque(span[i], src) : Rasterizer::BlendOver(span[i], src);
 }

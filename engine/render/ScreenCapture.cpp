@@ -1,6 +1,8 @@
 #include "engine/render/ScreenCapture.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <system_error>
 
 #include "engine/Application.h"
@@ -11,6 +13,10 @@
 
 namespace engine {
 
+namespace {
+const uint32_t kOpaque = std::bit_cast<uint32_t>(Color32{0, 0, 0, 255});
+}  // namespace
+
 void ScreenCapture::RenderScreen(PixelTarget target) {
   Rasterizer(target).Clear({0, 0, 0, 255});
   auto cameras = Camera::allCameras();
@@ -18,7 +24,7 @@ void ScreenCapture::RenderScreen(PixelTarget target) {
   std::stable_sort(cameras.begin(), cameras.end(), [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->depth < b->depth; });
   for (const auto& camera : cameras) camera->RenderInto(target, true);
   CanvasRenderPass::Draw(target, nullptr);
-  for (auto& p : target.pixels) p.a = 255;  // the screen has no alpha
+  for (auto& p : target.pixels) p = std::bit_cast<Color32>(std::bit_cast<uint32_t>(p) | kOpaque);  // the screen has no alpha
 }
 
 std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
