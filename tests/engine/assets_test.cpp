@@ -8,6 +8,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
@@ -195,6 +196,18 @@ TEST(AssetBundle, AnEntryClaimingGigabytesIsRefusedWithoutAllocatingThem) {
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);  // kilobytes
+}
+
+// A long chain of bundles, each needing the next, is walked without one call per link.
+TEST(AssetBundleManifest, AVeryLongDependencyChainIsWalkedInOrder) {
+  constexpr int kLinks = 300000;
+  std::map<std::string, std::vector<std::string>, std::less<>> direct;
+  for (int i = 0; i < kLinks; ++i) direct["b" + std::to_string(i)] = {"b" + std::to_string(i + 1)};
+  AssetBundleManifest manifest(std::move(direct));
+  auto all = manifest.GetAllDependencies("b0");
+  ASSERT_EQ(all.size(), static_cast<size_t>(kLinks));
+  EXPECT_EQ(all.front(), "b" + std::to_string(kLinks));  // the deepest first
+  EXPECT_EQ(all.back(), "b1");
 }
 
 TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
