@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "content/ContentSettings.h"
-#include "content/PrefabLoader.h"
 #include "core/files/GameUtility.h"
 #include "core/log/CompositeFormat.h"
 #include "core/settings/BuildFlags.h"
@@ -65,9 +64,6 @@ bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
 }
-
-// The prefab loader's busy flag; the unloading loop does not wait without a loader.
-bool PrefabLoaderBusy() { return PrefabLoader::IsBusy(); }
 }  // namespace
 
 // One call of LoadAsync: its name, its dependency array and its hold list, shared by the
@@ -235,7 +231,13 @@ void BundleManager::LoadBundle(std::string name, Callback callback) {
     return;
   }
   inProgress_[name].push_back(std::move(waiter));
-  LoadAsync(name, true);
+  try {
+    LoadAsync(name, true);
+  } catch (...) {
+    // Nothing was queued: a waiter left here would wait for ever, and so would every later one.
+    inProgress_.erase(name);
+    throw;
+  }
 }
 
 void BundleManager::LoadAsync(const std::string& name, bool withDependencies) {
@@ -255,6 +257,9 @@ void BundleManager::LoadAsync(const std::string& name, bool withDependencies) {
       call->deps.push_back(std::move(dep));
     }
   }
+  // A dependency whose name gives no file is refused before any hold is taken or any load queued.
+  for (const std::string& dep : call->deps) BundlePath(dep);
+  const std::string path = BundlePath(name);
   for (const std::string& dep : call->deps) {
     if (auto it = loaded_.find(dep); it != loaded_.end()) {
       it->second->Retain();  // the temporary hold
@@ -270,7 +275,7 @@ void BundleManager::LoadAsync(const std::string& name, bool withDependencies) {
   Debug::Log(std::string(kQueueingText) + name, this);
   auto request = std::make_shared<BundleLoadRequest>();
   request->Name = name;
-  request->Path = BundlePath(name);
+  request->Path = path;
   request->SkipCheck = [this, call] { return TryRevive(*call); };
   request->Loaded = [this, call](std::shared_ptr<engine::AssetBundle> bundle) { OnBundleLoaded(*call, std::move(bundle)); };
   request->Finished = [this, call](AsyncLoadTask&) {
@@ -459,7 +464,7 @@ void BundleManager::ClearKeepList() { keepList_.clear(); }
 engine::Coroutine BundleManager::AutoUnload() {
   for (;;) {
     co_await engine::WaitForSeconds(settings::kUnloadPassInterval);
-    while (PrefabLoaderBusy()) co_await engine::WaitForFixedUpdate{};
+    while (busyCheck_ && busyCheck_()) co_await engine::WaitForFixedUpdate{};
     UnloadPass();
   }
 }
@@ -594,8 +599,9 @@ void BundleManager::ReloadManifestAsync() {
 
 void BundleManager::UnloadPackage(const std::string& folder) {
   Debug::Log(std::string(kUnloadPackageText) + folder, this);
+  // The whole folder segment: closing pkg_x leaves the bundles of pkg_xy alone.
   const std::string match =
-      folder.empty() ? std::string(settings::kPackageMarker) : Format(settings::kPackageNameFormat, {folder});
+      folder.empty() ? std::string(settings::kPackageMarker) : Format(settings::kPackageNameFormat, {folder}) + "/";
   if (!loadQueue_.empty()) Debug::LogWarning(kQueueBusyText, this);
   if (!inProgress_.empty()) Debug::LogWarning(kWaitersBusyText, this);
   for (auto it = loaded_.begin(); it != loaded_.end();) {

@@ -52,7 +52,8 @@ class BundleManager : public engine::Behaviour {
   void LoadManifests();
 
   // Asynchronous open: the callback (may be empty) receives the record, or null when the bundle
-  // or one of its dependencies did not open. Throws BundleNameError for a malformed name.
+  // or one of its dependencies did not open. Throws BundleNameError for a malformed name, its own
+  // or one its manifest lists as a dependency; nothing is then registered, held or queued.
   void LoadBundle(std::string name, Callback callback = {});
   // Synchronous opens (from the package root only): the record / the bundle, or null.
   std::shared_ptr<BundleRecord> LoadBundleSync(std::string name);
@@ -75,11 +76,16 @@ class BundleManager : public engine::Behaviour {
   // Reset reads the manifests again at once, ResetAsync reloads the main manifest asynchronously.
   void Reset();
   void ResetAsync();
-  // Closes the bundles of one package folder (every package-form bundle for an empty name).
+  // Closes the bundles of one package folder, those named "@pk/<folder>/..." (every package-form
+  // bundle for an empty name).
   void UnloadPackage(const std::string& folder);
 
   // True while the unloading loop walks the released bundles (prefab loads wait for it).
   bool IsUnloading() const { return isUnloading_; }
+  // The unloading loop waits, one fixed-update step at a time, while this says busy (the prefab
+  // loader hands its own); without one it does not wait.
+  void SetBusyCheck(std::function<bool()> busy) { busyCheck_ = std::move(busy); }
+  bool HasBusyCheck() const { return static_cast<bool>(busyCheck_); }
   // Has no effect (scripts reach it through the utility library).
   static void EmptyHook() {}
 
@@ -148,6 +154,7 @@ class BundleManager : public engine::Behaviour {
   std::vector<std::string> keepList_;
   std::vector<std::shared_ptr<BundleRecord>> released_;
   bool isUnloading_ = false;
+  std::function<bool()> busyCheck_;
 };
 
 }  // namespace content

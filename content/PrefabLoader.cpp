@@ -52,6 +52,7 @@ void PrefabLoader::Awake() {
   Debug::Log(kAwakeText, this);
   if (InstanceSlot()) Debug::LogError(kDuplicateText, this);
   InstanceSlot() = engine::Ref<PrefabLoader>::FromRaw(this);
+  Manager();
 }
 
 PrefabLoader& PrefabLoader::Require() {
@@ -67,8 +68,15 @@ bool PrefabLoader::IsBusy() {
   return loader && (loader->cleanupRunning_ || loader->pendingLoads_ > 0);
 }
 
-bool PrefabLoader::ManagerUnloading() {
+BundleManager* PrefabLoader::Manager() {
   auto* manager = BundleManager::Instance().get();
+  // Handed on every use, so a manager that woke after the loader waits for it too.
+  if (manager && !manager->HasBusyCheck()) manager->SetBusyCheck([] { return PrefabLoader::IsBusy(); });
+  return manager;
+}
+
+bool PrefabLoader::ManagerUnloading() {
+  auto* manager = Manager();
   return manager && manager->IsUnloading();
 }
 
@@ -131,7 +139,7 @@ engine::Coroutine PrefabLoader::LoadRoutine(std::string path, Delivery deliver) 
 void PrefabLoader::LoadFromBundle(const std::string& path, Delivery deliver) {
   const Address address = MapPath(path, true);
   Debug::Log(std::string(kAddressText) + address.asset + " in " + address.bundle, this);
-  auto* manager = BundleManager::Instance().get();
+  auto* manager = Manager();
   if (!manager) {
     Fail(path, deliver);
     Finish();
@@ -208,7 +216,7 @@ void PrefabLoader::Preload(const std::string& path, std::function<void(bool)> do
   }
   const Address address = MapPath(path, false);
   Debug::Log(std::string(kAddressText) + address.asset + " in " + address.bundle, &loader);
-  auto* manager = BundleManager::Instance().get();
+  auto* manager = Manager();
   if (!manager) {
     finish(false);
     return;
@@ -239,12 +247,10 @@ void PrefabLoader::ReleaseByPath(const std::string& path) {
   if (UseResources()) return;
   Address address = MapPath(path, false);
   // The bundle this path's load opened: a whole-path prefab's own bundle, not its folder's.
-  if (auto it = loader.bundleOfPath_.find(AsciiLower(path)); it != loader.bundleOfPath_.end()) {
-    address.bundle = it->second;
-    loader.bundleOfPath_.erase(it);
-  }
+  // Kept after the release: a second release of the path names the same bundle again.
+  if (auto it = loader.bundleOfPath_.find(AsciiLower(path)); it != loader.bundleOfPath_.end()) address.bundle = it->second;
   Debug::Log(std::string(kReleaseText) + address.asset + " in " + address.bundle, &loader);
-  if (auto* manager = BundleManager::Instance().get()) manager->ReleaseBundle(address.bundle, true);
+  if (auto* manager = Manager()) manager->ReleaseBundle(address.bundle, true);
 }
 
 // ---------------------------------------------------------------------------------------------

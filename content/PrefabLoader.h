@@ -22,6 +22,8 @@
 
 namespace content {
 
+class BundleManager;
+
 // A static operation was called while no prefab loader exists.
 class NoPrefabLoaderError : public std::logic_error {
  public:
@@ -75,6 +77,8 @@ class PrefabLoader : public engine::Behaviour {
   }
   static PrefabLoader& Require();
   static bool ManagerUnloading();
+  // The current bundle manager (null without one), told to wait for this loader's busy flag.
+  static BundleManager* Manager();
 
   bool cleanupRunning_ = false;
   int32_t pendingLoads_ = 0;

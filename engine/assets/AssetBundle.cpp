@@ -41,10 +41,20 @@ bool ReadEntry(zip_t* zip, const std::string& name, std::string& out) {
   if (st.size > (1ull << 31)) return false;
   zip_file_t* f = zip_fopen(zip, name.c_str(), 0);
   if (!f) return false;
-  out.resize(st.size);
-  zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+  // The size the headers state is not trusted with an allocation: the text grows only with the
+  // bytes that really arrive, and an entry that gives fewer is refused.
+  constexpr zip_uint64_t kChunk = 64 * 1024;
+  out.clear();
+  while (out.size() < st.size) {
+    const size_t at = out.size();
+    const size_t want = static_cast<size_t>(std::min<zip_uint64_t>(kChunk, st.size - at));
+    out.resize(at + want);
+    const zip_int64_t got = zip_fread(f, out.data() + at, want);
+    out.resize(at + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
+    if (got <= 0) break;
+  }
   zip_fclose(f);
-  return got == static_cast<zip_int64_t>(out.size());
+  return out.size() == st.size;
 }
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <set>
 
 namespace engine {
@@ -50,17 +49,28 @@ std::vector<std::string> AssetBundleManifest::GetDirectDependencies(std::string_
 std::vector<std::string> AssetBundleManifest::GetAllDependencies(std::string_view bundle) const {
   std::vector<std::string> out;
   std::set<std::string, std::less<>> seen{std::string(bundle)};
-  // Depth first, a dependency's own dependencies before it; `seen` also ends cycles.
-  std::function<void(std::string_view)> visit = [&](std::string_view name) {
-    auto it = direct_.find(name);
-    if (it == direct_.end()) return;
-    for (const std::string& dep : it->second) {
-      if (!seen.insert(dep).second) continue;
-      visit(dep);
-      out.push_back(dep);
-    }
+  // Depth first, a dependency's own dependencies before it; `seen` also ends cycles. An explicit
+  // stack: a downloaded manifest's chain may be far longer than the thread's stack allows.
+  struct Frame {
+    const std::string* name;  // the dependency being walked; null for the bundle itself
+    const std::vector<std::string>* deps;
+    size_t next = 0;
   };
-  visit(bundle);
+  auto depsOf = [&](std::string_view name) -> const std::vector<std::string>* {
+    auto it = direct_.find(name);
+    return it == direct_.end() ? nullptr : &it->second;
+  };
+  std::vector<Frame> stack{{nullptr, depsOf(bundle)}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (!top.deps || top.next == top.deps->size()) {
+      if (top.name) out.push_back(*top.name);
+      stack.pop_back();
+      continue;
+    }
+    const std::string& dep = (*top.deps)[top.next++];
+    if (seen.insert(dep).second) stack.push_back({&dep, depsOf(dep)});
+  }
   return out;
 }
 

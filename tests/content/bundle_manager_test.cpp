@@ -8,6 +8,7 @@
 #include "content/BundleManager.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
+#include "engine/assets/ZipOpenLock.h"
 #include "tests/content/BundleFixture.h"
 
 using namespace reelhost::test;
@@ -217,6 +218,96 @@ std::vector<EdgeCase> Table() {
          t.manager->UnloadPackage("");
          EXPECT_FALSE(t.manager->IsLoaded("@pk/pkg_extra/p.bundle"));
          EXPECT_TRUE(t.manager->IsLoaded("d.bundle"));
+       }},
+      {"UnloadPackageMatchesTheWholeFolderNotAPrefixOfIt",
+       [](BundleManagerTest& t) {
+         t.WriteBundle(t.PersistentRoot() + "/pkg_extra2/q.bundle", {{"q.txt", "TextAsset", "text of q"}});
+         auto q = t.Load("q.bundle");
+         ASSERT_TRUE(q);
+         t.Load("p.bundle");
+         ASSERT_TRUE(t.manager->ReleaseBundle("q.bundle", false));
+         t.manager->UnloadPackage("pkg_extra");
+         EXPECT_FALSE(t.manager->IsLoaded("@pk/pkg_extra/p.bundle"));
+         EXPECT_TRUE(t.InReleased("@pk/pkg_extra2/q.bundle"));
+         EXPECT_FALSE(q->Bundle->unloaded());
+         t.Load("q.bundle");
+         t.manager->UnloadPackage("pkg_extra");
+         EXPECT_TRUE(t.manager->IsLoaded("@pk/pkg_extra2/q.bundle"));
+         t.manager->UnloadPackage("pkg_extra2");
+         EXPECT_FALSE(t.manager->IsLoaded("@pk/pkg_extra2/q.bundle"));
+       }},
+      {"ABundleListingItselfIsOpenedWithoutThatEntry",
+       [](BundleManagerTest& t) {
+         t.WriteBundle(t.PackageRoot() + "/selfish.bundle", {{"selfish.txt", "TextAsset", "text"}});
+         t.WriteManifest(t.PackageRoot() + "/manifest.bundle",
+                         {{"selfish.bundle", {"selfish.bundle", "d.bundle"}}, {"d.bundle", {}}});
+         t.manager->Reset();
+         auto selfish = t.Load("selfish.bundle");
+         ASSERT_TRUE(selfish);
+         EXPECT_EQ(selfish->DependencyCount(), 1);
+         EXPECT_EQ(selfish->Dependencies.front()->Name, "d.bundle");
+         EXPECT_EQ(t.Count("selfish.bundle"), 1);
+         ASSERT_TRUE(t.manager->ReleaseBundle("selfish.bundle", true));
+         EXPECT_TRUE(t.InReleased("d.bundle"));
+         EXPECT_TRUE(t.manager->LoadBundleSync("selfish.bundle"));
+         EXPECT_EQ(t.Count("selfish.bundle"), 1);
+       }},
+      {"AManifestListingAMalformedDependencyRegistersNothingAndFailsEveryTime",
+       [](BundleManagerTest& t) {
+         t.WriteBundle(t.PackageRoot() + "/bad.bundle", {{"bad.txt", "TextAsset", "text"}});
+         t.WriteManifest(t.PackageRoot() + "/manifest.bundle",
+                         {{"bad.bundle", {"d.bundle", "solo.bundle", "@pk/"}}, {"d.bundle", {}}, {"solo.bundle", {}}});
+         t.manager->Reset();
+         t.Load("d.bundle");
+         t.Load("solo.bundle");
+         ASSERT_TRUE(t.manager->ReleaseBundle("solo.bundle", false));
+         for (int attempt = 0; attempt < 2; ++attempt) {
+           bool called = false;
+           EXPECT_THROW(t.manager->LoadBundle("bad.bundle", [&](auto) { called = true; }), content::BundleNameError);
+           EXPECT_FALSE(t.manager->IsWaitedFor("bad.bundle"));
+           EXPECT_EQ(t.manager->QueueLength(), 0u);
+           EXPECT_EQ(t.Count("d.bundle"), 1);  // no hold left behind
+           EXPECT_TRUE(t.InReleased("solo.bundle"));  // not revived for a load that never queued
+           t.RunFrames(4);
+           EXPECT_FALSE(called);
+         }
+         EXPECT_FALSE(t.manager->IsLoaded("bad.bundle"));
+       }},
+      {"AReleasedBundleAskedForAgainIsNotClosedWhileItsRequestWaits",
+       [](BundleManagerTest& t) {
+         auto solo = t.Load("solo.bundle");
+         ASSERT_TRUE(t.manager->ReleaseBundle("solo.bundle", false));
+         const double released = engine::Time::time();
+         std::shared_ptr<BundleRecord> got;
+         {
+           // Every bundle file open waits for this lock: the head request (d) cannot finish.
+           std::unique_lock stall(engine::ZipOpenMutex());
+           t.manager->LoadBundle("a.bundle", [](auto) {});
+           t.manager->LoadBundle("solo.bundle", [&](auto r) { got = r; });
+           EXPECT_EQ(t.manager->QueueLength(), 3u);  // d, a, solo
+           t.RunUntil([&] { return engine::Time::time() > released + 16.0; });
+           EXPECT_GE(t.log->CountContaining("still waited for, not closed: solo.bundle"), 1u);
+           EXPECT_TRUE(t.InReleased("solo.bundle"));
+           EXPECT_FALSE(solo->Bundle->unloaded());
+           EXPECT_FALSE(got);
+         }
+         ASSERT_TRUE(t.RunUntil([&] { return got && t.QueueIdle(); }));
+         EXPECT_EQ(got, solo);
+         EXPECT_EQ(t.Count("solo.bundle"), 1);
+         EXPECT_FALSE(solo->Bundle->unloaded());
+       }},
+      {"TheLoopWaitsWhileTheBusyCheckSaysSo",
+       [](BundleManagerTest& t) {
+         auto busy = std::make_shared<bool>(true);
+         t.manager->SetBusyCheck([busy] { return *busy; });
+         auto solo = t.Load("solo.bundle");
+         ASSERT_TRUE(t.manager->ReleaseBundle("solo.bundle", false));
+         const double released = engine::Time::time();
+         t.RunUntil([&] { return engine::Time::time() > released + 21.0; });
+         EXPECT_TRUE(t.InReleased("solo.bundle"));
+         *busy = false;
+         ASSERT_TRUE(t.RunUntil([&] { return !t.InReleased("solo.bundle"); }));
+         EXPECT_TRUE(solo->Bundle->unloaded());
        }},
       {"ASynchronousOpenOfAPackageNameFails",
        [](BundleManagerTest& t) {

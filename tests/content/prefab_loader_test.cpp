@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <locale>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "content/BundleManager.h"
+#include "content/BundleNameText.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
 #include "content/PrefabLoader.h"
@@ -151,6 +154,42 @@ TEST_F(PrefabLoaderTest, ReleaseByPathGivesBackTheBundleTheLoadUsed) {
   EXPECT_FALSE(manager->IsLoaded("prefabs/ui_@big.bundle"));
 }
 
+TEST_F(PrefabLoaderTest, EveryReleaseOfAWholePathPrefabGivesBackItsOwnBundle) {
+  host->RunChunk("PrefabLoader.LoadPrefabAsync('Ui/@Big/Box', keep('box')); PrefabLoader.Preload('Ui/@Big/Other', keep('other'))");
+  ASSERT_TRUE(RunUntil([&] { return Called("box") && Called("other"); }));
+  host->RunChunk("PrefabLoader.ReleaseByPath('Ui/@Big/Box'); PrefabLoader.ReleaseByPath('Ui/@Big/Box')");
+  EXPECT_FALSE(manager->IsLoaded("prefabs/ui_@big_box.bundle"));
+  EXPECT_TRUE(manager->IsLoaded("prefabs/ui_@big.bundle"));  // never the folder's bundle
+  host->RunChunk("results.box = nil; PrefabLoader.LoadPrefabAsync('Ui/@Big/Box', keep('box'))");
+  ASSERT_TRUE(RunUntil([&] { return Called("box"); }));
+  EXPECT_TRUE(manager->IsLoaded("prefabs/ui_@big_box.bundle"));
+  host->RunChunk("PrefabLoader.ReleaseByPath('Ui/@Big/Box')");
+  EXPECT_FALSE(manager->IsLoaded("prefabs/ui_@big_box.bundle"));
+  EXPECT_TRUE(manager->IsLoaded("prefabs/ui_@big.bundle"));
+}
+
+TEST_F(PrefabLoaderTest, ARefusedBundleFailsEveryLoadAndLeavesTheLoaderIdle) {
+  // The manifest lists a malformed package-form dependency: the manager refuses to queue it.
+  WriteBundle(PackageRoot() + "/prefabs/ui_bad.bundle", {{"ui/bad/Panel.prefab", "Prefab", kPanel}});
+  WriteManifest(PackageRoot() + "/manifest.bundle", {{"prefabs/ui_bad.bundle", {"@pk/"}}});
+  manager->Reset();
+  host->RunChunk("PrefabLoader.LoadPrefabAsync('Ui/Bad/Panel', keep('first')); PrefabLoader.LoadPrefabAsync('Ui/Bad/Panel', keep('second'))"
+                 "; PrefabLoader.Preload('Ui/Bad/Panel', keep('pre'))");
+  ASSERT_TRUE(RunUntil([&] { return Eval("#calls") == "3"; }));
+  EXPECT_EQ(Eval("results.pre"), "false");
+  EXPECT_EQ(log->CountContaining("PrefabLoader: failed to load prefab Ui/Bad/Panel"), 2u);
+  EXPECT_FALSE(manager->IsWaitedFor("prefabs/ui_bad.bundle"));
+  // A script asking the manager itself hears it as an error, every time.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    host->RunChunk("ok, err = pcall(function() BundleManager.Instance:LoadBundle('prefabs/ui_bad.bundle', function() end) end)");
+    EXPECT_EQ(Eval("ok"), "false");
+    EXPECT_NE(Eval("err").find("no file after its package marker"), std::string::npos) << Eval("err");
+  }
+  Settle();
+  EXPECT_FALSE(PrefabLoader::IsBusy());
+  EXPECT_EQ(loader->PendingLoads(), 0);
+}
+
 TEST_F(PrefabLoaderTest, TheUnloadingPassNeverRunsWhileAPrefabLoadIsPending) {
   auto solo = std::string("prefabs/ui_@big.bundle");
   host->RunChunk("PrefabLoader.Preload('Ui/@Big/Other', keep('other'))");
@@ -243,6 +282,33 @@ INSTANTIATE_TEST_SUITE_P(Table, PrefabPaths,
                                            MappingCase{"/Lead", true, "prefabs//lead.bundle", "/lead"},
                                            MappingCase{"Ui/@Big/Box", true, "prefabs/ui_@big_box.bundle", "box"},
                                            MappingCase{"Ui/@Big/Box", false, "prefabs/ui_@big.bundle", "box"},
-                                           MappingCase{"\xC3\x84I/B", true, "prefabs/\xC3\x84i.bundle", "b"}));
+                                           MappingCase{"\xC3\x84I/B", true, "prefabs/\xC3\x84i.bundle", "b"},
+                                           MappingCase{"TITLE/\xC4\xB0" "CON", false, "prefabs/title.bundle", "\xC4\xB0" "con"}));
+
+// Names are lower-cased byte by byte, A-Z only: the same name under every locale (a Turkish
+// culture would make `I` a dotless i, a Unicode-aware one would fold the letters below).
+TEST(BundleNameText, LowerCasesAsciiLettersOnly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ICON", "icon"},
+      {"\xC3\x84\xC3\x96", "\xC3\x84\xC3\x96"},  // \u00C4\u00D6 stay
+      {"\xC4\xB0I", "\xC4\xB0i"},                  // dotted capital I stays
+      {"\xE2\x84\xAA", "\xE2\x84\xAA"},           // the Kelvin sign is not a k
+      {"\xC0\xDE", "\xC0\xDE"},                     // Latin-1 capitals are bytes, not letters
+      {"@[]`{}", "@[]`{}"},
+  };
+  std::locale before = std::locale::global(std::locale::classic());
+  for (const char* name : {"C", "C.UTF-8", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
+    try {
+      std::locale::global(std::locale(name));
+      std::setlocale(LC_ALL, name);
+    } catch (const std::runtime_error&) {
+      continue;  // not installed here
+    }
+    for (const auto& [in, out] : cases) EXPECT_EQ(content::AsciiLower(in), out) << name << ": " << in;
+    EXPECT_EQ(PrefabLoader::MapPath("Ui/Items/Icon", true).bundle, "prefabs/ui_items.bundle") << name;
+  }
+  std::locale::global(before);
+  std::setlocale(LC_ALL, "C");
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
@@ -167,6 +169,46 @@ TEST(AssetBundle, AsyncLoadAndLocalFileRequestFromACoroutine) {
 
 namespace {
 }  // namespace
+
+// An entry's size as the zip's headers state it sets no allocation: only the bytes that really
+// arrive are held, so a damaged or hostile header costs nothing beyond its own data.
+TEST(AssetBundle, AnEntryClaimingGigabytesIsRefusedWithoutAllocatingThem) {
+  TempDir dir;
+  auto path = (dir.path / "liar.bundle").string();
+  WriteAssetBundle(path, {{"a.txt", "TextAsset", "alpha"}});
+  std::string bytes = ReadText(path);
+  const std::string index(AssetBundle::kIndexEntry);
+  const uint32_t claimed = 0x76000000;  // about 1.9 GB
+  int patched = 0;
+  for (size_t at = bytes.find(index); at != std::string::npos; at = bytes.find(index, at + 1)) {
+    auto patch = [&](size_t header, std::string_view signature, size_t sizeField) {
+      if (at < header || bytes.compare(at - header, 4, signature) != 0) return;
+      for (int i = 0; i < 4; ++i) bytes[at - header + sizeField + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+      ++patched;
+    };
+    patch(30, "PK\3\4", 22);  // local header: uncompressed size
+    patch(46, "PK\1\2", 24);  // central directory: uncompressed size
+  }
+  ASSERT_EQ(patched, 2);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes, "liar.bundle"));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024);  // kilobytes
+}
+
+// A long chain of bundles, each needing the next, is walked without one call per link.
+TEST(AssetBundleManifest, AVeryLongDependencyChainIsWalkedInOrder) {
+  constexpr int kLinks = 300000;
+  std::map<std::string, std::vector<std::string>, std::less<>> direct;
+  for (int i = 0; i < kLinks; ++i) direct["b" + std::to_string(i)] = {"b" + std::to_string(i + 1)};
+  AssetBundleManifest manifest(std::move(direct));
+  auto all = manifest.GetAllDependencies("b0");
+  ASSERT_EQ(all.size(), static_cast<size_t>(kLinks));
+  EXPECT_EQ(all.front(), "b" + std::to_string(kLinks));  // the deepest first
+  EXPECT_EQ(all.back(), "b1");
+}
 
 TEST(AssetBundle, LoadFromMemoryOwnsItsBytesAndRefusesJunk) {
   TempDir dir;
