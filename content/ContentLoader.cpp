@@ -222,7 +222,8 @@ namespace content {
 namespace {
 
 // The asset as the type asked for. A picture stored as a texture is also its own whole sprite,
-// the way the engine imports a single-sprite texture; the loader keeps such a new sprite.
+// the way the engine imports a single-sprite texture; the loader keeps such a new sprite. A
+// picture stored as a sprite (as the packer stores every picture) gives its texture.
 template <class T>
 std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset, const std::weak_ptr<ContentLoader>& keeper) {
   if constexpr (std::is_same_v<T, engine::Sprite>) {
@@ -231,6 +232,9 @@ std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset, const std::w
       if (auto loader = keeper.lock()) loader->KeepAlive(sprite);
       return sprite;
     }
+  }
+  if constexpr (std::is_same_v<T, engine::Texture2D>) {
+    if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(asset)) return sprite->texture();
   }
   return std::dynamic_pointer_cast<T>(asset);
 }
