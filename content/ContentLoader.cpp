@@ -12,6 +12,7 @@
 #include "content/BundleRecord.h"
 #include "content/ContentSettings.h"
 #include "core/files/GameUtility.h"
+#include "core/files/LocalFileUrl.h"
 #include "core/log/CompositeFormat.h"
 #include "core/log/GameLog.h"
 #include "core/script/CoroutineHost.h"
@@ -189,7 +190,7 @@ void ContentLoader::EndDownload(const std::string& url) {
 }
 
 engine::Coroutine ContentLoader::LoadCachedImage(std::string path, std::string url, ImageRequest::Callback callback) {
-  auto web = engine::WebRequest::Get(std::string(core::settings::kLocalFileUrlPrefix) + path);
+  auto web = engine::WebRequest::Get(core::LocalFileUrl(path));
   co_await engine::WaitFor(web->SendWebRequest());
   auto texture = std::make_shared<engine::Texture2D>(2, 2);
   bool usable = web->error().empty() && !web->downloadedBytes().empty() && texture->LoadImage(web->downloadedBytes()) &&

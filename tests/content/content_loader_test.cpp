@@ -34,12 +34,12 @@ std::string Png(int w, int h) {
   return t.EncodeToPNG();
 }
 
-engine::PlayerConfig DeviceConfig(const TempDir& dir) {
+engine::PlayerConfig DeviceConfig(const TempDir& dir, const std::string& dataRoot) {
   engine::PlayerConfig config;
   config.application.platform = engine::RuntimePlatform::IPhonePlayer;  // data root: the cache path
   config.application.dataPath = dir / "data";
   config.application.persistentDataPath = dir / "persistent";
-  config.application.temporaryCachePath = dir / "cache";
+  config.application.temporaryCachePath = dir / dataRoot;
   return config;
 }
 
@@ -48,15 +48,16 @@ struct Delivery {
   std::shared_ptr<engine::Sprite> sprite;
 };
 
-struct ContentLoaderImages : ::testing::Test {
+// A loader whose data root is the folder `dataRoot` of a fresh temporary folder.
+struct ContentLoaderImagesIn : ::testing::Test {
   CaptureScope capture;  // before the player: it logs on shut-down
   TempDir dir;
-  engine::Player player{DeviceConfig(dir)};
+  engine::Player player;
   engine::Ref<core::CoroutineHost> host;
   std::shared_ptr<ContentLoader> loader;
   std::vector<Delivery> delivered;
 
-  ContentLoaderImages() {
+  explicit ContentLoaderImagesIn(const std::string& dataRoot) : player(DeviceConfig(dir, dataRoot)) {
     engine::Application::SetTargetFrameRate(10);  // 0.1 s of game time a frame
     host = engine::GameObject::New("bootstrap")->AddComponent<core::CoroutineHost>();
     loader = ContentLoader::Create();
@@ -84,6 +85,10 @@ struct ContentLoaderImages : ::testing::Test {
       if (line.type == engine::LogType::Warning && line.text.find(part) != std::string::npos) ++n;
     return n;
   }
+};
+
+struct ContentLoaderImages : ContentLoaderImagesIn {
+  ContentLoaderImages() : ContentLoaderImagesIn("cache") {}
 };
 
 TEST_F(ContentLoaderImages, CacheFolderIsTheStartUpImageFolderAndFilesAreNamedByTheUrlsMd5) {
@@ -168,6 +173,32 @@ TEST_F(ContentLoaderImages, AnUnreadableCacheFileIsNotDelivered) {
   EXPECT_TRUE(RunUntil([&] { return Warnings(content::settings::kImageCachedUnusable) == 1; }));
   EXPECT_TRUE(delivered.empty());
 }
+
+// ---- a data root whose path holds characters that URLs escape
+
+class ContentLoaderDataRoots : public ContentLoaderImagesIn, public ::testing::WithParamInterface<const char*> {
+ public:
+  ContentLoaderDataRoots() : ContentLoaderImagesIn(GetParam()) {}
+};
+
+TEST_P(ContentLoaderDataRoots, ADownloadedPictureIsReadBackFromTheCacheWithoutASecondTransfer) {
+  LoopbackHttpServer server;
+  server.Route("/a.png", 200, Png(3, 5));
+  std::string url = server.Url("/a.png");
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 1 && Idle(); }));
+  ASSERT_TRUE(fs::exists(loader->CacheFile(url)));
+
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 2 || Warnings(content::settings::kImageCachedUnusable) > 0; }));
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].sprite->texture()->height(), 5);
+  EXPECT_EQ(server.RequestsFor("/a.png"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ContentLoaderDataRoots,
+                         ::testing::Values("my cache", "cache#2", "100%", "%41", "a?b", "caf\xC3\xA9"),
+                         [](const auto& info) { return "Folder" + std::to_string(info.index); });
 
 // ---- failed downloads: no callback, one warning, nothing cached, the URL free again
 
