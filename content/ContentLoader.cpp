@@ -193,8 +193,9 @@ engine::Coroutine ContentLoader::LoadCachedImage(std::string path, std::string u
   auto web = engine::WebRequest::Get(core::LocalFileUrl(path));
   co_await engine::WaitFor(web->SendWebRequest());
   auto texture = std::make_shared<engine::Texture2D>(2, 2);
-  bool usable = web->error().empty() && !web->downloadedBytes().empty() && texture->LoadImage(web->downloadedBytes()) &&
-                !(texture->width() == kPlaceholderSide && texture->height() == kPlaceholderSide);
+  // Only a reply that decodes is ever cached, so a cached file that decodes is a real picture,
+  // whatever its size (an 8 x 8 one included).
+  bool usable = web->error().empty() && !web->downloadedBytes().empty() && texture->LoadImage(web->downloadedBytes());
   if (!usable) {
     Debug::LogWarning(std::string(settings::kImageCachedUnusable) + path + " (" + url + ")");
     co_return;

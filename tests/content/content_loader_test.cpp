@@ -34,6 +34,16 @@ std::string Png(int w, int h) {
   return t.EncodeToPNG();
 }
 
+// A JPEG of changing colours cut in the middle of its picture data: libjpeg reads it with a
+// "premature end" warning and grey rows where the data stops.
+std::string CutJpeg() {
+  Texture2D t(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) t.SetPixel(x, y, {uint8_t(x * 37 + y), uint8_t(y * 91), uint8_t(x * y), 255});
+  std::string jpeg = t.EncodeToJPG(90);
+  return jpeg.substr(0, jpeg.size() * 2 / 3);
+}
+
 engine::PlayerConfig DeviceConfig(const TempDir& dir, const std::string& dataRoot) {
   engine::PlayerConfig config;
   config.application.platform = engine::RuntimePlatform::IPhonePlayer;  // data root: the cache path
@@ -148,22 +158,23 @@ TEST_F(ContentLoaderImages, ACachedUrlIsReadFromItsFileWithoutATransfer) {
   EXPECT_TRUE(server.RequestLines().empty());
 }
 
-TEST_F(ContentLoaderImages, ACachedEightByEightPictureIsNeverDeliveredWhileADownloadedOneIs) {
+// Only pictures are cached: an 8 x 8 one is served from its file like any other size, after its
+// download as at later requests.
+TEST_F(ContentLoaderImages, AnEightByEightPictureIsDeliveredFromTheDownloadAndFromTheCache) {
   LoopbackHttpServer server;
   server.Route("/eight.png", 200, Png(8, 8));
-  std::string cachedUrl = server.Url("/other.png");
-  std::ofstream(loader->CacheFile(cachedUrl), std::ios::binary) << Png(8, 8);
-
-  Load(cachedUrl);
-  RunUntil([&] { return Warnings(content::settings::kImageCachedUnusable) == 1; });
-  EXPECT_TRUE(delivered.empty());
-  EXPECT_EQ(server.RequestsFor("/other.png"), 0u);  // no new download: the file stays
-  EXPECT_TRUE(fs::exists(loader->CacheFile(cachedUrl)));
-
-  Load(server.Url("/eight.png"));
+  std::string url = server.Url("/eight.png");
+  Load(url);
   ASSERT_TRUE(RunUntil([&] { return delivered.size() == 1 && Idle(); }));
   EXPECT_EQ(delivered[0].sprite->texture()->width(), 8);
-  EXPECT_TRUE(fs::exists(loader->CacheFile(server.Url("/eight.png"))));
+  ASSERT_TRUE(fs::exists(loader->CacheFile(url)));
+
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 2 || Warnings(content::settings::kImageCachedUnusable) > 0; }));
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].sprite->texture()->height(), 8);
+  EXPECT_EQ(server.RequestsFor("/eight.png"), 1u);
+  EXPECT_EQ(Warnings(content::settings::kImageCachedUnusable), 0u);
 }
 
 TEST_F(ContentLoaderImages, AnUnreadableCacheFileIsNotDelivered) {
@@ -239,6 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotAnImage", LoopbackHttpServer::Mode::Answer, 200, "<html>nope</html>",
                     content::settings::kImageNotAnImage},
         FailureCase{"EmptyBody", LoopbackHttpServer::Mode::Answer, 200, "", content::settings::kImageDownloadFailed},
+        FailureCase{"JpegCutInsideItsScan", LoopbackHttpServer::Mode::Answer, 200, CutJpeg(),
+                    content::settings::kImageNotAnImage},
+        FailureCase{"PngCutBeforeItsEnd", LoopbackHttpServer::Mode::Answer, 200, Png(40, 30).substr(0, Png(40, 30).size() - 12),
+                    content::settings::kImageNotAnImage},
         FailureCase{"TimeOut", LoopbackHttpServer::Mode::Never, 200, "", content::settings::kImageDownloadFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
