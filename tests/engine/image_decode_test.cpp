@@ -124,6 +124,11 @@ std::vector<DamagedCase> DamagedFiles() {
   data[data.size() - 1] = static_cast<char>(data[data.size() - 1] ^ 0x5A);
   cases.push_back({"PngWhoseImageDataFailsItsCheck",
                    png.substr(0, idat) + Chunk("IDAT", data) + png.substr(idat + 12 + idatLength)});
+  // The same with the check value in an IDAT chunk of its own: every row reads before libpng
+  // meets it (and only warns).
+  cases.push_back({"PngWhoseImageDataFailsItsCheckAfterTheLastRow",
+                   png.substr(0, idat) + Chunk("IDAT", data.substr(0, data.size() - 4)) +
+                       Chunk("IDAT", data.substr(data.size() - 4)) + png.substr(idat + 12 + idatLength)});
   std::string badCrc = png;
   badCrc[idat + 8 + idatLength / 2] ^= 0x01;  // the stored CRC no longer matches
   cases.push_back({"PngWithADamagedImageChunk", badCrc});
