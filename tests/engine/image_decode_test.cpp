@@ -63,7 +63,8 @@ std::unique_ptr<Texture2D> Noise(int w, int h) {
 std::string NoisePng() {
   PngSpec spec;
   spec.width = spec.height = 32;
-  for (const Color32& p : Noise(32, 32)->pixels()) spec.samples.insert(spec.samples.end(), {p.r, p.g, p.b});
+  const auto noise = Noise(32, 32);
+  for (const Color32& p : noise->pixels()) spec.samples.insert(spec.samples.end(), {p.r, p.g, p.b});
   return WritePng(spec);
 }
 
