@@ -14,6 +14,7 @@
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Prefab.h"
+#include "engine/assets/Texture2D.h"
 
 namespace content {
 
@@ -153,6 +154,10 @@ AssetPackResult AssetBundlePacker::Pack(const fs::path& source, const fs::path& 
           if (at->second != name) bundle.deps.insert(at->second);
         }
         ++result.prefabs;
+      } else if (type == "Sprite" && !engine::Texture2D(1, 1).LoadImage(bytes)) {
+        // It would load as nothing on a device, without a word.
+        throw AssetPackError("picture " + Quoted(file) +
+                             " does not decode (not a whole PNG or JPEG image of at most 4096 x 4096 pixels)");
       }
       assets.push_back({file, type, std::move(bytes)});
       ++result.assets;

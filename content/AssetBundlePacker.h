@@ -3,7 +3,7 @@
 // read them. SOURCE/bundles.json maps each bundle name (its file path under the output folder)
 // to a folder relative to SOURCE; the bundle holds every file under that folder except those
 // under a deeper folder that is itself another bundle's. Assets are named by their path relative
-// to SOURCE ("prefabs/ui/shop/Panel.prefab"); prefabs are checked, and every asset a prefab
+// to SOURCE ("prefabs/ui/shop/Panel.prefab"); prefabs and pictures are checked, and every asset a prefab
 // refers to in another bundle makes that bundle a dependency. The manifest bundle lists every
 // bundle with its direct dependencies. Everything is read and checked before anything is
 // written, and the output is the same bytes for the same input.
@@ -17,8 +17,8 @@
 namespace content {
 
 // A missing or malformed bundles.json, a bad bundle name or folder, a file that cannot be read
-// or written, a prefab that does not parse or refers to an asset no bundle holds, or bundles
-// that depend on each other (the message names both).
+// or written, a prefab that does not parse or refers to an asset no bundle holds, a picture that
+// does not decode, or bundles that depend on each other (the message names both).
 class AssetPackError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

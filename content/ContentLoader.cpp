@@ -12,6 +12,7 @@
 #include "content/BundleRecord.h"
 #include "content/ContentSettings.h"
 #include "core/files/GameUtility.h"
+#include "core/files/LocalFileUrl.h"
 #include "core/log/CompositeFormat.h"
 #include "core/log/GameLog.h"
 #include "core/script/CoroutineHost.h"
@@ -189,11 +190,12 @@ void ContentLoader::EndDownload(const std::string& url) {
 }
 
 engine::Coroutine ContentLoader::LoadCachedImage(std::string path, std::string url, ImageRequest::Callback callback) {
-  auto web = engine::WebRequest::Get(std::string(core::settings::kLocalFileUrlPrefix) + path);
+  auto web = engine::WebRequest::Get(core::LocalFileUrl(path));
   co_await engine::WaitFor(web->SendWebRequest());
   auto texture = std::make_shared<engine::Texture2D>(2, 2);
-  bool usable = web->error().empty() && !web->downloadedBytes().empty() && texture->LoadImage(web->downloadedBytes()) &&
-                !(texture->width() == kPlaceholderSide && texture->height() == kPlaceholderSide);
+  // Only a reply that decodes is ever cached, so a cached file that decodes is a real picture,
+  // whatever its size (an 8 x 8 one included).
+  bool usable = web->error().empty() && !web->downloadedBytes().empty() && texture->LoadImage(web->downloadedBytes());
   if (!usable) {
     Debug::LogWarning(std::string(settings::kImageCachedUnusable) + path + " (" + url + ")");
     co_return;
@@ -222,7 +224,8 @@ namespace content {
 namespace {
 
 // The asset as the type asked for. A picture stored as a texture is also its own whole sprite,
-// the way the engine imports a single-sprite texture; the loader keeps such a new sprite.
+// the way the engine imports a single-sprite texture; the loader keeps such a new sprite. A
+// picture stored as a sprite (as the packer stores every picture) gives its texture.
 template <class T>
 std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset, const std::weak_ptr<ContentLoader>& keeper) {
   if constexpr (std::is_same_v<T, engine::Sprite>) {
@@ -231,6 +234,9 @@ std::shared_ptr<T> As(const std::shared_ptr<engine::Object>& asset, const std::w
       if (auto loader = keeper.lock()) loader->KeepAlive(sprite);
       return sprite;
     }
+  }
+  if constexpr (std::is_same_v<T, engine::Texture2D>) {
+    if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(asset)) return sprite->texture();
   }
   return std::dynamic_pointer_cast<T>(asset);
 }

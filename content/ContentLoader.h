@@ -49,8 +49,6 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   static constexpr int32_t kDefaultMaxConcurrent = 8;
   static constexpr int32_t kDefaultTimeoutSeconds = 8;
   static constexpr double kSlotRecheckSeconds = 1.0;
-  // The engine's decoder leaves a picture this size when the bytes are not an image.
-  static constexpr int kPlaceholderSide = 8;
 
   // The loader of this run, made on first use (its cache folder is created then).
   static ContentLoader& Instance();

@@ -104,22 +104,20 @@ ContentPackResult ContentPackager::Pack(const fs::path& source, const fs::path& 
   Stage stage;
   ContentPackResult result;
   fs::path scripts = source / kScriptFolder;
-  if (fs::is_directory(scripts, ec)) {
-    try {
-      result.scripts = scripts_.Pack(scripts, stage.path, kScriptFolder);
-    } catch (const ScriptPackError& e) {
-      throw ContentPackError(e.what());
-    }
-  } else {
-    result.scripts.warnings.push_back("warning: no script folder " + QuotedPath(scripts) + "; the package holds no scripts");
+  if (!fs::is_directory(scripts, ec))
+    throw ContentPackError("source folder " + QuotedPath(source) + " has no script folder " + Quoted(kScriptFolder));
+  try {
+    result.scripts = scripts_.Pack(scripts, stage.path, kScriptFolder);
+  } catch (const ScriptPackError& e) {
+    throw ContentPackError(e.what());
   }
   const fs::path assets = source / kAssetFolder;
-  if (fs::exists(assets / kBundleList, ec)) {
-    if (assetBundles_)
-      result.assetBundles = assetBundles_(assets, stage.path);
-    else
-      result.note = QuotedPath(assets / kBundleList) + ": asset bundles are not packed by this build; the package holds scripts and schemas";
-  }
+  if (!fs::exists(assets / kBundleList, ec))
+    result.note = "warning: no " + QuotedPath(assets / kBundleList) + ": no asset bundles are packed";
+  else if (assetBundles_)
+    result.assetBundles = assetBundles_(assets, stage.path);
+  else
+    result.note = QuotedPath(assets / kBundleList) + ": asset bundles are not packed by this build; the package holds scripts and schemas";
   fs::create_directories(streaming, ec);
   if (!fs::is_directory(streaming, ec)) throw ContentPackError("cannot create the output folder " + QuotedPath(streaming));
   result.package = streaming / PackagePaths::PackageFileName;

@@ -6,8 +6,9 @@
 // input: entries sorted, one fixed time and fixed attributes for every entry. The package is
 // written under a temporary name and renamed into place, so a failed run leaves the old one.
 //
-// Source layout: DIR/Lua holds the scripts and schemas; DIR/Resources holds the assets, and
-// DIR/Resources/bundles.json names the asset bundles (the same folder resources mode reads).
+// Source layout: DIR/Lua holds the scripts and schemas (a source without it is an error);
+// DIR/Resources holds the assets, and DIR/Resources/bundles.json names the asset bundles (the
+// same folder resources mode reads; without it the result's note says none are packed).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -18,7 +19,8 @@
 
 namespace content {
 
-// A source that is missing, a file that cannot be read, or a package that cannot be written.
+// A source that is missing or has no script folder, a file that cannot be read, or a package that
+// cannot be written.
 class ContentPackError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -29,7 +31,7 @@ struct ContentPackResult {
   size_t assetBundles = 0;
   size_t entries = 0;  // files and folders in the package
   std::filesystem::path package;
-  std::string note;  // a line for the user (asset bundles left out), or empty
+  std::string note;  // a line for the user (no or unpacked asset bundles), or empty
 };
 
 class ContentPackager {

@@ -1,6 +1,7 @@
 #include "core/startup/AppBootstrap.h"
 
 #include "core/files/GameUtility.h"
+#include "core/files/LocalFileUrl.h"
 #include "core/log/GameLog.h"
 #include "core/log/LogFileStore.h"
 #include "core/script/ScriptHost.h"
@@ -27,7 +28,7 @@ engine::Ref<IdleManager> IdleManager::instance_;
 
 namespace {
 engine::Coroutine CachedImageLoadRoutine(engine::Ref<AppBootstrap> self, std::string path) {
-  auto request = engine::WebRequest::Get(std::string(kLocalFileUrlPrefix) + path);
+  auto request = engine::WebRequest::Get(LocalFileUrl(path));
   co_await engine::WaitFor(request->SendWebRequest());
   auto bootstrap = self.lock();
   if (!bootstrap || !request->error().empty()) co_return;

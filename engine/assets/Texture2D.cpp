@@ -4,6 +4,8 @@
 #include <stdio.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// After jpeglib.h: the warning codes.
+#include <jerror.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,25 +29,70 @@ bool DecodableSize(uint64_t w, uint64_t h) {
   return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxDecodedPixels;
 }
 
+// The PNG reader's state, outside the setjmp frame: libpng's errors jump over everything between.
+struct PngRead {
+  std::string_view bytes;
+  size_t at = 0;
+  bool damagedData = false;  // libpng warned about the image data (a chunk-level warning on IDAT)
+  std::vector<Color32> pixels;
+  std::vector<png_bytep> rows;
+};
+
+extern "C" void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Warnings on ancillary chunks (a bad profile, a damaged text chunk) leave the picture whole;
+// libpng names the chunk first, and one about IDAT means the pixels are not what was stored.
+extern "C" void OnPngWarning(png_structp png, png_const_charp message) {
+  auto* read = static_cast<PngRead*>(png_get_error_ptr(png));
+  if (std::strncmp(message, "IDAT", 4) == 0) read->damagedData = true;
+}
+
+extern "C" void OnPngRead(png_structp png, png_bytep out, size_t length) {
+  auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (length > read->bytes.size() - read->at) png_error(png, "the file ends early");
+  std::memcpy(out, read->bytes.data() + read->at, length);
+  read->at += length;
+}
+
+// Reads through libpng's own transforms, without its colour management: a texture holds the
+// file's stored samples (16-bit ones scaled to 8 bits), whatever gAMA, sRGB, iCCP or cHRM say.
+// The file must reach its IEND: a cut file is refused even when its pixels happen to be whole.
+bool ReadPng(png_structp png, png_infop info, PngRead& read, int& w, int& h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &read, OnPngRead);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+  if (!DecodableSize(width, height)) return false;
+  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_scale_16(png);
+  if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return false;
+  read.pixels.assign(static_cast<size_t>(width) * height, Color32{});
+  read.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) read.rows[y] = reinterpret_cast<png_bytep>(&read.pixels[size_t(y) * width]);
+  png_read_image(png, read.rows.data());
+  png_read_end(png, nullptr);
+  w = static_cast<int>(width);
+  h = static_cast<int>(height);
+  return !read.damagedData;
+}
+
 bool DecodePng(std::string_view bytes, int& w, int& h, std::vector<Color32>& out) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-  if (!DecodableSize(image.width, image.height)) {
-    png_image_free(&image);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<Color32> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return false;
-  }
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  out = std::move(pixels);
-  return true;
+  if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) return false;
+  PngRead read;
+  read.bytes = bytes;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, OnPngError, OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  bool ok = info && ReadPng(png, info, read, w, h);
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  if (ok) out = std::move(read.pixels);
+  return ok;
 }
 
 struct JpegError {
@@ -58,6 +105,31 @@ extern "C" void OnJpegError(j_common_ptr info) {
   std::longjmp(err->jump, 1);
 }
 
+// libjpeg's warnings that the data is cut or corrupt (it would go on with grey or made-up
+// pixels) end the decode as a failure; the others (an unknown JFIF revision or Adobe transform,
+// a bad ICC marker, which is ignored anyway) leave the picture whole.
+bool IsDamageWarning(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+    case JWRN_ARITH_BAD_CODE:
+#endif
+    case JWRN_MUST_RESYNC:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
+  }
+}
+
+extern "C" void OnJpegMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace lines
+  if (IsDamageWarning(info->err->msg_code)) OnJpegError(info);
+  ++info->err->num_warnings;
+}
+
 // Everything with a destructor lives outside the setjmp frame.
 bool DecodeJpeg(std::string_view bytes, int& w, int& h, std::vector<Color32>& out) {
   if (bytes.size() < 3 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xD8) return false;
@@ -65,6 +137,7 @@ bool DecodeJpeg(std::string_view bytes, int& w, int& h, std::vector<Color32>& ou
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = OnJpegError;
+  err.mgr.emit_message = OnJpegMessage;
   // No local with a destructor may change after setjmp: the row buffer belongs to libjpeg.
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);

@@ -120,11 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"EscapingName", "bundles.json", R"({"../x.bundle": "solo"})", "is not a plain relative path"},
         BadSource{"MissingFolder", "bundles.json", R"({"x.bundle": "nothing"})", "does not exist"},
         BadSource{"TwiceTheFolder", "bundles.json", R"({"x.bundle": "solo", "y.bundle": "solo"})", "both pack folder 'solo'"},
-        BadSource{"ManifestName", "bundles.json", R"({"manifest.bundle": "solo"})", "is the manifest bundle's"}),
+        BadSource{"ManifestName", "bundles.json", R"({"manifest.bundle": "solo"})", "is the manifest bundle's"},
+        BadSource{"TextNamedPng", "common/notes.png", "just some text", "picture 'common/notes.png' does not decode"},
+        BadSource{"TextNamedJpeg", "solo/photo.JPEG", "\xFF\xD8 not a jpeg", "picture 'solo/photo.JPEG' does not decode"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 #ifdef REELPACK_PATH
 using reelhost::test::RunReelpack;
+
+TEST_F(AssetBundlePackerTest, APictureThatDoesNotDecodeIsOneLineNamingItAndStatusTwo) {
+  fs::path src = Source(dir.path);
+  WriteText(src / "common/notes.png", "just some text");
+  std::string output;
+  EXPECT_EQ(RunReelpack("bundles --source '" + src.string() + "' --out '" + (dir.path / "out").string() + "'", output), 2);
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("'common/notes.png'"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(dir.path / "out"));
+}
 
 TEST_F(AssetBundlePackerTest, TheCommandPacksAndFailsWithOneLineAndStatusTwo) {
   fs::path src = Source(dir.path);

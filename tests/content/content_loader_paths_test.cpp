@@ -124,6 +124,21 @@ TEST_F(ContentPathLoads, SynchronousLoadsOpenTheMappedBundleAndCutAThreeLetterEx
   EXPECT_EQ(Warnings(content::settings::kContentPathWithoutFolder), 1u);
 }
 
+// The packer stores every picture as a sprite: both forms of LoadTexture give its texture.
+TEST_F(ContentPathLoads, BothTextureLoadsGiveTheTextureOfAPictureStoredAsASprite) {
+  AddManager();
+  auto sprite = loader->LoadAsset("ui/icons/gem");
+  ASSERT_TRUE(sprite);
+  auto texture = loader->LoadTexture("ui/icons/gem");
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture, sprite->texture());
+  Result<engine::Texture2D> async;
+  loader->LoadTextureAsync("ui/icons/gem", async.Callback());
+  ASSERT_TRUE(RunUntil([&] { return async.called; }));
+  EXPECT_EQ(async.asset, texture);
+  EXPECT_EQ(loader->KeptCount(), 0u);  // the bundle holds the sprite and so its texture
+}
+
 TEST_F(ContentPathLoads, AsynchronousLoadsGoThroughTheManagerAndKeepTheExtension) {
   AddManager();
   Result<engine::Sprite> sprite, withExtension, missingBundle, noFolder;

@@ -34,12 +34,22 @@ std::string Png(int w, int h) {
   return t.EncodeToPNG();
 }
 
-engine::PlayerConfig DeviceConfig(const TempDir& dir) {
+// A JPEG of changing colours cut in the middle of its picture data: libjpeg reads it with a
+// "premature end" warning and grey rows where the data stops.
+std::string CutJpeg() {
+  Texture2D t(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) t.SetPixel(x, y, {uint8_t(x * 37 + y), uint8_t(y * 91), uint8_t(x * y), 255});
+  std::string jpeg = t.EncodeToJPG(90);
+  return jpeg.substr(0, jpeg.size() * 2 / 3);
+}
+
+engine::PlayerConfig DeviceConfig(const TempDir& dir, const std::string& dataRoot) {
   engine::PlayerConfig config;
   config.application.platform = engine::RuntimePlatform::IPhonePlayer;  // data root: the cache path
   config.application.dataPath = dir / "data";
   config.application.persistentDataPath = dir / "persistent";
-  config.application.temporaryCachePath = dir / "cache";
+  config.application.temporaryCachePath = dir / dataRoot;
   return config;
 }
 
@@ -48,15 +58,16 @@ struct Delivery {
   std::shared_ptr<engine::Sprite> sprite;
 };
 
-struct ContentLoaderImages : ::testing::Test {
+// A loader whose data root is the folder `dataRoot` of a fresh temporary folder.
+struct ContentLoaderImagesIn : ::testing::Test {
   CaptureScope capture;  // before the player: it logs on shut-down
   TempDir dir;
-  engine::Player player{DeviceConfig(dir)};
+  engine::Player player;
   engine::Ref<core::CoroutineHost> host;
   std::shared_ptr<ContentLoader> loader;
   std::vector<Delivery> delivered;
 
-  ContentLoaderImages() {
+  explicit ContentLoaderImagesIn(const std::string& dataRoot) : player(DeviceConfig(dir, dataRoot)) {
     engine::Application::SetTargetFrameRate(10);  // 0.1 s of game time a frame
     host = engine::GameObject::New("bootstrap")->AddComponent<core::CoroutineHost>();
     loader = ContentLoader::Create();
@@ -84,6 +95,10 @@ struct ContentLoaderImages : ::testing::Test {
       if (line.type == engine::LogType::Warning && line.text.find(part) != std::string::npos) ++n;
     return n;
   }
+};
+
+struct ContentLoaderImages : ContentLoaderImagesIn {
+  ContentLoaderImages() : ContentLoaderImagesIn("cache") {}
 };
 
 TEST_F(ContentLoaderImages, CacheFolderIsTheStartUpImageFolderAndFilesAreNamedByTheUrlsMd5) {
@@ -143,22 +158,23 @@ TEST_F(ContentLoaderImages, ACachedUrlIsReadFromItsFileWithoutATransfer) {
   EXPECT_TRUE(server.RequestLines().empty());
 }
 
-TEST_F(ContentLoaderImages, ACachedEightByEightPictureIsNeverDeliveredWhileADownloadedOneIs) {
+// Only pictures are cached: an 8 x 8 one is served from its file like any other size, after its
+// download as at later requests.
+TEST_F(ContentLoaderImages, AnEightByEightPictureIsDeliveredFromTheDownloadAndFromTheCache) {
   LoopbackHttpServer server;
   server.Route("/eight.png", 200, Png(8, 8));
-  std::string cachedUrl = server.Url("/other.png");
-  std::ofstream(loader->CacheFile(cachedUrl), std::ios::binary) << Png(8, 8);
-
-  Load(cachedUrl);
-  RunUntil([&] { return Warnings(content::settings::kImageCachedUnusable) == 1; });
-  EXPECT_TRUE(delivered.empty());
-  EXPECT_EQ(server.RequestsFor("/other.png"), 0u);  // no new download: the file stays
-  EXPECT_TRUE(fs::exists(loader->CacheFile(cachedUrl)));
-
-  Load(server.Url("/eight.png"));
+  std::string url = server.Url("/eight.png");
+  Load(url);
   ASSERT_TRUE(RunUntil([&] { return delivered.size() == 1 && Idle(); }));
   EXPECT_EQ(delivered[0].sprite->texture()->width(), 8);
-  EXPECT_TRUE(fs::exists(loader->CacheFile(server.Url("/eight.png"))));
+  ASSERT_TRUE(fs::exists(loader->CacheFile(url)));
+
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 2 || Warnings(content::settings::kImageCachedUnusable) > 0; }));
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].sprite->texture()->height(), 8);
+  EXPECT_EQ(server.RequestsFor("/eight.png"), 1u);
+  EXPECT_EQ(Warnings(content::settings::kImageCachedUnusable), 0u);
 }
 
 TEST_F(ContentLoaderImages, AnUnreadableCacheFileIsNotDelivered) {
@@ -168,6 +184,32 @@ TEST_F(ContentLoaderImages, AnUnreadableCacheFileIsNotDelivered) {
   EXPECT_TRUE(RunUntil([&] { return Warnings(content::settings::kImageCachedUnusable) == 1; }));
   EXPECT_TRUE(delivered.empty());
 }
+
+// ---- a data root whose path holds characters that URLs escape
+
+class ContentLoaderDataRoots : public ContentLoaderImagesIn, public ::testing::WithParamInterface<const char*> {
+ public:
+  ContentLoaderDataRoots() : ContentLoaderImagesIn(GetParam()) {}
+};
+
+TEST_P(ContentLoaderDataRoots, ADownloadedPictureIsReadBackFromTheCacheWithoutASecondTransfer) {
+  LoopbackHttpServer server;
+  server.Route("/a.png", 200, Png(3, 5));
+  std::string url = server.Url("/a.png");
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 1 && Idle(); }));
+  ASSERT_TRUE(fs::exists(loader->CacheFile(url)));
+
+  Load(url);
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 2 || Warnings(content::settings::kImageCachedUnusable) > 0; }));
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].sprite->texture()->height(), 5);
+  EXPECT_EQ(server.RequestsFor("/a.png"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ContentLoaderDataRoots,
+                         ::testing::Values("my cache", "cache#2", "100%", "%41", "a?b", "caf\xC3\xA9"),
+                         [](const auto& info) { return "Folder" + std::to_string(info.index); });
 
 // ---- failed downloads: no callback, one warning, nothing cached, the URL free again
 
@@ -208,6 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotAnImage", LoopbackHttpServer::Mode::Answer, 200, "<html>nope</html>",
                     content::settings::kImageNotAnImage},
         FailureCase{"EmptyBody", LoopbackHttpServer::Mode::Answer, 200, "", content::settings::kImageDownloadFailed},
+        FailureCase{"JpegCutInsideItsScan", LoopbackHttpServer::Mode::Answer, 200, CutJpeg(),
+                    content::settings::kImageNotAnImage},
+        FailureCase{"PngCutBeforeItsEnd", LoopbackHttpServer::Mode::Answer, 200, Png(40, 30).substr(0, Png(40, 30).size() - 12),
+                    content::settings::kImageNotAnImage},
         FailureCase{"TimeOut", LoopbackHttpServer::Mode::Never, 200, "", content::settings::kImageDownloadFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 

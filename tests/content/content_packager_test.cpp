@@ -44,11 +44,12 @@ std::vector<std::string> EntryNames(const fs::path& zipPath) {
 
 TEST(ContentPackager, LaysOutScriptBundlesAndSchemasAsThePackageRootHoldsThem) {
   reelhost::test::TempDir dir;
-  auto result = ContentPackager(ScriptPacker::Plain()).Pack(GameSource(dir.path), dir.path / "stream");
+  const fs::path src = GameSource(dir.path);
+  auto result = ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "stream");
   EXPECT_EQ(result.package, dir.path / "stream" / std::string(PackagePaths::PackageFileName));
   EXPECT_EQ(result.scripts.scripts, 3u);
   EXPECT_EQ(result.scripts.schemas, 1u);
-  EXPECT_TRUE(result.note.empty());
+  EXPECT_EQ(result.note, "warning: no '" + (src / "Resources/bundles.json").string() + "': no asset bundles are packed");
   EXPECT_EQ(EntryNames(result.package),
             (std::vector<std::string>{"lua/", "lua/lua.bundle", "lua/lua_ui_shop.bundle", "proto/", "proto/msg/",
                                       "proto/msg/spin.proto", "proto/msg/spin.proto.bytes"}));
@@ -116,6 +117,25 @@ TEST(ContentPackager, MissingSourceIsAnError) {
   EXPECT_FALSE(fs::exists(dir.path / "out/content.zip"));
 }
 
+// A package without scripts could not start on a device: refused with the cause, as resources does.
+TEST(ContentPackager, ASourceWithoutAScriptFolderIsAnErrorThatSaysSo) {
+  reelhost::test::TempDir dir;
+  const fs::path src = GameSource(dir.path);
+  fs::remove_all(src / "Lua");
+  try {
+    ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "out");
+    ADD_FAILURE() << "no error";
+  } catch (const ContentPackError& e) {
+    EXPECT_EQ(std::string(e.what()), "source folder '" + src.string() + "' has no script folder 'Lua'");
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "out/content.zip"));
+#ifdef REELPACK_PATH
+  auto r = reelhost::test::RunReelpack("package --source " + src.string() + " --out " + (dir.path / "out").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "reelpack: source folder '" + src.string() + "' has no script folder 'Lua'\n");
+#endif
+}
+
 #ifdef REELPACK_PATH
 using reelhost::test::RunReelpack;
 
@@ -127,7 +147,8 @@ TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
   auto r = RunReelpack("package --source " + src.string() + " --out " + out.string() + " --settings " +
                        (dir.path / "settings.json").string());
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output, "reelpack: packaged 3 scripts (marked) in 2 bundles, 1 schema, 0 asset bundles into " +
+  EXPECT_EQ(r.output, "reelpack: warning: no '" + src.string() + "/Resources/bundles.json': no asset bundles are packed\n"
+                      "reelpack: packaged 3 scripts (marked) in 2 bundles, 1 schema, 0 asset bundles into " +
                           out.string() + "/content.zip (7 entries), build 1\n");
   EXPECT_TRUE(fs::is_regular_file(out / "content.zip"));
 }

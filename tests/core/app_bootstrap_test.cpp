@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "core/files/GameUtility.h"
 #include "core/log/ErrorReporter.h"
 #include "core/script/ScriptHost.h"
 #include "core/settings/BuildFlags.h"
 #include "core/startup/AppBootstrap.h"
+#include "core/settings/CoreSettings.h"
 #include "core/startup/ContentInstaller.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
 #include "tests/core/TempDir.h"
@@ -229,4 +234,36 @@ TEST(ScriptErrors, ReportedOncePerRunAndOnlyWhenLongEnough) {
   core::ErrorReporter::WaitUntilIdle(std::chrono::seconds(10));
   core::ErrorReporter::SetBaseUrl(std::nullopt);
   ScriptHost::ResetErrorReportedForTest();
+}
+
+// The cached loading image is read through a file:// address: a data root whose path holds a
+// space, '#' or '%' still finds the file.
+TEST(AppBootstrapStartup, TheCachedLoadingImageIsReadWhateverCharactersTheDataRootHolds) {
+  for (const char* folder : {"my docs", "docs#2", "100%", "%41", "a?b"}) {
+    SCOPED_TRACE(folder);
+    reelhost::test::TempDir dir;
+    dir.Write("Lua/Main.lua", "function Main() end");
+    engine::PlayerConfig c;
+    c.application.platform = RuntimePlatform::OSXEditor;  // data root: the persistent folder
+    c.application.dataPath = dir.str();
+    c.application.persistentDataPath = (dir.path / folder).string();
+    c.application.temporaryCachePath = (dir.path / "cache").string();
+    engine::Player player(c);
+    const std::string url = "http://127.0.0.1:9/loading.png";
+    engine::PlayerPrefs::SetString(std::string(core::settings::kLoadingImageKey), url);
+    const std::string folderText = core::GameUtility::DataRoot() + std::string(core::settings::kImageFolderSuffix);
+    ASSERT_NE(folderText.find(folder), std::string::npos);
+    fs::create_directories(folderText);
+    std::ofstream(folderText + core::GameUtility::StringMd5(url), std::ios::binary) << engine::Texture2D(4, 6).EncodeToPNG();
+    player.scenes().Register("Boot", [] { engine::GameObject::New("Bootstrap")->AddComponent<AppBootstrap>(); });
+    engine::SceneManager::LoadScene(0);
+    // The file is read in the background: frames with a little real time, bounded at about 10 s.
+    for (int i = 0; i < 5000 && !(AppBootstrap::Instance() && AppBootstrap::Instance()->CachedImage); ++i) {
+      player.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(AppBootstrap::Instance());
+    ASSERT_TRUE(AppBootstrap::Instance()->CachedImage);
+    EXPECT_EQ(AppBootstrap::Instance()->CachedImage->height(), 6);
+  }
 }

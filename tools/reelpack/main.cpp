@@ -44,8 +44,8 @@ const Command kCommands[] = {
      "  --settings FILE  a settings JSON, checked like the other commands do (no key is needed)\n",
      RunBundlesCommand},
     {"package", kPackageUsage, "the content package STREAMING/content.zip that the installer extracts on a device",
-     "  --source DIR     the game folder: scripts and schemas in DIR/Lua, asset bundles named by\n"
-     "                   DIR/Resources/bundles.json\n"
+     "  --source DIR     the game folder: scripts and schemas in DIR/Lua (needed), asset bundles\n"
+     "                   named by DIR/Resources/bundles.json (without it none, and a warning)\n"
      "  --out STREAMING  the streaming-assets folder that gets content.zip (written under a\n"
      "                   temporary name and renamed: a failed run keeps the old package)\n"
      "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts (plain without it)\n",
