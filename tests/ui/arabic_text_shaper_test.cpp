@@ -169,6 +169,32 @@ TEST_F(ShaperTest, LeftToRightRunsKeepTheirOrder) {
   }
 }
 
+// Inside a left-to-right run (from its first Latin letter or digit to its last) every character
+// keeps its place and its glyph; a line without right-to-left letters is one run, ends included.
+TEST_F(ShaperTest, ALeftToRightRunKeepsEveryCharacterAsWritten) {
+  const OrderCase cases[] = {
+      {u"if a<b then", u"if a<b then"},
+      {u"ok :)", u"ok :)"},
+      {u"a>b (c", u"a>b (c"},
+      {u"x [1] y]", u"x [1] y]"},
+      {u"ok :)\tyes", u"ok :)\tyes"},
+      {u"\u0628 if a<b then", u"if a<b then \u0628"},
+      {u"\u0628 a<b \u062A", u"\u062A a<b \u0628"},
+      {u"\u0628 a (b \u062A", u"\u062A a (b \u0628"},
+      {u"\u0628 a..b", u"a..b \u0628"},
+      {u"\u0628 a]b", u"a]b \u0628"},
+      {u"\u0628 ab  cd \u062A", u"\u062A ab  cd \u0628"},
+      {u"\u0628 x[1] \u062A", u"\u062A x[1] \u0628"},
+      // Outside a run the mirroring stays: a bracket beside an Arabic letter.
+      {u"\u0628 ab]", u"[ab \u0628"},
+      {u"(\u0628)", u"(\u0628)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(c.line));
+    EXPECT_EQ(Shaped(c.line), Hex(c.shown));
+  }
+}
+
 TEST_F(ShaperTest, ArabicIndicDigitsKeepTheLogicalOrder) {
   std::string out = ArabicTextShaper::ShapeWithOptions("\u0628 2024", false, true);
   EXPECT_EQ(ShapedUtf8(out), Hex(u"\u0662\u0660\u0662\u0664 \u0628"));
