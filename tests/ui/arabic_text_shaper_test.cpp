@@ -230,6 +230,18 @@ TEST_F(ShaperTest, MarksStayOnTheirOwnLetters) {
   EXPECT_EQ(lead.find('\0'), std::string::npos);
 }
 
+// Hamza above and below and the superscript alef are taken out so that the letters around them
+// join, and come back after their letter like the vowel marks (Shape drops them all).
+TEST_F(ShaperTest, HamzaMarksAndTheSuperscriptAlefComeBackOnTheirLetter) {
+  for (char16_t mark : {u'\u0654', u'\u0655', u'\u0670'}) {
+    SCOPED_TRACE(Hex(std::u16string(1, mark)));
+    const std::u16string line{u'\u0628', mark, u'\u0628'};
+    const std::string utf8 = ArabicTextShaper::ToUtf8(line);
+    EXPECT_EQ(ShapedUtf8(ArabicTextShaper::ShapeWithOptions(utf8, true, false)), Hex({u'\uFE90', mark, u'\uFE91'}));
+    EXPECT_EQ(ShapedUtf8(ArabicTextShaper::Shape(utf8)), Hex(u"\uFE90\uFE91"));
+  }
+}
+
 TEST_F(ShaperTest, StripRecordsMarksAtTheirOutputPlaces) {
   std::vector<ui::DiacriticPosition> marks;
   ArabicShapingCore::CombineShadda = true;
