@@ -11,6 +11,19 @@ Ref<Transform> Component::transform() const {
   return go ? go->transform() : Ref<Transform>();
 }
 
+const std::string& Component::name() const {
+  // The player owns the game object, so its name outlives this call.
+  if (auto go = gameObject_.lock()) return go->name();
+  return Object::name();
+}
+
+void Component::SetName(std::string name) {
+  if (auto go = gameObject_.lock())
+    go->SetName(std::move(name));
+  else
+    Object::SetName(std::move(name));
+}
+
 bool Component::IsOfType(std::string_view name) const {
   return TypeName() == name || TypeRegistry::Instance().IsA(TypeName(), name);
 }

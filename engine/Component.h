@@ -24,6 +24,10 @@ class Component : public Object {
   std::string_view TypeName() const override { return kTypeName; }
 
   Ref<GameObject> gameObject() const { return gameObject_; }
+  // Its game object's current name (the name it had when attached once the object is gone);
+  // setting it renames the game object.
+  const std::string& name() const override;
+  void SetName(std::string name) override;
   // The owning object's transform; null once the owner is gone.
   Ref<Transform> transform() const;
 

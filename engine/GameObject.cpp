@@ -100,7 +100,7 @@ bool GameObject::SendMessage(std::string_view method, const MessageArg& arg, Sen
 void GameObject::Attach(std::shared_ptr<Component> c) {
   if (IsDestroyed()) throw MissingReferenceError("cannot add a component to the destroyed object '" + name() + "'");
   c->gameObject_ = std::static_pointer_cast<GameObject>(shared_from_this());
-  c->SetName(name());
+  c->Object::SetName(name());  // kept for when the object is gone
   components_.push_back(c);
   if (auto* player = Player::TryInstance()) player->OnComponentAttached(c);
 }
@@ -115,7 +115,7 @@ std::shared_ptr<Transform> GameObject::ReplaceTransform(std::shared_ptr<Transfor
   if (typeid(*old) == typeid(*t)) return old;
   if (IsDestroyed()) throw MissingReferenceError("cannot add a component to the destroyed object '" + name() + "'");
   t->gameObject_ = std::static_pointer_cast<GameObject>(shared_from_this());
-  t->SetName(name());
+  t->Object::SetName(name());
   // Take the old transform's place in the hierarchy, then its placement.
   t->parent_ = old->parent_;
   if (auto p = old->parent_.lock())

@@ -29,8 +29,9 @@ class Object : public std::enable_shared_from_this<Object> {
 
   static constexpr std::string_view kTypeName = "Object";
   int GetInstanceID() const { return id_; }
-  const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  // A component answers its game object's name and renames its object.
+  virtual const std::string& name() const { return name_; }
+  virtual void SetName(std::string name) { name_ = std::move(name); }
   bool IsDestroyed() const { return destroyed_; }
   int hideFlags = HideFlags::None;
   // The registered type name ("GameObject", "Transform", a component's registry name).

@@ -243,9 +243,46 @@ std::vector<bool> PairedInRuns(std::u16string_view f) {
   return paired;
 }
 
+// Latin letters and digits set a left-to-right run; punctuation, symbols, spaces, controls and
+// surrogates are neutral; everything else (Arabic letters and forms, marks) is right to left.
+bool IsStrongLeftToRight(char16_t c) { return IsLatinOrNumber(c); }
+
+bool IsNeutral(char16_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) return true;
+  if (ArabicShapingCore::IsPunctuation(c) || ArabicShapingCore::IsSymbol(c)) return true;
+  const auto type = Category(c);
+  return type == U_SPACE_SEPARATOR || type == U_CONTROL_CHAR;
+}
+
+// Neutrals between two characters of one left-to-right run belong to that run and keep their
+// place and glyph: "a<b" stays "a<b", "a..b" stays "a..b", "ab  cd" keeps its words in order.
+std::vector<bool> InsideRuns(std::u16string_view f) {
+  const size_t n = f.size();
+  std::vector<bool> inside(n, false);
+  size_t lastStrong = n;  // index of the previous left-to-right character, n for none
+  for (size_t k = 0; k < n; ++k) {
+    const char16_t c = f[k];
+    if (IsStrongLeftToRight(c)) {
+      if (lastStrong != n)
+        for (size_t i = lastStrong + 1; i < k; ++i) inside[i] = true;
+      inside[k] = true;
+      lastStrong = k;
+    } else if (!IsNeutral(c)) {
+      lastStrong = n;  // a right-to-left character ends the run
+    }
+  }
+  return inside;
+}
+
+bool HasRightToLeft(std::u16string_view f) {
+  return std::any_of(f.begin(), f.end(), [](char16_t c) { return !IsStrongLeftToRight(c) && !IsNeutral(c); });
+}
+
 }  // namespace
 
 std::u16string ArabicShapingCore::VisualOrder(std::u16string_view f) {
+  // A line without right-to-left characters is one left-to-right run, kept as written.
+  if (!HasRightToLeft(f)) return std::u16string(f);
   std::u16string out;
   std::u16string run;  // a pending left-to-right run, in reverse
   out.reserve(f.size());
@@ -255,10 +292,11 @@ std::u16string ArabicShapingCore::VisualOrder(std::u16string_view f) {
   };
   const size_t n = f.size();
   const std::vector<bool> paired = PairedInRuns(f);
+  const std::vector<bool> inside = InsideRuns(f);
   for (size_t k = n; k-- > 0;) {
     char16_t c = f[k];
     bool inner = k >= 1 && k + 2 <= n;
-    if (paired[k]) {
+    if (paired[k] || inside[k]) {
       run.push_back(c);
     } else if (inner && IsPunctuation(c) && (IsPunctuation(f[k - 1]) || IsPunctuation(f[k + 1]))) {
       out.push_back(c == u'(' ? u')' : c == u')' ? u'(' : c == u'[' ? u']' : c == u']' ? u'[' : c);

@@ -124,7 +124,8 @@ float LuaTableViewSource::HeightForRow(TableView&, int row) {
     if (!results.empty()) {
       try {
         const float height = ScriptResultToSingle(results.front());
-        if (height > 0) return height;
+        // A height that is not finite falls back like one of 0 or below.
+        if (std::isfinite(height) && height > 0) return height;
       } catch (const std::exception& e) {
         LogConversion(e, this);
       }
@@ -147,10 +148,15 @@ engine::Ref<TableViewCell> LuaTableViewSource::CellForRow(TableView& table, int 
   }
   if (auto fn = Usable(CellFunction); fn.IsAlive()) {
     auto lua = cell->gameObject()->GetComponent<core::LuaComponent>();
-    if (lua && lua->Table.IsAlive())
-      fn.Call(LuaScript->Table, {luakit::ScriptValue(row), luakit::ScriptValue(lua->Table)});
-    else
-      fn.Call(LuaScript->Table, {luakit::ScriptValue(row), luakit::ScriptValue(cell)});
+    try {
+      if (lua && lua->Table.IsAlive())
+        fn.Call(LuaScript->Table, {luakit::ScriptValue(row), luakit::ScriptValue(lua->Table)});
+      else
+        fn.Call(LuaScript->Table, {luakit::ScriptValue(row), luakit::ScriptValue(cell)});
+    } catch (...) {
+      table.TakeBackUnusedCell(cell);  // neither shown nor lost: back in the pool
+      throw;
+    }
     fn.Dispose();
   }
   return cell;

@@ -9,6 +9,16 @@
 
 namespace ui {
 
+void StartupScreen::Awake() { runsStartup_ = core::AppBootstrap::ClaimStartupScreen(); }
+
+void StartupScreen::Start() {
+  if (!runsStartup_) {
+    engine::Debug::Log("StartupScreen: start-up has run or is not this screen's; nothing to do", this);
+    return;
+  }
+  Setup();
+}
+
 void StartupScreen::Setup() {
   imageFolder_ = core::GameUtility::DataRoot() + std::string(core::settings::kImageFolderSuffix);
   try {

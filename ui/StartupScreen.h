@@ -1,6 +1,7 @@
 #pragma once
 // Starts the scripts on a device: runs the start script, calls its entry with true and shows the
 // cached loading image in a child image, so the screen matches what the player saw before.
+// Start-up runs once: for the screen of scene 1 as the start-up sequence loads it.
 #include <memory>
 #include <string>
 
@@ -22,7 +23,10 @@ class StartupScreen : public engine::Behaviour {
   static constexpr std::string_view kSplashChild = "SplashImage";
   std::string_view TypeName() const override { return kTypeName; }
 
-  void Start() override { Setup(); }
+  // Only the screen that wakes as the start-up sequence builds scene 1 runs start-up; any other
+  // (one a script adds later, or scene 1 loaded again) logs one line and does nothing else.
+  void Awake() override;
+  void Start() override;
   void Setup();
   static void RunStartScript();
   void ApplySplashImage();
@@ -31,6 +35,7 @@ class StartupScreen : public engine::Behaviour {
 
  private:
   std::string imageFolder_;
+  bool runsStartup_ = false;
 };
 
 }  // namespace ui

@@ -170,7 +170,16 @@ void TableView::ReloadData() {
   rowBottoms_.assign(static_cast<size_t>(n), 0.0f);
   lastValidBottom_ = -1;
   const float spacing = Spacing();
-  for (int i = 0; i < n; ++i) rowHeights_[i] = source->HeightForRow(*this, i) + (i > 0 ? spacing : 0.0f);
+  try {
+    for (int i = 0; i < n; ++i) rowHeights_[i] = source->HeightForRow(*this, i) + (i > 0 ? spacing : 0.0f);
+  } catch (...) {
+    // Every cell is parked already; without all the heights the table is empty until a good reload.
+    rowHeights_.clear();
+    rowBottoms_.clear();
+    lastValidBottom_ = -1;
+    isEmpty_ = true;
+    throw;
+  }
   auto content = scrollRect_->content;
   content->SetSizeDelta({content->sizeDelta().x, RowBottom(n - 1) + TopPadding() + BottomPadding()});
   RecycleAll();
@@ -237,8 +246,13 @@ RangeInt TableView::ComputeVisibleRange() {
 
 void TableView::LayoutVisibleRows() {
   const RangeInt r = ComputeVisibleRange();
-  for (int row = r.start; row < r.end(); ++row) CreateCell(row, true);
-  visibleRange_ = r;
+  visibleRange_ = {r.start, 0};
+  try {
+    for (int row = r.start; row < r.end(); ++row) CreateCell(row, true);
+  } catch (...) {
+    UpdateSpacers();  // the rows shown so far stand where they belong
+    throw;
+  }
   UpdateSpacers();
 }
 
@@ -247,6 +261,12 @@ void TableView::UpdateVisibleRows() {
   if (isEmpty_) return;
   EnsureParts();
   const RangeInt next = ComputeVisibleRange();
+  // A range left empty by a failed update has nothing to keep.
+  if (visibleRange_.length == 0) {
+    RecycleAll();
+    LayoutVisibleRows();
+    return;
+  }
   const int oldStart = visibleRange_.start;
   const int oldLast = RangeIntExtensions::Last(visibleRange_);
   const int newLast = RangeIntExtensions::Last(next);
@@ -257,9 +277,13 @@ void TableView::UpdateVisibleRows() {
   }
   for (int i = oldStart; i < next.start; ++i) RecycleEdgeRow(false);
   for (int i = newLast; i < oldLast; ++i) RecycleEdgeRow(true);
-  for (int row = visibleRange_.start - 1; row >= next.start; --row) CreateCell(row, false);
-  for (int row = oldLast + 1; row <= newLast; ++row) CreateCell(row, true);
-  visibleRange_ = next;
+  try {
+    for (int row = visibleRange_.start - 1; row >= next.start; --row) CreateCell(row, false);
+    for (int row = oldLast + 1; row <= newLast; ++row) CreateCell(row, true);
+  } catch (...) {
+    UpdateSpacers();
+    throw;
+  }
   UpdateSpacers();
 }
 
@@ -282,6 +306,11 @@ void TableView::CreateCell(int row, bool atEnd) {
   tr->SetParent(content, false);
   SetCellHeight(cell, row);
   visibleCells_.emplace(row, cell);
+  // The range grows with each recorded cell, so that a later failure leaves the two in step.
+  if (atEnd)
+    visibleRange_.length += 1;
+  else
+    visibleRange_ = {row, visibleRange_.length + 1};
   // Between the spacers: just above the bottom one, or just below the top one.
   tr->SetSiblingIndex(atEnd ? bottomSpacer_->transform()->GetSiblingIndex() : topSpacer_->transform()->GetSiblingIndex() + 1);
   if (!cell->gameObject()->activeSelf()) cell->gameObject()->SetActive(true);
@@ -325,6 +354,8 @@ void TableView::Recycle(const Ref<TableViewCell>& cell) {
   if (it == pools_.end()) it = pools_.emplace(id, std::list<Ref<TableViewCell>>{}).first;
   it->second.push_back(cell);
 }
+
+void TableView::TakeBackUnusedCell(const Ref<TableViewCell>& cell) { Recycle(cell); }
 
 Ref<TableViewCell> TableView::DequeueReusableCell(std::string_view identifier) {
   auto it = pools_.find(identifier);

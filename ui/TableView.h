@@ -93,6 +93,9 @@ class TableView : public engine::Behaviour {
   void SetDataSource(std::weak_ptr<TableViewDataSource> source);
   // A parked cell of that identifier (the one parked longest), or null.
   engine::Ref<TableViewCell> DequeueReusableCell(std::string_view identifier);
+  // A cell the source took or made but could not hand over (its filling failed): parked again,
+  // or destroyed when it has no identifier.
+  void TakeBackUnusedCell(const engine::Ref<TableViewCell>& cell);
   // ReloadData on the next frame update (setting the data source cancels it).
   void RequestReload() { reloadRequested_ = true; }
 

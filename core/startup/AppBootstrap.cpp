@@ -24,6 +24,7 @@ using namespace settings;
 
 engine::Ref<AppBootstrap> AppBootstrap::instance_;
 std::string AppBootstrap::startupFailure_;
+bool AppBootstrap::startupScreenPending_ = false;
 engine::Ref<IdleManager> IdleManager::instance_;
 
 namespace {
@@ -130,7 +131,7 @@ void AppBootstrap::EnterGame() {
   Debug::Log("AppBootstrap.EnterGame");
   if (ForceDeviceFlow || (!BuildFlags::IsEditor() && !BuildFlags::ResourcesMode)) {
     Debug::Log("AppBootstrap: loading the start-up scene");
-    engine::SceneManager::LoadScene(1);
+    LoadStartupScene();
     return;
   }
   Debug::Log("AppBootstrap: running the main script");
@@ -163,6 +164,17 @@ void AppBootstrap::RunMainScript(bool rethrow) {
     return;
   }
   AddManager(*gameObject(), "TextLocalizer");
+}
+
+void AppBootstrap::LoadStartupScene() {
+  startupScreenPending_ = true;
+  engine::SceneManager::LoadScene(1);
+}
+
+bool AppBootstrap::ClaimStartupScreen() {
+  const bool pending = startupScreenPending_ && engine::SceneManager::GetActiveScene().buildIndex == 1;
+  if (pending) startupScreenPending_ = false;
+  return pending;
 }
 
 void AppBootstrap::RecordStartupFailure(std::string cause) {

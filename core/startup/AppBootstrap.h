@@ -47,11 +47,17 @@ class AppBootstrap : public engine::Behaviour {
   static void RecordStartupFailure(std::string cause);
   static void ResetStartupFailure() { startupFailure_.clear(); }
 
+  // Loads scene 1 for its start-up screen, the one screen that runs start-up.
+  static void LoadStartupScene();
+  // True once after LoadStartupScene, for the start-up screen that wakes as scene 1 is built.
+  static bool ClaimStartupScreen();
+
  private:
   // With `rethrow`, a script error of the main script goes on to the caller once logged.
   void RunMainScript(bool rethrow = false);
   static engine::Ref<AppBootstrap> instance_;
   static std::string startupFailure_;
+  static bool startupScreenPending_;
   std::string imageFolder_;
   bool mainScriptRan_ = false;
 };

@@ -131,7 +131,7 @@ class ListPainter {
           renderer->SetMaterial(graphic->material(), texture);
           if (renderer->cull) continue;
         }
-        DrawMesh(go, *mesh, *graphic->material(), texture.get(), clip);
+        DrawMesh(go, *mesh, *graphic->material(), texture.get(), clip, graphic->stateTint());
       } catch (const std::exception& e) {
         Debug::LogException(e, graphic.get());
       }
@@ -142,8 +142,9 @@ class ListPainter {
     }
   }
 
+  // `stateTint`: a control's tint over its graphic, multiplied with the material's colour.
   void DrawMesh(const GameObject& go, const Mesh& mesh, const Material& material, const Texture2D* texture,
-                const std::optional<ClipRect>& clip) {
+                const std::optional<ClipRect>& clip, const Color& stateTint = Color::White()) {
     const Matrix4x4 m = MappingOf(go);
     vertices_.resize(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -159,7 +160,8 @@ class ListPainter {
     DrawStyle style;
     style.texture = material.mainTexture ? material.mainTexture.get() : texture;
     style.clip = clip;
-    style.tint = ToColor32(material.color);
+    const Color& mc = material.color;
+    style.tint = ToColor32({mc.r * stateTint.r, mc.g * stateTint.g, mc.b * stateTint.b, mc.a * stateTint.a});
     style.greyscale = material.greyscale;
     raster_.DrawTriangles(vertices_, mesh.triangles, style);
   }

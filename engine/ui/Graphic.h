@@ -28,6 +28,11 @@ class Graphic : public Behaviour {
   Color color = Color::White();
   bool raycastTarget = true;
 
+  // The tint a control lays over this graphic for its state (white: none). It is multiplied into
+  // the picture when the graphic is drawn; `color` stays the graphic's own.
+  const Color& stateTint() const { return stateTint_; }
+  void SetStateTint(const Color& tint) { stateTint_ = tint; }
+
   // The engine's default UI material, shared by every graphic without one.
   static const std::shared_ptr<Material>& defaultGraphicMaterial();
   const std::shared_ptr<Material>& material() const { return material_ ? material_ : defaultGraphicMaterial(); }
@@ -47,6 +52,7 @@ class Graphic : public Behaviour {
 
  private:
   std::shared_ptr<Material> material_;
+  Color stateTint_ = Color::White();
 };
 
 inline const std::shared_ptr<Material>& Graphic::defaultGraphicMaterial() {

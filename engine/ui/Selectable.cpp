@@ -38,7 +38,7 @@ void Selectable::ApplyState() {
     case SelectionState::Pressed: c = &colors.pressedColor; break;
     case SelectionState::Disabled: c = &colors.disabledColor; break;
   }
-  graphic->color = Tinted(*c, colors.colorMultiplier);
+  graphic->SetStateTint(Tinted(*c, colors.colorMultiplier));  // the graphic's own colour is kept
 }
 
 void Selectable::OnPointerDown(PointerEventData& eventData) {

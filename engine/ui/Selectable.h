@@ -2,8 +2,9 @@
 // The base of the UI's controls (buttons, toggles, scroll bars): whether the control takes
 // input (`interactable`), and the colour its target graphic shows for the control's state:
 // normal, highlighted (the pointer is over it), pressed (held down on it) or disabled (not
-// interactable). The state colour, times the block's multiplier, is written to the target
-// graphic's colour when the state changes, without a fade.
+// interactable). The state colour, times the block's multiplier, becomes the target graphic's
+// state tint when the state changes, without a fade: it is multiplied into the graphic's own
+// colour when drawn, and the normal tint is white.
 #include <string_view>
 
 #include "engine/Behaviour.h"

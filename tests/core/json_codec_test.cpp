@@ -294,6 +294,8 @@ const WriteCase kWriteCases[] = {
      R"("a\ufffdb")"},
     {"truncated_sequence", "\xC3", R"("\ufffd")"},
     {"overlong", "\xC0\xAF", R"("\ufffd\ufffd")"},
+    {"overlong_three_bytes", "\xE0\x80\x80", R"("\ufffd\ufffd\ufffd")"},
+    {"shortest_three_bytes", "\xE0\xA0\x80", R"("\u0800")"},
     {"encoded_surrogate", "\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},
     {"truncated_then_ascii",
      "\xE2\x82"

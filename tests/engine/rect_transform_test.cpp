@@ -83,6 +83,32 @@ TEST(RectTransform, OffsetsMoveOneEdgeAndKeepTheOther) {
   ExpectNear(child->localPosition() + corners[0], {-190, -80, 0});
 }
 
+// Moving one edge keeps the other where it was, whatever the pivot.
+TEST(RectTransform, OneOffsetLeavesTheOtherForAnyPivot) {
+  Player player;
+  for (Vector2 pivot : {Vector2{0, 0}, Vector2{1, 1}, Vector2{0.25f, 0.75f}}) {
+    auto child = ChildOf(Parent());
+    child->SetPivot(pivot);
+    child->SetAnchorMin({0.1f, 0.2f});
+    child->SetAnchorMax({0.6f, 0.9f});
+    child->SetAnchoredPosition({7, -3});
+    child->SetSizeDelta({20, 30});
+    const Vector2 max = child->offsetMax(), min = child->offsetMin();
+    child->SetOffsetMin({-15, 12});
+    EXPECT_NEAR(child->offsetMin().x, -15, 1e-4f);
+    EXPECT_NEAR(child->offsetMin().y, 12, 1e-4f);
+    EXPECT_NEAR(child->offsetMax().x, max.x, 1e-4f) << pivot.x;
+    EXPECT_NEAR(child->offsetMax().y, max.y, 1e-4f) << pivot.y;
+    child->SetOffsetMin(min);
+    child->SetOffsetMax({25, -8});
+    EXPECT_NEAR(child->offsetMin().x, min.x, 1e-4f) << pivot.x;
+    EXPECT_NEAR(child->offsetMin().y, min.y, 1e-4f) << pivot.y;
+    EXPECT_NEAR(child->offsetMax().x, 25, 1e-4f);
+    EXPECT_NEAR(child->offsetMax().y, -8, 1e-4f);
+    EXPECT_EQ(child->pivot(), pivot) << "the pivot is not moved";
+  }
+}
+
 TEST(RectTransform, SizeWithCurrentAnchorsGivesTheSizeWhetherOrNotTheAnchorsStretch) {
   Player player;
   auto child = ChildOf(Parent());

@@ -8,6 +8,7 @@
 #include "engine/EventSystem.h"
 #include "engine/TrailRenderer.h"
 #include "engine/UnityEvent.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Toggle.h"
@@ -89,16 +90,45 @@ TEST(PointerInput, PressedAndDisabledColoursShowOnTheTargetGraphic) {
   s.button->colors.pressedColor = Color{0.5f, 0.5f, 0.5f, 1};
   s.button->colors.disabledColor = Color{0.2f, 0.2f, 0.2f, 0.5f};
   s.Press(150, 130);
-  EXPECT_EQ(s.image->color, (Color{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(s.image->stateTint(), (Color{0.5f, 0.5f, 0.5f, 1}));
   s.Release();
-  EXPECT_EQ(s.image->color, s.button->colors.highlightedColor);
+  EXPECT_EQ(s.image->stateTint(), s.button->colors.highlightedColor);
   s.button->SetInteractable(false);
-  EXPECT_EQ(s.image->color, (Color{0.2f, 0.2f, 0.2f, 0.5f}));
+  EXPECT_EQ(s.image->stateTint(), (Color{0.2f, 0.2f, 0.2f, 0.5f}));
   s.Tap(150, 130);
   EXPECT_EQ(s.clicks, 1) << "a button that is not interactable does not click";
   s.MoveTo(600, 500);
   s.button->SetInteractable(true);
-  EXPECT_EQ(s.image->color, Color::White());
+  EXPECT_EQ(s.image->stateTint(), Color::White());
+  EXPECT_EQ(s.image->color, Color::White()) << "the graphic's own colour is never written";
+}
+
+// The state tint lies over the target graphic's own colour when it is drawn; the colour itself is
+// the graphic's. An idle button over a red image draws red, a pressed one red times its tint.
+TEST(PointerInput, AStateTintMultipliesTheGraphicsColourWhenDrawn) {
+  ButtonScene s;
+  const Color red{1, 0, 0, 1};
+  s.image->color = red;
+  auto idleImage = s.NewImage("Idle", s.panel->transform(), 400, 100, 200, 80);
+  idleImage->color = red;
+  auto idle = idleImage->gameObject()->AddComponent<Button>();
+  s.player.Step();
+  s.Press(150, 130);
+  EXPECT_EQ(s.button->currentSelectionState(), Selectable::SelectionState::Pressed);
+  EXPECT_EQ(s.image->color, red) << "the graphic keeps its colour";
+  EXPECT_EQ(s.image->stateTint(), s.button->colors.pressedColor);
+  EXPECT_EQ(idleImage->color, red);
+  EXPECT_EQ(idleImage->stateTint(), Color::White()) << "the normal tint is white";
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  auto at = [&](int x, int y) { return shot->GetPixel(x, shot->height() - 1 - y); };  // y from the bottom
+  EXPECT_EQ(at(500, 140), (Color32{255, 0, 0, 255})) << "idle: the image's own colour";
+  EXPECT_EQ(at(150, 140), (Color32{200, 0, 0, 255})) << "pressed: red times the pressed tint";
+  EXPECT_EQ(at(50, 50), (Color32{255, 255, 255, 255})) << "the panel under both";
+  s.Release();
+  s.MoveTo(700, 500);
+  shot = ScreenCapture::CaptureScreenshotAsTexture();
+  EXPECT_EQ(at(150, 140), (Color32{255, 0, 0, 255})) << "released and left: red again";
+  EXPECT_EQ(s.image->stateTint(), Color::White());
 }
 
 TEST(PointerInput, AToggleFlipsOnEachTapAndTellsItsListeners) {

@@ -198,6 +198,34 @@ TEST(LayoutGroup, ForceExpandGivesEveryChildAShareAndFillsTheCrossAxis) {
   ExpectBox(*b, {40, 10, 80, 20}, "b packed");
 }
 
+// Children of different pivots (and uncontrolled sizes) stack by their top edges: each top lies
+// at the padding plus the heights and spacing above it, wherever the child's pivot is.
+TEST(LayoutGroup, AVerticalGroupStacksChildrenByTheirTopEdgesWhateverTheirPivot) {
+  for (bool controlled : {true, false}) {
+    LayoutScene scene({200, 400});
+    auto g = scene.Group<VerticalLayoutGroup>();
+    g->padding = {0, 0, 10, 0};
+    g->spacing = 5;
+    g->childControlWidth = g->childControlHeight = controlled;
+    NoExpand(*g);
+    const std::array<Vector2, 4> pivots{{{0.5f, 0.5f}, {0, 0}, {1, 1}, {0.25f, 0.75f}}};
+    const std::array<float, 4> heights{40, 60, 30, 50};
+    std::vector<Ref<RectTransform>> kids;
+    for (size_t i = 0; i < pivots.size(); ++i) {
+      auto kid = scene.Child(0, 80, heights[i]);
+      kid->SetPivot(pivots[i]);
+      kid->SetSizeDelta({80, heights[i]});
+      kids.push_back(kid);
+    }
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*scene.group);
+    float top = 10;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      ExpectBox(*kids[i], {0, top, 80, heights[i]}, "child " + std::to_string(i) + (controlled ? " controlled" : ""));
+      top += heights[i] + 5;
+    }
+  }
+}
+
 TEST(LayoutGroup, AChildWhoseSizeIsNotControlledKeepsItsRectAndIsAlignedInItsCell) {
   LayoutScene scene({300, 100});
   auto g = scene.Group<HorizontalLayoutGroup>();

@@ -65,6 +65,21 @@ TEST_F(EngineObjectsTest, ADestroyedObjectStillHeldInCppReadsAsNull) {
   EXPECT_TRUE(Run("return luakit.isnull(held) and luakit.isnull(heldTransform)").ToBool());
 }
 
+// A component's name is its game object's current name, renamed from either side.
+TEST_F(EngineObjectsTest, AComponentsNameIsItsGameObjectsName) {
+  Run("go = GameObject.New('Template(Clone)'); s = go:AddComponent('SpinnerForTest'); t = go.transform");
+  Run("go.name = 'Cell5'");
+  EXPECT_EQ(Run("return s.name .. '|' .. t.name .. '|' .. tostring(s)").ToStringView(), "Cell5|Cell5|Cell5 (Behaviour)");
+  auto go = engine::GameObject::Find("Cell5");
+  ASSERT_TRUE(go);
+  go->SetName("Cell6");
+  EXPECT_EQ(go->GetComponent("SpinnerForTest")->name(), "Cell6");
+  EXPECT_EQ(Run("return tostring(t)").ToStringView(), "Cell6 (Transform)");
+  Run("s.name = 'Renamed'");
+  EXPECT_EQ(go->name(), "Renamed") << "naming a component names its object";
+  EXPECT_EQ(Run("return go.name").ToStringView(), "Renamed");
+}
+
 TEST_F(EngineObjectsTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   Run("go = GameObject.New('later'); Object.Destroy(go)");
   EXPECT_EQ(Run("return go.name").ToStringView(), "later");

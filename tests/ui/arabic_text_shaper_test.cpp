@@ -169,6 +169,32 @@ TEST_F(ShaperTest, LeftToRightRunsKeepTheirOrder) {
   }
 }
 
+// Inside a left-to-right run (from its first Latin letter or digit to its last) every character
+// keeps its place and its glyph; a line without right-to-left letters is one run, ends included.
+TEST_F(ShaperTest, ALeftToRightRunKeepsEveryCharacterAsWritten) {
+  const OrderCase cases[] = {
+      {u"if a<b then", u"if a<b then"},
+      {u"ok :)", u"ok :)"},
+      {u"a>b (c", u"a>b (c"},
+      {u"x [1] y]", u"x [1] y]"},
+      {u"ok :)\tyes", u"ok :)\tyes"},
+      {u"\u0628 if a<b then", u"if a<b then \u0628"},
+      {u"\u0628 a<b \u062A", u"\u062A a<b \u0628"},
+      {u"\u0628 a (b \u062A", u"\u062A a (b \u0628"},
+      {u"\u0628 a..b", u"a..b \u0628"},
+      {u"\u0628 a]b", u"a]b \u0628"},
+      {u"\u0628 ab  cd \u062A", u"\u062A ab  cd \u0628"},
+      {u"\u0628 x[1] \u062A", u"\u062A x[1] \u0628"},
+      // Outside a run the mirroring stays: a bracket beside an Arabic letter.
+      {u"\u0628 ab]", u"[ab \u0628"},
+      {u"(\u0628)", u"(\u0628)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(c.line));
+    EXPECT_EQ(Shaped(c.line), Hex(c.shown));
+  }
+}
+
 TEST_F(ShaperTest, ArabicIndicDigitsKeepTheLogicalOrder) {
   std::string out = ArabicTextShaper::ShapeWithOptions("\u0628 2024", false, true);
   EXPECT_EQ(ShapedUtf8(out), Hex(u"\u0662\u0660\u0662\u0664 \u0628"));
@@ -202,6 +228,18 @@ TEST_F(ShaperTest, MarksStayOnTheirOwnLetters) {
   std::string lead = ArabicTextShaper::ShapeWithOptions("\u064E\u0628", true, false);
   EXPECT_EQ(ShapedUtf8(lead), Hex(u"\u0628\u064E"));
   EXPECT_EQ(lead.find('\0'), std::string::npos);
+}
+
+// Hamza above and below and the superscript alef are taken out so that the letters around them
+// join, and come back after their letter like the vowel marks (Shape drops them all).
+TEST_F(ShaperTest, HamzaMarksAndTheSuperscriptAlefComeBackOnTheirLetter) {
+  for (char16_t mark : {u'\u0654', u'\u0655', u'\u0670'}) {
+    SCOPED_TRACE(Hex(std::u16string(1, mark)));
+    const std::u16string line{u'\u0628', mark, u'\u0628'};
+    const std::string utf8 = ArabicTextShaper::ToUtf8(line);
+    EXPECT_EQ(ShapedUtf8(ArabicTextShaper::ShapeWithOptions(utf8, true, false)), Hex({u'\uFE90', mark, u'\uFE91'}));
+    EXPECT_EQ(ShapedUtf8(ArabicTextShaper::Shape(utf8)), Hex(u"\uFE90\uFE91"));
+  }
 }
 
 TEST_F(ShaperTest, StripRecordsMarksAtTheirOutputPlaces) {

@@ -172,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(Values, ScriptResults,
                                          ResultCase{"' 42 '", 42, 42, false}, ResultCase{"'abc'", 0, 75, true},
                                          ResultCase{"{}", 0, 75, true}, ResultCase{"true", 1, 1, false}));
 
+// A height that is not a finite number is taken like one of 0 or below: the template's.
+TEST_F(LuaSourceTest, AHeightThatIsNotFiniteIsTheTemplates) {
+  for (const char* lua : {"math.huge", "-math.huge", "0/0", "1e300", "'inf'", "'nan'"}) {
+    Lua(std::string("local v = ") + lua + "\nfunction Classes.Lobby:Height() return v end");
+    EXPECT_FLOAT_EQ(source->HeightForRow(*rig.table, 0), 75) << lua;
+    rig.table->ReloadData();
+    EXPECT_FLOAT_EQ(rig.table->ScrollableHeight(), 30 * 75 + 29 * 4 + 10 + 6 - 500) << lua;
+    EXPECT_FLOAT_EQ(rig.table->RowPosition(29, true), 29 * 79 + 10) << lua;
+  }
+  EXPECT_EQ(host.Errors(ui::settings::kLuaSourceConversionError), 0u);
+}
+
 TEST_F(LuaSourceTest, FunctionsThatReturnNothingGiveNoRowsAndTheTemplateHeight) {
   Lua("function Classes.Lobby:Count() end\nfunction Classes.Lobby:Height() end");
   EXPECT_EQ(source->NumberOfRows(*rig.table), 0);
@@ -183,6 +195,133 @@ TEST_F(LuaSourceTest, ALuaErrorEndsTheReload) {
   EXPECT_THROW(rig.table->ReloadData(), std::exception);
   EXPECT_TRUE(rig.table->IsEmpty());
 }
+
+// Every clone is either shown (one per row of the visible range, under the content between the
+// spacers) or parked; the table lists nothing else.
+void ExpectWhole(LuaSourceTest& t) {
+  auto& table = *t.rig.table;
+  const auto range = table.VisibleRange();
+  std::vector<int> rows;
+  for (auto& [row, cell] : table.VisibleCells()) rows.push_back(row);
+  std::vector<int> wanted;
+  for (int row = range.start; row < range.end(); ++row) wanted.push_back(row);
+  EXPECT_EQ(rows, wanted);
+  EXPECT_EQ(t.rig.content->childCount(), static_cast<int>(rows.size()) + 2) << "no untracked cell in the content";
+  EXPECT_EQ(table.VisibleCells().size() + table.PoolSize("TableViewCell"), static_cast<size_t>(t.source->CreatedCells))
+      << "no clone is lost";
+}
+
+// The rows a good update shows: the range the offsets give, each cell filled for its row.
+void ExpectRightRows(LuaSourceTest& t) {
+  auto& table = *t.rig.table;
+  const float p = table.ScrollPosition();
+  const float a = std::max(p - 10, 0.0f), c = std::max(10 - p, 0.0f);
+  const int first = table.FindRow(a), last = table.FindRow(a + 500 - c);
+  EXPECT_EQ(table.VisibleRange(), (engine::RangeInt{first, last - first + 1}));
+  for (int row = first; row <= last; ++row) EXPECT_EQ(t.CellTable(row).Get("row").ToNumber(-1), row);
+  ExpectWhole(t);
+}
+
+// A cell function that fails for one row: the script sees the error once, the table stays whole,
+// and the next good reload or scroll shows the right rows.
+TEST_F(LuaSourceTest, ACellFunctionErrorLeavesTheTableWhole) {
+  Lua(R"(
+    local fill = Classes.Lobby.Fill
+    function Classes.Lobby:Fill(row, cell)
+      if row == failRow then error("no cell for " .. row) end
+      return fill(self, row, cell)
+    end
+    tv = GameObject.Find("Table").gameObject:GetComponent("TableView")
+    failRow = 5
+    ok, err = pcall(tv.ReloadData, tv)
+  )");
+  EXPECT_EQ(host.Eval("ok"), "false");
+  EXPECT_THAT(host.Eval("err"), testing::HasSubstr("no cell for 5"));
+  ExpectWhole(*this);
+  EXPECT_EQ(rig.table->VisibleRange(), (engine::RangeInt{0, 5})) << "the rows before the failing one are shown";
+
+  Lua("failRow = nil");
+  rig.table->SetScrollPosition(30);
+  host.player->Step();  // the missing rows follow the next scroll
+  ExpectRightRows(*this);
+  Lua("failRow = 5  ok, err = pcall(tv.ReloadData, tv)  failRow = nil  tv:ReloadData()");
+  ExpectRightRows(*this);
+
+  // The same while scrolling: the failing row enters the view in the late update.
+  Lua("failRow = 12");
+  rig.table->SetScrollPosition(700);
+  host.player->Step();
+  ExpectWhole(*this);
+  Lua("failRow = nil");
+  rig.table->SetScrollPosition(760);
+  host.player->Step();
+  ExpectRightRows(*this);
+  Lua("failRow = 17");  // enters at the end of a range that overlaps the shown one
+  rig.table->SetScrollPosition(900);
+  host.player->Step();
+  ExpectWhole(*this);
+  Lua("failRow = nil");
+  rig.table->SetScrollPosition(2500);
+  host.player->Step();
+  ExpectRightRows(*this);
+  Lua("tv:ReloadData()");
+  ExpectRightRows(*this);
+}
+
+// A height function that fails leaves an empty table behind, which the next good reload fills.
+TEST_F(LuaSourceTest, AHeightFunctionErrorLeavesAnEmptyTable) {
+  rig.table->ReloadData();
+  Lua(R"(
+    local height = Classes.Lobby.Height
+    function Classes.Lobby:Height(row)
+      if row == failRow then error("no height for " .. row) end
+      return height(self, row)
+    end
+    tv = GameObject.Find("Table").gameObject:GetComponent("TableView")
+    failRow = 7
+    ok, err = pcall(tv.ReloadData, tv)
+  )");
+  EXPECT_EQ(host.Eval("ok"), "false");
+  EXPECT_TRUE(rig.table->IsEmpty());
+  EXPECT_EQ(rig.table->RowCount(), 0);
+  ExpectWhole(*this);
+  rig.table->SetScrollPosition(300);
+  host.player->Step();
+  EXPECT_TRUE(rig.table->VisibleCells().empty()) << "an empty table does not scroll";
+  Lua("failRow = nil  tv:ReloadData()");
+  ExpectRightRows(*this);
+}
+
+// Other code destroys one of three parked cells: a reload of two rows takes the live ones and
+// makes no new cell, wherever the destroyed one waited.
+class DestroyedParkedCell : public LuaSourceTest, public testing::WithParamInterface<int> {};
+
+TEST_P(DestroyedParkedCell, IsSkippedAndNoCellIsMade) {
+  Lua("Classes.Lobby.count = 3");
+  rig.table->ReloadData();
+  ASSERT_EQ(source->CreatedCells, 3);
+  // Parked from the last row up: the pool hands out row 2's cell first.
+  std::vector<engine::Ref<ui::TableViewCell>> parked;
+  for (int row = 2; row >= 0; --row) parked.push_back(rig.table->GetVisibleCell(row));
+  Lua("Classes.Lobby.count = 0");
+  rig.table->ReloadData();
+  ASSERT_EQ(rig.table->PoolSize("TableViewCell"), 3u);
+  auto doomed = parked[static_cast<size_t>(GetParam())];
+  ASSERT_TRUE(doomed);
+  engine::Object::Destroy(doomed->gameObject().get());
+  host.player->Step();
+  ASSERT_FALSE(doomed);
+  Lua("Classes.Lobby.count = 2");
+  rig.table->ReloadData();
+  EXPECT_EQ(source->CreatedCells, 3);
+  ASSERT_EQ(rig.table->VisibleCells().size(), 2u);
+  for (auto& [row, cell] : rig.table->VisibleCells()) {
+    EXPECT_TRUE(cell) << row;
+    EXPECT_EQ(CellTable(row).Get("row").ToNumber(-1), row);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DestroyedParkedCell, testing::Values(0, 1, 2));
 
 TEST_F(LuaSourceTest, WithoutATemplateThereIsNoCellAndNoFallbackHeight) {
   source->CellTemplate = {};
