@@ -92,6 +92,7 @@ inline constexpr std::string_view kInstallerProgressLabel = "{0}%";
 inline constexpr std::string_view kExtractorStart = "ZipExtractor: extracting into ";
 inline constexpr std::string_view kExtractorEntry = "ZipExtractor: entry ";
 inline constexpr std::string_view kExtractorFailed = "ZipExtractor: extraction failed: ";
+inline constexpr std::string_view kExtractorRefused = "ZipExtractor: extraction refused: ";
 inline constexpr int32_t kExtractorReportIntervalMs = 200;
 // Resumable downloader: the temporary file beside the target, the file beside that which keeps
 // the first response's validator (for If-Range), and the log lines (a URL, an offset, a path or

@@ -87,7 +87,7 @@ void ZipExtractor::Extract(std::string zipPath, std::string targetFolder, std::s
   Debug::Log(std::string(kExtractorStart) + targetFolder);
   if (running_) {
     // Two routines would write the same folder at once; the running one goes on.
-    Call(ZipExtractStatus::Failed, 0, "an extraction is already running");
+    Call(ZipExtractStatus::Refused, 0, "an extraction is already running");
     return;
   }
   zipPath_ = std::move(zipPath);
@@ -109,6 +109,7 @@ bool ZipExtractor::ReportDue(int32_t count, int32_t total) {
 
 void ZipExtractor::Call(ZipExtractStatus status, int32_t percent, const std::string& error) {
   if (status == ZipExtractStatus::Failed) Debug::LogError(std::string(kExtractorFailed) + error);
+  if (status == ZipExtractStatus::Refused) Debug::LogWarning(std::string(kExtractorRefused) + error);
   if (callback_) callback_(status, percent, error);
 }
 

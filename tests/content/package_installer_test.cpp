@@ -195,7 +195,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"1.2.3.46", "1.2.3.45", true}, VersionCase{"1.2.3", "1.2.4", false},
                       VersionCase{"1.1", "1.x", true}, VersionCase{"1.beta", "1.0", false},
                       VersionCase{"1.0", "1.99999999999", false}, VersionCase{"", "1.0", false},
-                      VersionCase{"1.2", "", true}, VersionCase{"2. 1", "2.0", true}));
+                      VersionCase{"1.2", "", true}, VersionCase{"2. 1", "2.0", true},
+                      // the first differing part decides, however large a later part is
+                      VersionCase{"1.0.5", "1.1.0", false}, VersionCase{"1.1.0", "1.0.5", true},
+                      VersionCase{"1.0.99", "2.0.0", false}));
 
 TEST(VersionParts, ReadAsDecimal32BitNumbersElseZero) {
   EXPECT_EQ(PackageInstaller::VersionPart("45"), 45);

@@ -177,8 +177,11 @@ TEST(ZipExtractor, AnExtractWhileOneRunsIsRefusedAndTheRunningOneGoesOn) {
   run.extractor->Extract(run.zip().string(), run.target().string(), "");
   run.extractor->Extract(run.zip().string(), (run.dir.path / "other").string(), "");
   for (int i = 0; i < 100 && run.extractor->running(); ++i) run.player.Step();
-  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 1u);
+  EXPECT_EQ(run.calls.at(1), (Call{ZipExtractStatus::Refused, 0, "an extraction is already running"}));
+  EXPECT_EQ(run.Count(ZipExtractStatus::Refused), 1u);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 0u);
   EXPECT_EQ(run.Count(ZipExtractStatus::Done), 1u);
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Done);
   EXPECT_EQ(FileTree(run.target()).size(), 5u);
   EXPECT_FALSE(fs::exists(run.dir.path / "other"));
 }
@@ -238,6 +241,65 @@ TEST(ZipExtractorScripts, ReportProgressDoneAndFailuresToALuaFunction) {
   EXPECT_EQ(lua.Eval("ZipExtractStatus.Failed"), "1");
   EXPECT_FALSE(fs::exists(lua.dir.path / "escape"));
   EXPECT_EQ(lua.Eval("ZipExtractor.NowMs() > 0"), "true");
+}
+
+TEST(ZipExtractorScripts, RefuseCallbacksThatAreNoFunctionAndIntervalsThatAreNoInt32) {
+  ContentClasses classes;
+  reelhost::test::LuaHostFixture lua;
+  lua.host->RunChunk(R"lua(
+    z = ZipExtractor.AddToSceneRoot()
+    z:SetCallback(function() end)
+    function refused(f) local ok, err = pcall(f) return (not ok) and tostring(err) or "accepted" end
+  )lua");
+  struct Case {
+    const char* call;
+    const char* error;  // empty: accepted
+  };
+  for (const Case& c : std::vector<Case>{{"z:SetCallback(5)", "function expected"},
+                                         {"z:SetCallback('f')", "function expected"},
+                                         {"z:SetCallback({})", "function expected"},
+                                         {"z:SetCallback(nil)", ""},
+                                         {"z:SetCallback()", ""},
+                                         {"z:SetCallback(print)", ""},
+                                         {"z:SetReportInterval(0/0)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(1e20)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(-1/0)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(2147483648)", "32-bit integer expected"},
+                                         {"z:SetReportInterval('x')", "number expected"},
+                                         {"z:SetReportInterval(2147483647)", ""},
+                                         {"z:SetReportInterval(-2147483648)", ""},
+                                         {"z:SetReportInterval(150.9)", ""}}) {
+    SCOPED_TRACE(c.call);
+    std::string result = lua.Eval(std::string("refused(function() ") + c.call + " end)");
+    if (*c.error) EXPECT_NE(result.find(c.error), std::string::npos) << result;
+    else EXPECT_EQ(result, "accepted");
+  }
+  auto z = lua.host->gameObject()->GetComponent<ZipExtractor>();  // the scene's first root object
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->reportInterval(), 150) << "the last one accepted, truncated";
+}
+
+TEST(ZipExtractorScripts, ARefusedExtractIsToldApartFromTheRunningOnesEnd) {
+  ContentClasses classes;
+  reelhost::test::LuaHostFixture lua;
+  engine::GameObject::New("SceneRoot");
+  WriteZip(lua.dir.path / "pack.zip", NumberedEntries(3));
+  lua.host->RunChunk("folder = '" + lua.dir.path.string() + "'");
+  lua.host->RunChunk(R"lua(
+    local z = ZipExtractor.AddToSceneRoot()
+    z:SetReportInterval(-1)  -- a report and a frame after every entry
+    z:SetCallback(function(status, arg)
+      note(status .. ":" .. tostring(arg))
+      if status == ZipExtractStatus.Done then finished = true end
+    end)
+    z:Extract(folder .. "/pack.zip", folder .. "/out")
+    z:Extract(folder .. "/pack.zip", folder .. "/other")
+  )lua");
+  for (int i = 0; i < 20 && lua.Eval("finished") != "true"; ++i) lua.player->Step();
+  EXPECT_EQ(lua.Calls(), "2:33,3:an extraction is already running,2:66,2:100,0:nil");
+  EXPECT_EQ(lua.Eval("ZipExtractStatus.Refused"), "3");
+  EXPECT_EQ(FileTree(lua.dir.path / "out").size(), 3u);
+  EXPECT_FALSE(fs::exists(lua.dir.path / "other"));
 }
 
 }  // namespace
