@@ -376,6 +376,7 @@ TEST(PackageInstaller, CrashBetweenEntriesMakesTheNextStartExtractAgain) {
 struct HostileCase {
   const char* what;
   std::string entry;
+  std::string shown = {};  // how the error line shows the name, when not as stored
 };
 
 class HostileEntries : public ::testing::TestWithParam<HostileCase> {};
@@ -390,7 +391,7 @@ TEST_P(HostileEntries, FailTheInstallCleanlyBeforeAnythingIsWritten) {
   EXPECT_EQ(run.callbacks, 1);
   run.player->Step();
   EXPECT_EQ(run.scene1Loads, 0);
-  EXPECT_EQ(run.ErrorLines(c.entry), 1u);
+  EXPECT_EQ(run.ErrorLines(c.shown.empty() ? c.entry : c.shown), 1u);
   EXPECT_EQ(run.ErrorLines(""), 1u);
   EXPECT_FALSE(fs::exists(run.versionFile()));
   EXPECT_TRUE(FileTree(run.content()).empty());
@@ -403,7 +404,9 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileEntries,
                          ::testing::Values(HostileCase{"parent", "../x"}, HostileCase{"absolute", "/abs"},
                                            HostileCase{"through_a_folder", "a/../../x"}, HostileCase{"drive", "C:x"},
                                            HostileCase{"backslashes", "a\\..\\x"},
-                                           HostileCase{"sibling_prefix_folder", "../Content2/x"}),
+                                           HostileCase{"sibling_prefix_folder", "../Content2/x"},
+                                           HostileCase{"nul", std::string("x.txt\0", 6), "\"x.txt\\x00\""},
+                                           HostileCase{"nul_in_a_folder", std::string("a\0b/c.txt", 9), "a\\x00b/c.txt"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PackageInstaller, MissingOrDamagedPackageFailsWithoutAVersionFile) {

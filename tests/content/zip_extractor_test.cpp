@@ -72,6 +72,22 @@ TEST(ZipExtractor, TenEntriesWithinTheIntervalGiveOnlyDone) {
   EXPECT_EQ(ReadText(run.target() / "d0/f3.txt"), "d0/f3.txt");
 }
 
+// Names with spaces are read again from the stored bytes (a space may hide a NUL); a comment
+// that holds an end-record signature does not mislead that reading.
+TEST(ZipExtractor, NamesWithSpacesAreWrittenAsStored) {
+  ExtractorRun run;
+  WriteZip(run.zip(), {{"a b/", ""}, {"a b/c d.txt", "spaced"}, {"plain.txt", "p"}});
+  std::string bytes = ReadText(run.zip());
+  const std::string comment("PK\x05\x06 not an end record, but long enough", 44);
+  size_t end = bytes.rfind("PK\x05\x06");
+  ASSERT_EQ(end, bytes.size() - 22);
+  bytes[end + 20] = static_cast<char>(comment.size());
+  WriteText(run.zip(), bytes + comment);
+  run.Run();
+  ASSERT_EQ(run.calls.back().status, ZipExtractStatus::Done) << run.calls.back().error;
+  EXPECT_EQ(FileTree(run.target()), (std::map<std::string, std::string>{{"a b/c d.txt", "spaced"}, {"plain.txt", "p"}}));
+}
+
 TEST(ZipExtractor, CopiesTheSourceFolderFirstAndCountsItInTheTotal) {
   ExtractorRun run;
   fs::path source = run.dir.path / "source";
@@ -167,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"absolute_entry", {{"/abs", "evil"}}, false, "\"/abs\"", 0},
                       FailureCase{"sibling_prefix_entry", {{"../target2/x", "evil"}}, false, "../target2/x", 0},
                       FailureCase{"backslash_entry", {{"a\\..\\x", "evil"}}, false, "a\\..\\x", 0},
+                      FailureCase{"nul_in_name", {{std::string("x.txt\0", 6), "evil"}}, false, "x.txt\\x00", 0},
                       FailureCase{"file_where_a_folder_goes", {{"a", "file"}, {"a/b", "x"}}, false, "/a", 2}),
     [](const auto& info) { return std::string(info.param.what); });
 
