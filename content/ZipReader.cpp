@@ -1,5 +1,6 @@
 #include "content/ZipReader.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <array>
@@ -158,14 +159,6 @@ ZipReader::~ZipReader() {
 }
 
 namespace {
-void MakeFolders(const fs::path& folder) {
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder)) throw ZipWriteError("cannot create the folder " + folder.string() + ": " +
-                                                           (ec ? ec.message() : std::string("not a folder")));
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -175,20 +168,30 @@ struct EntryCloser {
 }  // namespace
 
 fs::path ZipReader::ExtractTo(size_t index, const fs::path& folder) {
+  TargetFolder target(folder);
+  return ExtractTo(index, target);
+}
+
+fs::path ZipReader::ExtractTo(size_t index, TargetFolder& target) {
   const SafeEntryName& safe = safe_.at(index);
+  const fs::path& folder = target.path();
   fs::path full = safe.relative.empty() ? folder : folder / safe.relative;
   if (!IsInsideFolder(folder, full))  // the guard already made sure; this keeps the promise local
     throw UnsafeEntryError(names_[index], "unsafe entry name " + QuotedEntryName(names_[index]) + " in " + path_);
   if (safe.folder) {
-    MakeFolders(full);
+    target.MakeFolder(safe.relative);
     return full;
   }
-  MakeFolders(full.parent_path());
   std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(zip_, index, 0));
   if (!entry) throw ZipReadError("cannot read the entry " + QuotedEntryName(names_[index]) + " of " + path_ + ": " +
                                  zip_strerror(zip_));
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(full.c_str(), "wb"));
-  if (!out) throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(errno));
+  int fd = target.CreateFile(safe.relative);
+  std::unique_ptr<std::FILE, FileCloser> out(::fdopen(fd, "wb"));
+  if (!out) {
+    int error = errno;
+    ::close(fd);
+    throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(error));
+  }
   // The entry comes through the 2 KiB buffer; the file takes it in 64 KiB writes, not 4 KiB ones.
   std::setvbuf(out.get(), nullptr, _IOFBF, kFileBufferSize);
   std::array<char, kCopyBufferSize> buffer;
@@ -201,6 +204,8 @@ fs::path ZipReader::ExtractTo(size_t index, const fs::path& folder) {
     if (std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out.get()) != static_cast<size_t>(got))
       throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(errno));
   }
+  if (std::fflush(out.get()) != 0) throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(errno));
+  target.Written(fileno(out.get()), safe.relative);
   std::FILE* f = out.release();
   if (std::fclose(f) != 0) throw ZipWriteError("cannot write " + full.string() + ": " + std::strerror(errno));
   return full;

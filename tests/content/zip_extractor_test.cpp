@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "content/ContentLuaClasses.h"
@@ -186,6 +188,68 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"nul_in_name", {{std::string("x.txt\0", 6), "evil"}}, false, "x.txt\\x00", 0},
                       FailureCase{"file_where_a_folder_goes", {{"a", "file"}, {"a/b", "x"}}, false, "/a", 2}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct LinkCase {
+  const char* what;
+  const char* link;     // a symbolic link inside the target, to a folder or file outside it
+  bool toFolder;
+  std::vector<ZipEntry> entries;
+  const char* copied;   // a file of the copy-from folder, or none
+};
+
+class LinksInTheTarget : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinksInTheTarget, AreNeverFollowedAndFailTheExtraction) {
+  const auto& c = GetParam();
+  ExtractorRun run;
+  fs::path outside = run.dir.path / "outside";
+  WriteText(outside / "victim.txt", "untouched");
+  fs::create_directories(run.target() / "sub");
+  fs::create_symlink(c.toFolder ? outside : outside / "victim.txt", run.target() / c.link);
+  fs::path source = run.dir.path / "source";
+  if (*c.copied) WriteText(source / c.copied, "evil");
+  WriteZip(run.zip(), c.entries);
+  run.Run(*c.copied ? source.string() : "");
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Failed);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Done), 0u);
+  EXPECT_NE(run.calls.back().error.find("symbolic link"), std::string::npos) << run.calls.back().error;
+  EXPECT_EQ(FileTree(outside), (std::map<std::string, std::string>{{"victim.txt", "untouched"}}));
+  EXPECT_TRUE(fs::is_symlink(run.target() / c.link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinksInTheTarget,
+    ::testing::Values(LinkCase{"folder_link", "sub/link", true, {{"sub/link/evil.txt", "evil"}}, ""},
+                      LinkCase{"folder_link_as_a_folder_entry", "link", true, {{"link/deeper/", ""}}, ""},
+                      LinkCase{"file_link", "victim.txt", false, {{"victim.txt", "evil"}}, ""},
+                      LinkCase{"copied_onto_a_file_link", "victim.txt", false, {{"ok.txt", "ok"}}, "victim.txt"},
+                      LinkCase{"copied_through_a_folder_link", "sub/link", true, {{"ok.txt", "ok"}}, "sub/link/victim.txt"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Only regular files are written: a pipe standing where an entry goes fails at once, never blocks.
+TEST(ZipExtractor, APipeWhereAFileGoesFailsWithoutWaiting) {
+  ExtractorRun run;
+  fs::create_directories(run.target());
+  ASSERT_EQ(::mkfifo((run.target() / "pipe").c_str(), 0644), 0);
+  WriteZip(run.zip(), {{"pipe", "data"}});
+  run.Run();
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Failed);
+  EXPECT_NE(run.calls.back().error.find("pipe"), std::string::npos) << run.calls.back().error;
+}
+
+// A target that is itself a link is the caller's choice of folder, and is followed.
+TEST(ZipExtractor, ATargetThatIsALinkIsFollowed) {
+  ExtractorRun run;
+  fs::path real = run.dir.path / "real";
+  fs::create_directories(real);
+  fs::create_symlink(real, run.target());
+  WriteZip(run.zip(), {{"a/b.txt", "b"}});
+  run.Run();
+  ASSERT_EQ(run.calls.back().status, ZipExtractStatus::Done) << run.calls.back().error;
+  EXPECT_EQ(ReadText(real / "a/b.txt"), "b");
+}
 
 TEST(ZipExtractor, AnExtractWhileOneRunsIsRefusedAndTheRunningOneGoesOn) {
   ExtractorRun run;
