@@ -103,9 +103,10 @@ int TargetFolder::CreateFile(std::string_view relative) {
 
 void TargetFolder::Written(int fd, std::string_view relative) {
   if (durability_ == Durability::Plain) return;
-  fs::path full = path_ / std::string(relative);
-  if (::fsync(fd) != 0) throw ZipWriteError("cannot write " + full.string() + ": " + Why(errno));
-  if (observer_) observer_(full);
+  // The disk starts on it now; Flush waits for it, so the files are flushed together, not one
+  // journal commit each.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  files_.emplace_back(relative);
 }
 
 void TargetFolder::Synced(int fd, const fs::path& path) {
@@ -115,6 +116,16 @@ void TargetFolder::Synced(int fd, const fs::path& path) {
 
 void TargetFolder::Flush() {
   if (durability_ == Durability::Plain) return;
+  for (const std::string& file : files_) {
+    size_t slash = file.rfind('/');
+    Fd folder(OpenFolder(slash == std::string::npos ? std::string_view() : std::string_view(file).substr(0, slash), false));
+    const char* name = file.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    Fd fd(::openat(folder.fd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0) throw ZipWriteError("cannot flush " + (path_ / file).string() + ": " + Why(errno));
+    if (::fsync(fd.fd) != 0) throw ZipWriteError("cannot flush " + (path_ / file).string() + ": " + Why(errno));
+    if (observer_) observer_(path_ / file);
+  }
+  files_.clear();
   written_.insert("");  // the target itself, whose own entry is flushed below
   for (const std::string& folder : written_) {
     Fd fd(OpenFolder(folder, false));

@@ -3,14 +3,15 @@
 // it. Every segment of a path is opened relative to the folder before it, without following
 // links, so a link planted in the target (by an earlier extraction or another program) cannot
 // carry a write outside: it fails the write instead. The target folder itself may be a link.
-// A durable target also flushes each file it writes, and on Flush every folder it wrote into, so
-// that a record written after Flush never describes files a power cut could still lose.
+// A durable target flushes, on Flush, each file it wrote and every folder it wrote into, so that
+// a record written after Flush never describes files a power cut could still lose.
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace content {
 
@@ -41,11 +42,11 @@ class TargetFolder {
   // Creates or truncates the regular file `relative` (its folders made first) and returns its
   // open descriptor, which the caller owns. Throws ZipWriteError.
   int CreateFile(std::string_view relative);
-  // The file's bytes are all written to `fd` (from CreateFile): a durable target flushes it to
-  // the disk. Throws ZipWriteError; the caller still closes `fd`.
+  // The file's bytes are all written to `fd` (from CreateFile): a durable target starts writing
+  // it to the disk and flushes it on Flush. The caller still closes `fd`.
   void Written(int fd, std::string_view relative);
-  // For a durable target: flushes every folder written into, the target and the folder holding
-  // it. Throws ZipWriteError.
+  // For a durable target: flushes every file written, every folder written into, the target and
+  // the folder holding it. Throws ZipWriteError.
   void Flush();
 
  private:
@@ -58,6 +59,7 @@ class TargetFolder {
   Durability durability_;
   FlushObserver observer_;
   std::set<std::string> written_;  // folders (relative) that got a new file or folder
+  std::vector<std::string> files_;  // files written, flushed on Flush
 };
 
 }  // namespace content
