@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,7 +38,9 @@ uint64_t Le(const unsigned char* p, int bytes) {
 
 // Reads `size` bytes at `offset`, or none when the file is shorter.
 std::optional<std::string> ReadAt(std::FILE* f, uint64_t offset, uint64_t size) {
-  if (size > (uint64_t{1} << 31) || std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return std::nullopt;
+  if (size > (uint64_t{1} << 31) || offset > static_cast<uint64_t>(LONG_MAX) ||
+      std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0)
+    return std::nullopt;
   std::string bytes(static_cast<size_t>(size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) return std::nullopt;
   return bytes;
