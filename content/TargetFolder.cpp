@@ -60,8 +60,9 @@ int TargetFolder::OpenFolder(std::string_view relative, bool make) {
     if (end == std::string_view::npos) end = relative.size();
     std::string segment(relative.substr(start, end - start));
     start = end + 1;
-    if (segment.empty()) continue;
+    if (segment.empty() || segment == ".") continue;
     at /= segment;
+    if (segment == "..") throw ZipWriteError("the path " + at.string() + " climbs out of " + path_.string());
     if (make && ::mkdirat(current.fd, segment.c_str(), 0755) == 0) written_.insert(done);
     int next = ::openat(current.fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) {
