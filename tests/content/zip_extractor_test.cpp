@@ -80,7 +80,7 @@ TEST(ZipExtractor, NamesWithSpacesAreWrittenAsStored) {
   ExtractorRun run;
   WriteZip(run.zip(), {{"a b/", ""}, {"a b/c d.txt", "spaced"}, {"plain.txt", "p"}});
   std::string bytes = ReadText(run.zip());
-  const std::string comment("PK\x05\x06 not an end record, but long enough", 44);
+  const std::string comment = std::string("PK\x05\x06") + " not an end record, but long enough for one";
   size_t end = bytes.rfind("PK\x05\x06");
   ASSERT_EQ(end, bytes.size() - 22);
   bytes[end + 20] = static_cast<char>(comment.size());
