@@ -76,6 +76,10 @@ inline constexpr std::string_view kEditorImageExtensions[] = {".png", ".jpg"};
 // the progress label's format ("{0}" is the percentage).
 inline constexpr std::string_view kInstallerStart = "PackageInstaller: checking the installed content";
 inline constexpr std::string_view kInstallerCurrent = "PackageInstaller: the installed content is current: ";
+inline constexpr std::string_view kInstallerFolderOutside =
+    "PackageInstaller: the version file names a folder outside the data root, installing again: ";
+inline constexpr std::string_view kInstallerFolderMissing =
+    "PackageInstaller: the installed content folder is missing, installing again: ";
 inline constexpr std::string_view kInstallerExtraction = "PackageInstaller: installing the content package";
 inline constexpr std::string_view kInstallerPackage = "PackageInstaller: package ";
 inline constexpr std::string_view kInstallerEntries = "PackageInstaller: extracting entries";
@@ -92,6 +96,7 @@ inline constexpr std::string_view kInstallerProgressLabel = "{0}%";
 inline constexpr std::string_view kExtractorStart = "ZipExtractor: extracting into ";
 inline constexpr std::string_view kExtractorEntry = "ZipExtractor: entry ";
 inline constexpr std::string_view kExtractorFailed = "ZipExtractor: extraction failed: ";
+inline constexpr std::string_view kExtractorRefused = "ZipExtractor: extraction refused: ";
 inline constexpr int32_t kExtractorReportIntervalMs = 200;
 // Resumable downloader: the temporary file beside the target, the file beside that which keeps
 // the first response's validator (for If-Range), and the log lines (a URL, an offset, a path or

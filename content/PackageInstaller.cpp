@@ -11,6 +11,8 @@
 #include "content/ApplicationVersion.h"
 #include "content/ContentSettings.h"
 #include "content/PackagePaths.h"
+#include "content/TargetFolder.h"
+#include "content/ZipEntryGuard.h"
 #include "content/ZipReader.h"
 #include "core/files/GameUtility.h"
 #include "core/json/JsonCodec.h"
@@ -65,6 +67,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(text).str();
 }
 
+// True when `dir`, its links resolved, still lies strictly inside the data root.
+bool ResolvesUnder(const std::string& root, const std::string& dir) {
+  std::error_code ec;
+  fs::path realRoot = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  fs::path real = fs::weakly_canonical(dir, ec);
+  return !ec && IsInsideFolder(realRoot, real) && real.lexically_normal() != realRoot.lexically_normal();
+}
+
 std::vector<std::string_view> SplitVersion(std::string_view version) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -99,6 +110,30 @@ bool PackageInstaller::IsNewerVersion(std::string_view application, std::string_
     if (r > a) return false;
   }
   return false;
+}
+
+std::optional<PackageInstaller::VersionRecord> PackageInstaller::ParseVersionRecord(std::string_view text) {
+  core::JsonValue value;
+  try {
+    value = core::JsonCodec::DeserializeOrNull(text);
+  } catch (const core::JsonParseError&) {
+    return std::nullopt;
+  }
+  if (!value.IsMap()) return std::nullopt;
+  const core::JsonValue* version = value.AsMap().Find(PackagePaths::VersionKey);
+  if (!version || !version->IsString()) return std::nullopt;
+  VersionRecord record{version->AsString(), std::nullopt};
+  const core::JsonValue* folder = value.AsMap().Find(PackagePaths::FolderKey);
+  if (folder && folder->IsString()) record.folder = folder->AsString();
+  return record;
+}
+
+bool PackageInstaller::IsFolderUnderRoot(std::string_view dataRoot, std::string_view folder) {
+  if (folder.find('\0') != std::string_view::npos) return false;
+  fs::path root = fs::path(dataRoot).lexically_normal();
+  fs::path full = (fs::path(dataRoot) / fs::path(folder)).lexically_normal();
+  auto trimmed = [](fs::path p) { return !p.has_filename() && p.has_parent_path() ? p.parent_path() : p; };
+  return IsInsideFolder(root, full) && trimmed(full) != trimmed(root);
 }
 
 int64_t PackageInstaller::NowMs() {
@@ -158,25 +193,31 @@ std::string PackageInstaller::ContentRoot() const {
 
 bool PackageInstaller::NeedsExtraction() {
   if (core::BuildFlags::IsEditor() || core::BuildFlags::ResourcesMode) return false;
+  std::error_code ec;
+  const bool defaultContentThere = fs::is_directory(contentDir_, ec);  // before it is made below
   core::GameUtility::EnsureDirectory(updateDir_);
   core::GameUtility::EnsureDirectory(contentDir_);
   std::optional<std::string> text;
   if (Exists(versionFile_)) text = ReadWholeFile(versionFile_);
   else if (Exists(fallbackVersionFile_)) text = ReadWholeFile(fallbackVersionFile_);
   if (!text) return true;
-  core::JsonValue value;
-  try {
-    value = core::JsonCodec::DeserializeOrNull(*text);
-  } catch (const core::JsonParseError&) {
+  auto record = ParseVersionRecord(*text);
+  if (!record) return true;
+  if (IsNewerVersion(ApplicationVersionString(), record->version)) return true;
+  const std::string root = core::GameUtility::DataRoot();
+  std::string folder = record->folder.value_or(std::string(PackagePaths::DefaultContentFolder));
+  std::string dir = Join(root, folder);
+  if (!IsFolderUnderRoot(root, folder) || !ResolvesUnder(root, dir)) {
+    Debug::LogWarning(std::string(kInstallerFolderOutside) + folder);
     return true;
   }
-  if (!value.IsMap()) return true;
-  const core::JsonValue* version = value.AsMap().Find(PackagePaths::VersionKey);
-  if (!version || !version->IsString()) return true;
-  if (IsNewerVersion(ApplicationVersionString(), version->AsString())) return true;
-  const core::JsonValue* folder = value.AsMap().Find(PackagePaths::FolderKey);
-  contentFolderName_ = folder && folder->IsString() ? folder->AsString() : std::string(PackagePaths::DefaultContentFolder);
-  contentDir_ = Join(core::GameUtility::DataRoot(), contentFolderName_);
+  bool there = fs::equivalent(dir, contentDir_, ec) ? defaultContentThere : fs::is_directory(dir, ec);
+  if (!there) {
+    Debug::LogWarning(std::string(kInstallerFolderMissing) + dir);
+    return true;
+  }
+  contentFolderName_ = std::move(folder);
+  contentDir_ = std::move(dir);
   return false;
 }
 
@@ -212,13 +253,20 @@ engine::Coroutine PackageInstaller::ExtractPackage() {
 
 engine::Coroutine PackageInstaller::ExtractEntries(ZipReader& reader, int32_t total) {
   Debug::Log(std::string(kInstallerEntries));
+  std::unique_ptr<TargetFolder> target;
+  try {
+    target = std::make_unique<TargetFolder>(contentDir_, TargetFolder::Durability::Flushed, flushObserver_);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    co_return;
+  }
   int32_t count = 0;
   int64_t lastReport = clock_();
   for (size_t i = 0; i < reader.count(); ++i) {
     Debug::Log(std::string(kInstallerEntry) + reader.name(i));
     std::string error;
     try {
-      reader.ExtractTo(i, contentDir_);
+      reader.ExtractTo(i, *target);
     } catch (const std::exception& e) {
       error = e.what();
     }
@@ -233,6 +281,12 @@ engine::Coroutine PackageInstaller::ExtractEntries(ZipReader& reader, int32_t to
     int32_t percent = static_cast<int32_t>(static_cast<int64_t>(count) * 100 / total);
     if (ProgressChanged.size() > 0) ProgressChanged.Raise(percent);
     co_await engine::NextFrame{};
+  }
+  try {
+    target->Flush();  // the content is on the disk before the version file says it is there
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    co_return;
   }
   try {
     WriteVersionFile();

@@ -8,10 +8,14 @@
 // recorded content folder at once. It runs on the main thread, as a coroutine that extracts for
 // about 200 ms between frames and shows its progress on its own display.
 //
-// Safety: every entry name is checked before anything is written (see ZipEntryGuard.h), and the
-// version file is written last, replacing the old one atomically, so a failure or a crash during
-// extraction leaves no version file and the next start extracts again.
+// Safety: every entry name is checked before anything is written (see ZipEntryGuard.h), the
+// extracted files and folders are flushed to the disk, and the version file is written last,
+// replacing the old one atomically, so a failure, a crash or a power cut during extraction leaves
+// no version file and the next start extracts again. A version file whose folder lies outside the
+// data root, or names a folder that is gone, is treated as no version file.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,6 +71,23 @@ class PackageInstaller : public engine::Behaviour, public core::ContentInstaller
   static bool IsNewerVersion(std::string_view application, std::string_view recorded);
   static int32_t VersionPart(std::string_view part);
 
+  // What a version file records; `folder` is none when the member is missing or no text.
+  struct VersionRecord {
+    std::string version;
+    std::optional<std::string> folder;
+  };
+  // The record in a version file's text; none when the text is no JSON object with a text version.
+  static std::optional<VersionRecord> ParseVersionRecord(std::string_view text);
+  // True when `folder` (a version file's, relative to the data root) names a folder strictly
+  // inside `dataRoot` by its text: not rooted, not climbing out, not the root itself, no NUL.
+  static bool IsFolderUnderRoot(std::string_view dataRoot, std::string_view folder);
+
+  // Called with each extracted file and folder once it is flushed to the disk (tests watch the
+  // order against the version file).
+  void SetFlushObserver(std::function<void(const std::filesystem::path&)> observer) {
+    flushObserver_ = std::move(observer);
+  }
+
   const std::string& UpdateDir() const { return updateDir_; }
   const std::string& OldDir() const { return oldDir_; }
   const std::string& ContentDir() const { return contentDir_; }
@@ -85,6 +106,7 @@ class PackageInstaller : public engine::Behaviour, public core::ContentInstaller
   std::string updateDir_, oldDir_, contentDir_, contentFolderName_, versionFile_, fallbackVersionFile_;
   std::function<void(bool)> doneCallback_;
   std::function<int64_t()> clock_;
+  std::function<void(const std::filesystem::path&)> flushObserver_;
 };
 
 }  // namespace content

@@ -1,6 +1,13 @@
 #include "content/ZipExtractor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -44,20 +51,48 @@ std::vector<fs::path> ListFiles(const fs::path& folder) {
   return files;
 }
 
-// The file's place under `target`: `source` is replaced only where it leads the path.
-fs::path CopyDestination(const fs::path& file, const fs::path& source, const fs::path& target) {
+// The file's place under the target, relative: `source` is replaced only where it leads the path.
+std::string CopyDestination(const fs::path& file, const fs::path& source) {
   fs::path relative = file.lexically_relative(source);
   if (relative.empty() || *relative.begin() == "..")
     throw ZipWriteError("the file " + file.string() + " does not lie in " + source.string());
-  return target / relative;
+  return relative.generic_string();
 }
 
-void CopyOne(const fs::path& file, const fs::path& destination) {
-  std::error_code ec;
-  fs::create_directories(destination.parent_path(), ec);
-  if (ec) throw ZipWriteError("cannot create the folder " + destination.parent_path().string() + ": " + ec.message());
-  fs::copy_file(file, destination, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw ZipWriteError("cannot copy " + file.string() + " to " + destination.string() + ": " + ec.message());
+// Copies through the target, which follows no link inside it, replacing an existing file.
+void CopyOne(const fs::path& file, const std::string& relative, TargetFolder& target) {
+  fs::path destination = target.path() / relative;
+  auto failed = [&](const std::string& why) {
+    return ZipWriteError("cannot copy " + file.string() + " to " + destination.string() + ": " + why);
+  };
+  int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw failed(std::strerror(errno));
+  int out = -1;
+  try {
+    out = target.CreateFile(relative);
+    std::array<char, 64 * 1024> buffer;
+    for (;;) {
+      ssize_t got = ::read(in, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw failed(std::strerror(errno));
+      if (got == 0) break;
+      for (ssize_t done = 0; done < got;) {
+        ssize_t n = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw failed(std::strerror(errno));
+        done += n;
+      }
+    }
+    struct stat st{};
+    if (::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);  // the source's permissions, as a copy keeps them
+    target.Written(out, relative);
+  } catch (...) {
+    ::close(in);
+    if (out >= 0) ::close(out);
+    throw;
+  }
+  ::close(in);
+  if (::close(out) != 0) throw failed(std::strerror(errno));
 }
 }  // namespace
 
@@ -87,7 +122,7 @@ void ZipExtractor::Extract(std::string zipPath, std::string targetFolder, std::s
   Debug::Log(std::string(kExtractorStart) + targetFolder);
   if (running_) {
     // Two routines would write the same folder at once; the running one goes on.
-    Call(ZipExtractStatus::Failed, 0, "an extraction is already running");
+    Call(ZipExtractStatus::Refused, 0, "an extraction is already running");
     return;
   }
   zipPath_ = std::move(zipPath);
@@ -109,20 +144,19 @@ bool ZipExtractor::ReportDue(int32_t count, int32_t total) {
 
 void ZipExtractor::Call(ZipExtractStatus status, int32_t percent, const std::string& error) {
   if (status == ZipExtractStatus::Failed) Debug::LogError(std::string(kExtractorFailed) + error);
+  if (status == ZipExtractStatus::Refused) Debug::LogWarning(std::string(kExtractorRefused) + error);
   if (callback_) callback_(status, percent, error);
 }
 
 engine::Coroutine ZipExtractor::ExtractRoutine() {
-  const fs::path target(targetFolder_);
+  std::unique_ptr<TargetFolder> target;
   std::unique_ptr<ZipReader> reader;
   std::vector<fs::path> files;
   std::string error;
   try {
     reader = std::make_unique<ZipReader>(zipPath_);  // counts the entries and checks every name
     if (!copyFromFolder_.empty()) files = ListFiles(copyFromFolder_);
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) throw ZipWriteError("cannot create the folder " + targetFolder_ + ": " + ec.message());
+    target = std::make_unique<TargetFolder>(targetFolder_);
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -137,7 +171,7 @@ engine::Coroutine ZipExtractor::ExtractRoutine() {
 
   for (const fs::path& file : files) {
     try {
-      CopyOne(file, CopyDestination(file, copyFromFolder_, target));
+      CopyOne(file, CopyDestination(file, copyFromFolder_), *target);
     } catch (const std::exception& e) {
       error = e.what();
     }
@@ -151,7 +185,7 @@ engine::Coroutine ZipExtractor::ExtractRoutine() {
     for (size_t i = 0; i < reader->count(); ++i) {
       Debug::Log(std::string(kExtractorEntry) + reader->name(i));
       try {
-        reader->ExtractTo(i, target);
+        reader->ExtractTo(i, *target);
       } catch (const std::exception& e) {
         error = e.what();
       }

@@ -7,7 +7,8 @@
 //
 // Safety: the archive's entry names all pass the entry guard (ZipEntryGuard.h) before anything
 // is written, and a failure (an unreadable archive, an unsafe entry, a file that cannot be read
-// or written) ends the work with one Failed call carrying the error text, never in silence.
+// or written) ends the work with one Failed call carrying the error text, never in silence. An
+// Extract while one runs gets one Refused call, so Done and Failed always end the running one.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,7 @@ enum class ZipExtractStatus : int32_t {
   Done = 0,      // no further argument
   Failed = 1,    // the error text
   Progress = 2,  // the percentage of items done
+  Refused = 3,   // an Extract while one runs, with the error text; the running one goes on
 };
 
 class ZipExtractor : public engine::Behaviour {
@@ -31,7 +33,7 @@ class ZipExtractor : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "ZipExtractor";
   std::string_view TypeName() const override { return kTypeName; }
 
-  // (status, percentage for Progress, error text for Failed).
+  // (status, percentage for Progress, error text for Failed and Refused).
   using Callback = std::function<void(ZipExtractStatus, int32_t percent, const std::string& error)>;
 
   // The extractor added to the bootstrap object on first use; null without a bootstrap.

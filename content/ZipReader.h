@@ -2,13 +2,15 @@
 // Reads a zip archive entry by entry in archive order, for the installer and the script
 // extractor. Entry names are taken as stored and read as UTF-8 (the archive's code page); every
 // name is checked by the entry guard when the archive opens, so a hostile archive is refused
-// before anything is written. Entry data passes through one 2,048-byte buffer into the file.
+// before anything is written; writes go through TargetFolder, which follows no link inside the
+// target. Entry data passes through one 2,048-byte buffer into the file.
 #include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "content/TargetFolder.h"
 #include "content/ZipEntryGuard.h"
 
 typedef struct zip zip_t;
@@ -25,11 +27,6 @@ class UnsafeEntryError : public std::runtime_error {
  public:
   UnsafeEntryError(std::string entry, const std::string& message) : std::runtime_error(message), entry(std::move(entry)) {}
   std::string entry;
-};
-// A folder or file cannot be made or written (a full disk, no permission).
-class ZipWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class ZipReader {
@@ -48,9 +45,11 @@ class ZipReader {
   const std::string& name(size_t index) const { return names_.at(index); }
   const SafeEntryName& safeName(size_t index) const { return safe_.at(index); }
 
-  // Makes the entry's folder (and its parents) under `folder`; for a file entry creates or
-  // truncates the file and copies the entry's bytes into it. Returns the path written.
-  // Throws ZipReadError or ZipWriteError; the file is closed on every path.
+  // Makes the entry's folder (and its parents) under the target; for a file entry creates or
+  // truncates the file and copies the entry's bytes into it, never through a symbolic link that
+  // stands inside the target. Returns the path written. Throws ZipReadError or ZipWriteError;
+  // the file is closed on every path.
+  std::filesystem::path ExtractTo(size_t index, TargetFolder& target);
   std::filesystem::path ExtractTo(size_t index, const std::filesystem::path& folder);
 
  private:

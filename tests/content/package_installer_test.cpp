@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 
 #include "content/PackageInstaller.h"
 #include "content/PackagePaths.h"
@@ -195,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"1.2.3.46", "1.2.3.45", true}, VersionCase{"1.2.3", "1.2.4", false},
                       VersionCase{"1.1", "1.x", true}, VersionCase{"1.beta", "1.0", false},
                       VersionCase{"1.0", "1.99999999999", false}, VersionCase{"", "1.0", false},
-                      VersionCase{"1.2", "", true}, VersionCase{"2. 1", "2.0", true}));
+                      VersionCase{"1.2", "", true}, VersionCase{"2. 1", "2.0", true},
+                      // the first differing part decides, however large a later part is
+                      VersionCase{"1.0.5", "1.1.0", false}, VersionCase{"1.1.0", "1.0.5", true},
+                      VersionCase{"1.0.99", "2.0.0", false}));
 
 TEST(VersionParts, ReadAsDecimal32BitNumbersElseZero) {
   EXPECT_EQ(PackageInstaller::VersionPart("45"), 45);
@@ -222,6 +227,8 @@ class VersionRecords : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(VersionRecords, DecideWhetherToExtract) {
   const auto& c = GetParam();
   InstallerRun run("1.4.0");
+  fs::create_directories(run.content());  // an earlier installation's folders
+  if (!c.folder.empty()) fs::create_directories(run.dataRoot() / c.folder);
   if (c.versionFile) run.Record(*c.versionFile, run.versionFile());
   if (c.fallbackFile) run.Record(*c.fallbackFile, run.fallbackFile());
   EXPECT_EQ(run.installer->NeedsExtraction(), c.extracts);
@@ -248,8 +255,57 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"folder_not_text", R"({"version":"1.4.0","folder":7})", std::nullopt, false, "Update/Content"},
         RecordCase{"fallback_only", std::nullopt, R"({"version":"1.4.0","folder":"Fallback/Here"})", false, "Fallback/Here"},
         RecordCase{"version_file_wins_over_fallback", R"({"version":"1.0"})", R"({"version":"1.4.0"})", true, ""},
-        RecordCase{"non_decimal_part_reads_as_0", R"({"version":"1.x.9"})", std::nullopt, true, ""}),
+        RecordCase{"non_decimal_part_reads_as_0", R"({"version":"1.x.9"})", std::nullopt, true, ""},
+        // a folder that does not lie under the data root is a damaged record
+        RecordCase{"folder_absolute", R"({"version":"1.4.0","folder":"/etc"})", std::nullopt, true, ""},
+        RecordCase{"folder_climbing_out", R"({"version":"1.4.0","folder":"../../outside"})", std::nullopt, true, ""},
+        RecordCase{"folder_climbing_out_of_a_folder", R"({"version":"1.4.0","folder":"Update/../../x"})", std::nullopt, true, ""},
+        RecordCase{"folder_the_data_root_itself", R"({"version":"1.4.0","folder":"."})", std::nullopt, true, ""},
+        RecordCase{"folder_empty", R"({"version":"1.4.0","folder":""})", std::nullopt, true, ""},
+        RecordCase{"folder_holding_nul", R"({"version":"1.4.0","folder":"Update/Content\u0000x"})", std::nullopt, true, ""},
+        RecordCase{"folder_fallback_absolute", std::nullopt, R"({"version":"1.4.0","folder":"/etc"})", true, ""},
+        RecordCase{"folder_inner_climb_that_stays_inside", R"({"version":"1.4.0","folder":"Update/x/../Content"})",
+                   std::nullopt, false, "Update/x/../Content"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The recorded folder is where the content must be: a link out of the data root is as damaged
+// as a name that climbs out, and a folder that is gone is installed again, not used empty.
+TEST(PackageInstaller, ARecordedFolderThatIsGoneOrLeadsOutIsInstalledAgain) {
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::function<void(const InstallerRun&)> prepare;
+    const char* logPart;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"default_folder_gone", "Update/Content", [](const InstallerRun&) {}, "is missing"},
+           {"other_folder_gone", "Elsewhere/Installed", [](const InstallerRun&) {}, "is missing"},
+           {"link_out_of_the_data_root", "Linked",
+            [](const InstallerRun& r) {
+              fs::create_directories(r.dir.path / "outside");
+              fs::create_directories(r.dataRoot());
+              fs::create_symlink(r.dir.path / "outside", r.dataRoot() / "Linked");
+            },
+            "outside the data root"},
+           {"climbing_name", "../outside",
+            [](const InstallerRun& r) { fs::create_directories(r.dir.path / "outside"); }, "outside the data root"}}) {
+    SCOPED_TRACE(c.what);
+    InstallerRun run("1.4.0");
+    c.prepare(run);
+    run.Record(R"({"version":"1.4.0","folder":")" + c.folder + R"("})", run.versionFile());
+    run.Package({{"a.txt", "installed"}});
+    run.Install();
+    run.RunUntilDone();
+    ASSERT_EQ(run.outcome, true);
+    EXPECT_EQ(run.capture.log->CountContaining(c.logPart), 1u);
+    EXPECT_EQ(core::GameUtility::PackageRoot(), run.content().string());
+    EXPECT_EQ(ReadText(run.content() / "a.txt"), "installed");
+    EXPECT_EQ(ReadText(run.versionFile()), R"({"version":"1.4.0","folder":"Update/Content"})");
+    EXPECT_FALSE(fs::exists(run.dir.path / "outside/a.txt"));
+    run.CrashAndRestart("1.4.0");  // and the next start finds it current
+    EXPECT_FALSE(run.installer->NeedsExtraction());
+  }
+}
 
 TEST(PackageInstaller, UnreadableVersionFileMeansExtraction) {
   InstallerRun run;
@@ -307,6 +363,27 @@ TEST(PackageInstaller, EditorAndResourcesModeNeverExtractNorMakeFolders) {
 }
 
 // --- progress ----------------------------------------------------------------------------------
+
+// Every extracted file and every folder that holds one reach the disk before the version file
+// records them, so a power cut cannot leave a current version over half-written content.
+TEST(PackageInstaller, FlushesTheContentBeforeTheVersionFileIsWritten) {
+  InstallerRun run;
+  std::vector<std::pair<std::string, bool>> flushed;  // path, whether the version file existed
+  run.installer->SetFlushObserver(
+      [&](const fs::path& p) { flushed.emplace_back(p.lexically_relative(run.update()).generic_string(), fs::exists(run.versionFile())); });
+  run.Package(kSmallPackage);
+  run.Install();
+  run.RunUntilDone();
+  ASSERT_EQ(run.outcome, true);
+  std::set<std::string> paths;
+  for (const auto& [path, versionThere] : flushed) {
+    EXPECT_FALSE(versionThere) << path;
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{".", "Content", "Content/lua", "Content/assets", "Content/assets/ui",
+                                          "Content/lua/lua.bundle", "Content/assets/ui/shop.bundle", "Content/manifest"}));
+  EXPECT_TRUE(fs::exists(run.versionFile()));
+}
 
 TEST(PackageInstaller, ManyEntriesWithinTheIntervalGiveNoProgressAndFinishInOneFrame) {
   InstallerRun run;
@@ -373,6 +450,7 @@ TEST(PackageInstaller, CrashBetweenEntriesMakesTheNextStartExtractAgain) {
 struct HostileCase {
   const char* what;
   std::string entry;
+  std::string shown = {};  // how the error line shows the name, when not as stored
 };
 
 class HostileEntries : public ::testing::TestWithParam<HostileCase> {};
@@ -387,7 +465,7 @@ TEST_P(HostileEntries, FailTheInstallCleanlyBeforeAnythingIsWritten) {
   EXPECT_EQ(run.callbacks, 1);
   run.player->Step();
   EXPECT_EQ(run.scene1Loads, 0);
-  EXPECT_EQ(run.ErrorLines(c.entry), 1u);
+  EXPECT_EQ(run.ErrorLines(c.shown.empty() ? c.entry : c.shown), 1u);
   EXPECT_EQ(run.ErrorLines(""), 1u);
   EXPECT_FALSE(fs::exists(run.versionFile()));
   EXPECT_TRUE(FileTree(run.content()).empty());
@@ -400,7 +478,9 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileEntries,
                          ::testing::Values(HostileCase{"parent", "../x"}, HostileCase{"absolute", "/abs"},
                                            HostileCase{"through_a_folder", "a/../../x"}, HostileCase{"drive", "C:x"},
                                            HostileCase{"backslashes", "a\\..\\x"},
-                                           HostileCase{"sibling_prefix_folder", "../Content2/x"}),
+                                           HostileCase{"sibling_prefix_folder", "../Content2/x"},
+                                           HostileCase{"nul", std::string("x.txt\0", 6), "\"x.txt\\x00\""},
+                                           HostileCase{"nul_in_a_folder", std::string("a\0b/c.txt", 9), "a\\x00b/c.txt"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PackageInstaller, MissingOrDamagedPackageFailsWithoutAVersionFile) {

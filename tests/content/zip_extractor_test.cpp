@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "content/ContentLuaClasses.h"
@@ -70,6 +72,22 @@ TEST(ZipExtractor, TenEntriesWithinTheIntervalGiveOnlyDone) {
   EXPECT_EQ(run.calls, (std::vector<Call>{{ZipExtractStatus::Done, 0, ""}}));
   EXPECT_EQ(FileTree(run.target()).size(), 10u);
   EXPECT_EQ(ReadText(run.target() / "d0/f3.txt"), "d0/f3.txt");
+}
+
+// Names with spaces are read again from the stored bytes (a space may hide a NUL); a comment
+// that holds an end-record signature does not mislead that reading.
+TEST(ZipExtractor, NamesWithSpacesAreWrittenAsStored) {
+  ExtractorRun run;
+  WriteZip(run.zip(), {{"a b/", ""}, {"a b/c d.txt", "spaced"}, {"plain.txt", "p"}});
+  std::string bytes = ReadText(run.zip());
+  const std::string comment = std::string("PK\x05\x06") + " not an end record, but long enough for one";
+  size_t end = bytes.rfind("PK\x05\x06");
+  ASSERT_EQ(end, bytes.size() - 22);
+  bytes[end + 20] = static_cast<char>(comment.size());
+  WriteText(run.zip(), bytes + comment);
+  run.Run();
+  ASSERT_EQ(run.calls.back().status, ZipExtractStatus::Done) << run.calls.back().error;
+  EXPECT_EQ(FileTree(run.target()), (std::map<std::string, std::string>{{"a b/c d.txt", "spaced"}, {"plain.txt", "p"}}));
 }
 
 TEST(ZipExtractor, CopiesTheSourceFolderFirstAndCountsItInTheTotal) {
@@ -167,8 +185,71 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"absolute_entry", {{"/abs", "evil"}}, false, "\"/abs\"", 0},
                       FailureCase{"sibling_prefix_entry", {{"../target2/x", "evil"}}, false, "../target2/x", 0},
                       FailureCase{"backslash_entry", {{"a\\..\\x", "evil"}}, false, "a\\..\\x", 0},
+                      FailureCase{"nul_in_name", {{std::string("x.txt\0", 6), "evil"}}, false, "x.txt\\x00", 0},
                       FailureCase{"file_where_a_folder_goes", {{"a", "file"}, {"a/b", "x"}}, false, "/a", 2}),
     [](const auto& info) { return std::string(info.param.what); });
+
+struct LinkCase {
+  const char* what;
+  const char* link;     // a symbolic link inside the target, to a folder or file outside it
+  bool toFolder;
+  std::vector<ZipEntry> entries;
+  const char* copied;   // a file of the copy-from folder, or none
+};
+
+class LinksInTheTarget : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinksInTheTarget, AreNeverFollowedAndFailTheExtraction) {
+  const auto& c = GetParam();
+  ExtractorRun run;
+  fs::path outside = run.dir.path / "outside";
+  WriteText(outside / "victim.txt", "untouched");
+  fs::create_directories(run.target() / "sub");
+  fs::create_symlink(c.toFolder ? outside : outside / "victim.txt", run.target() / c.link);
+  fs::path source = run.dir.path / "source";
+  if (*c.copied) WriteText(source / c.copied, "evil");
+  WriteZip(run.zip(), c.entries);
+  run.Run(*c.copied ? source.string() : "");
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Failed);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Done), 0u);
+  EXPECT_NE(run.calls.back().error.find("symbolic link"), std::string::npos) << run.calls.back().error;
+  EXPECT_EQ(FileTree(outside), (std::map<std::string, std::string>{{"victim.txt", "untouched"}}));
+  EXPECT_TRUE(fs::is_symlink(run.target() / c.link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinksInTheTarget,
+    ::testing::Values(LinkCase{"folder_link", "sub/link", true, {{"sub/link/evil.txt", "evil"}}, ""},
+                      LinkCase{"folder_link_as_a_folder_entry", "link", true, {{"link/deeper/", ""}}, ""},
+                      LinkCase{"file_link", "victim.txt", false, {{"victim.txt", "evil"}}, ""},
+                      LinkCase{"copied_onto_a_file_link", "victim.txt", false, {{"ok.txt", "ok"}}, "victim.txt"},
+                      LinkCase{"copied_through_a_folder_link", "sub/link", true, {{"ok.txt", "ok"}}, "sub/link/victim.txt"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Only regular files are written: a pipe standing where an entry goes fails at once, never blocks.
+TEST(ZipExtractor, APipeWhereAFileGoesFailsWithoutWaiting) {
+  ExtractorRun run;
+  fs::create_directories(run.target());
+  ASSERT_EQ(::mkfifo((run.target() / "pipe").c_str(), 0644), 0);
+  WriteZip(run.zip(), {{"pipe", "data"}});
+  run.Run();
+  ASSERT_FALSE(run.calls.empty());
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Failed);
+  EXPECT_NE(run.calls.back().error.find("pipe"), std::string::npos) << run.calls.back().error;
+}
+
+// A target that is itself a link is the caller's choice of folder, and is followed.
+TEST(ZipExtractor, ATargetThatIsALinkIsFollowed) {
+  ExtractorRun run;
+  fs::path real = run.dir.path / "real";
+  fs::create_directories(real);
+  fs::create_symlink(real, run.target());
+  WriteZip(run.zip(), {{"a/b.txt", "b"}});
+  run.Run();
+  ASSERT_EQ(run.calls.back().status, ZipExtractStatus::Done) << run.calls.back().error;
+  EXPECT_EQ(ReadText(real / "a/b.txt"), "b");
+}
 
 TEST(ZipExtractor, AnExtractWhileOneRunsIsRefusedAndTheRunningOneGoesOn) {
   ExtractorRun run;
@@ -177,8 +258,11 @@ TEST(ZipExtractor, AnExtractWhileOneRunsIsRefusedAndTheRunningOneGoesOn) {
   run.extractor->Extract(run.zip().string(), run.target().string(), "");
   run.extractor->Extract(run.zip().string(), (run.dir.path / "other").string(), "");
   for (int i = 0; i < 100 && run.extractor->running(); ++i) run.player.Step();
-  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 1u);
+  EXPECT_EQ(run.calls.at(1), (Call{ZipExtractStatus::Refused, 0, "an extraction is already running"}));
+  EXPECT_EQ(run.Count(ZipExtractStatus::Refused), 1u);
+  EXPECT_EQ(run.Count(ZipExtractStatus::Failed), 0u);
   EXPECT_EQ(run.Count(ZipExtractStatus::Done), 1u);
+  EXPECT_EQ(run.calls.back().status, ZipExtractStatus::Done);
   EXPECT_EQ(FileTree(run.target()).size(), 5u);
   EXPECT_FALSE(fs::exists(run.dir.path / "other"));
 }
@@ -238,6 +322,65 @@ TEST(ZipExtractorScripts, ReportProgressDoneAndFailuresToALuaFunction) {
   EXPECT_EQ(lua.Eval("ZipExtractStatus.Failed"), "1");
   EXPECT_FALSE(fs::exists(lua.dir.path / "escape"));
   EXPECT_EQ(lua.Eval("ZipExtractor.NowMs() > 0"), "true");
+}
+
+TEST(ZipExtractorScripts, RefuseCallbacksThatAreNoFunctionAndIntervalsThatAreNoInt32) {
+  ContentClasses classes;
+  reelhost::test::LuaHostFixture lua;
+  lua.host->RunChunk(R"lua(
+    z = ZipExtractor.AddToSceneRoot()
+    z:SetCallback(function() end)
+    function refused(f) local ok, err = pcall(f) return (not ok) and tostring(err) or "accepted" end
+  )lua");
+  struct Case {
+    const char* call;
+    const char* error;  // empty: accepted
+  };
+  for (const Case& c : std::vector<Case>{{"z:SetCallback(5)", "function expected"},
+                                         {"z:SetCallback('f')", "function expected"},
+                                         {"z:SetCallback({})", "function expected"},
+                                         {"z:SetCallback(nil)", ""},
+                                         {"z:SetCallback()", ""},
+                                         {"z:SetCallback(print)", ""},
+                                         {"z:SetReportInterval(0/0)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(1e20)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(-1/0)", "32-bit integer expected"},
+                                         {"z:SetReportInterval(2147483648)", "32-bit integer expected"},
+                                         {"z:SetReportInterval('x')", "number expected"},
+                                         {"z:SetReportInterval(2147483647)", ""},
+                                         {"z:SetReportInterval(-2147483648)", ""},
+                                         {"z:SetReportInterval(150.9)", ""}}) {
+    SCOPED_TRACE(c.call);
+    std::string result = lua.Eval(std::string("refused(function() ") + c.call + " end)");
+    if (*c.error) EXPECT_NE(result.find(c.error), std::string::npos) << result;
+    else EXPECT_EQ(result, "accepted");
+  }
+  auto z = lua.host->gameObject()->GetComponent<ZipExtractor>();  // the scene's first root object
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->reportInterval(), 150) << "the last one accepted, truncated";
+}
+
+TEST(ZipExtractorScripts, ARefusedExtractIsToldApartFromTheRunningOnesEnd) {
+  ContentClasses classes;
+  reelhost::test::LuaHostFixture lua;
+  engine::GameObject::New("SceneRoot");
+  WriteZip(lua.dir.path / "pack.zip", NumberedEntries(3));
+  lua.host->RunChunk("folder = '" + lua.dir.path.string() + "'");
+  lua.host->RunChunk(R"lua(
+    local z = ZipExtractor.AddToSceneRoot()
+    z:SetReportInterval(-1)  -- a report and a frame after every entry
+    z:SetCallback(function(status, arg)
+      note(status .. ":" .. tostring(arg))
+      if status == ZipExtractStatus.Done then finished = true end
+    end)
+    z:Extract(folder .. "/pack.zip", folder .. "/out")
+    z:Extract(folder .. "/pack.zip", folder .. "/other")
+  )lua");
+  for (int i = 0; i < 20 && lua.Eval("finished") != "true"; ++i) lua.player->Step();
+  EXPECT_EQ(lua.Calls(), "2:33,3:an extraction is already running,2:66,2:100,0:nil");
+  EXPECT_EQ(lua.Eval("ZipExtractStatus.Refused"), "3");
+  EXPECT_EQ(FileTree(lua.dir.path / "out").size(), 3u);
+  EXPECT_FALSE(fs::exists(lua.dir.path / "other"));
 }
 
 }  // namespace
