@@ -12,6 +12,9 @@ find_package(JPEG REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+# The stand-ins (engine/, sim/) read their JSON formats with nlohmann-json; the host's own code
+# uses core's JSON.
+find_package(nlohmann_json 3 REQUIRED)
 
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)

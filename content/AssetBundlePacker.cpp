@@ -1,7 +1,5 @@
 #include "content/AssetBundlePacker.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "content/ContentSettings.h"
+#include "core/json/JsonStrictReader.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Prefab.h"
@@ -84,20 +83,25 @@ AssetPackResult AssetBundlePacker::Pack(const fs::path& source, const fs::path& 
   const fs::path listPath = source / kBundleListFile;
   if (!fs::is_regular_file(listPath, ec)) throw AssetPackError(Quoted(listPath.string()) + " does not exist");
   const std::string listText = ReadFile(listPath);
-  nlohmann::json list = nlohmann::json::parse(listText, nullptr, false);
-  if (list.is_discarded() || !list.is_object())
-    throw AssetPackError(Quoted(kBundleListFile) + " is not a JSON object of bundle names to folders");
+  core::JsonValue list;
+  try {
+    list = core::JsonStrictReader::Read(listText);
+  } catch (const core::JsonSyntaxError& e) {
+    throw AssetPackError(Quoted(kBundleListFile) + " is not JSON: line " + std::to_string(e.line()) + ", column " +
+                         std::to_string(e.column()) + ": " + e.what());
+  }
+  if (!list.IsMap()) throw AssetPackError(Quoted(kBundleListFile) + " is not a JSON object of bundle names to folders");
 
   // The bundles, by name.
   std::map<std::string, Bundle> bundles;
   std::map<std::string, std::string> byFolder;
-  for (auto& [name, folderValue] : list.items()) {
-    if (!folderValue.is_string()) throw AssetPackError("the folder of bundle " + Quoted(name) + " is not a text");
+  for (const auto& [name, folderValue] : list.AsMap()) {
+    if (!folderValue.IsString()) throw AssetPackError("the folder of bundle " + Quoted(name) + " is not a text");
     const std::string clean = CleanRelative(name);
     if (clean.empty() || clean != name) throw AssetPackError("bundle name " + Quoted(name) + " is not a plain relative path");
     if (name == settings::kManifestBundleName) throw AssetPackError("bundle name " + Quoted(name) + " is the manifest bundle's");
-    const std::string folder = CleanRelative(folderValue.get<std::string>());
-    if (folder.empty()) throw AssetPackError("folder " + Quoted(folderValue.get<std::string>()) + " of bundle " + Quoted(name) + " is not a relative path inside the source");
+    const std::string folder = CleanRelative(folderValue.AsString());
+    if (folder.empty()) throw AssetPackError("folder " + Quoted(folderValue.AsString()) + " of bundle " + Quoted(name) + " is not a relative path inside the source");
     if (!fs::is_directory(source / folder, ec)) throw AssetPackError("folder " + Quoted(folder) + " of bundle " + Quoted(name) + " does not exist");
     if (auto it = byFolder.find(folder); it != byFolder.end())
       throw AssetPackError("bundles " + Quoted(it->second) + " and " + Quoted(name) + " both pack folder " + Quoted(folder));
