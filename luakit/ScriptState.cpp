@@ -261,9 +261,10 @@ int KitReportError(lua_State* L) {
     const char* s = luaL_optlstring(L, 2, "", &n);
     std::string stack(s, n);
     ScriptError error(message, stack);
-    if (ScriptError::HasHook())
+    if (ScriptError::HasHook()) {
       ScriptError::Notify(error);
-    else
+      ScriptError::NotePassage(error, ScriptError::Passage::IntoHost);  // the kit caught it, no script did
+    } else
       engine::Debug::LogError(message + "\n" + stack);
     return 0;
   });
@@ -627,6 +628,7 @@ void SetScriptErrorHook(ScriptError::Hook hook) { ScriptError::SetHook(std::move
 ScriptError RaiseScriptError(std::string message, std::string stack) {
   ScriptError error(std::move(message), std::move(stack));
   ScriptError::Notify(error);
+  ScriptError::NotePassage(error, ScriptError::Passage::IntoHost);
   return error;
 }
 
