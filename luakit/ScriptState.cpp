@@ -111,9 +111,16 @@ int PathHelper(lua_State* L) {
 // C functions below may raise the Lua error once it has returned.
 // Every kStopCheckInstructions instructions: a script that never returns still ends when the
 // run is asked to stop (a limit, a signal). Hooks are global to the Lua state, coroutines too.
+// Once the stop is asked the hook runs at every instruction, so the error also fires outside a
+// pcall of the script's own that caught it; when no stop is asked any more (the teardown runs
+// the scripts' own calls) it goes back to the sparse check.
 void StopHook(lua_State* L, lua_Debug*) {
   const engine::Player* player = engine::Player::TryInstance();
-  if (player && player->StopRequested()) luaL_error(L, "%s", kStoppedMessage);
+  if (player && player->StopRequested()) {
+    if (lua_gethookcount(L) != 1) lua_sethook(L, StopHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kStoppedMessage);
+  }
+  if (lua_gethookcount(L) != kStopCheckInstructions) lua_sethook(L, StopHook, LUA_MASKCOUNT, kStopCheckInstructions);
 }
 
 void InstallStopHook(lua_State* L) {
