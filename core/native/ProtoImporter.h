@@ -24,8 +24,8 @@ class ImportErrorPrinter final : public google::protobuf::compiler::MultiFileErr
 
 // The run-time schema state of the "pb" script module: `.proto` schemas imported from disk
 // (virtual names mapped through the source tree, rooted at the run's schema root, $PROTO_PATH by
-// default) or from memory, and new
-// empty messages of the imported types. Used only on the thread that owns the Lua state.
+// default) or from memory, and new empty messages of the imported types. Used only on the thread
+// that owns the Lua state.
 class ProtoImporter {
  public:
   // The process-wide importer, made on first use and never destroyed.
