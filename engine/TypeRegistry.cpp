@@ -31,7 +31,7 @@ std::string NamespaceOf(const std::type_info& type) {
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
   std::string name = status == 0 && demangled ? demangled : type.name();
   std::free(demangled);
-  // Template arguments may hold "::" of their own: only the part before them names the class.
+  // Template arguments may hold "::" of their own: only the text before them names the class.
   const size_t args = name.find('<');
   const size_t last = name.rfind("::", args == std::string::npos ? std::string::npos : args);
   if (last == std::string::npos) return "";

@@ -36,7 +36,7 @@ struct ComponentType {
   std::string name;
   std::string base;  // the registered base type's name ("Behaviour", "Component", ...)
   std::function<std::shared_ptr<Component>()> create;  // null for abstract types
-  // The C++ namespace of the type's class, its parts joined by '.' ("core", "engine"); empty when
+  // The C++ namespace of the type's class, nested names joined by '.' ("core", "engine"); empty when
   // the type was registered without its class.
   std::string nameSpace;
 };
