@@ -47,11 +47,11 @@ const char* UsageText() {
          "and is meant for the device platforms; a device platform without it installs the content\n"
          "package from STREAMING and reads script bundles.\n"
          "pb.load(name) takes name relative to the game's schema folder Lua/Proto on every path; the\n"
-         "host points PROTO_PATH there for the run unless PROTO_PATH is set.\n"
+         "host roots the run's schemas there unless PROTO_PATH is set.\n"
          "\n"
          "Exit status: 0 after a clean run; 1 when start-up failed (one line on stderr names the cause)\n"
-         "or when scripts raised errors during the run (the last line gives their number); 2 for a bad\n"
-         "command line, folder or settings file.\n";
+         "or when scripts raised errors during the run that no script caught (the last line gives their\n"
+         "number); 2 for a bad command line, folder or settings file.\n";
 }
 
 namespace {

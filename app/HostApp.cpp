@@ -12,6 +12,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/log/ErrorReporter.h"
+#include "core/native/ProtoImporter.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptHost.h"
 #include "core/settings/BuildFlags.h"
@@ -116,7 +117,8 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
 
   {
     engine::Player player(config);
-    SchemaFolderScope schemas(options.resourcesMode);  // pb.load names relative to the game's schema folder
+    // pb.load names relative to this game's schema folder, with none of an earlier run's schemas.
+    core::ProtoImporter::BeginRun(RunSchemaRoot(options.resourcesMode));
     player.audio().SetOutput(std::move(audioOut));
     if (options.screenWidth > 0) engine::Screen::SetResolution(options.screenWidth, options.screenHeight);
     RegisterScenes(player.scenes());

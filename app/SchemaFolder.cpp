@@ -26,13 +26,9 @@ std::string RunSchemaFolder(bool resourcesMode) {
       .string();
 }
 
-SchemaFolderScope::SchemaFolderScope(bool resourcesMode) {
-  if (const char* v = ::getenv("PROTO_PATH"); v != nullptr) return;
-  set_ = ::setenv("PROTO_PATH", RunSchemaFolder(resourcesMode).c_str(), 0) == 0;
-}
-
-SchemaFolderScope::~SchemaFolderScope() {
-  if (set_) ::unsetenv("PROTO_PATH");
+std::string RunSchemaRoot(bool resourcesMode) {
+  if (const char* v = ::getenv("PROTO_PATH"); v != nullptr) return v;
+  return RunSchemaFolder(resourcesMode);
 }
 
 }  // namespace app

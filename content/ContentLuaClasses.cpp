@@ -4,7 +4,6 @@ namespace content {
 
 void RegisterContentClasses(lua_State* L) {
   RegisterRequestSigner(L);
-  RegisterBundleManager(L);
   RegisterPrefabLoader(L);
   RegisterContentLoader(L);
   RegisterZipExtractor(L);

@@ -6,7 +6,6 @@ namespace content {
 
 void RegisterRequestSigner(lua_State* L);
 void RegisterPrefabLoader(lua_State* L);
-void RegisterBundleManager(lua_State* L);
 void RegisterContentLoader(lua_State* L);
 void RegisterZipExtractor(lua_State* L);
 void RegisterResumableDownloader(lua_State* L);

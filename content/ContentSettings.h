@@ -39,7 +39,7 @@ inline constexpr std::string_view kBundleSuffix = ".bundle";
 inline constexpr std::string_view kWholePathMarker = "@";
 
 // The content packer: the settings key of the script key and its length, the schema files it
-// copies and the folder they go to (the host's PROTO_PATH).
+// copies and the folder they go to (the host's schema root).
 inline constexpr std::string_view kScriptKeySetting = "scriptKey";
 inline constexpr size_t kScriptKeyLength = 16;
 inline constexpr std::string_view kSchemaSuffix = ".proto";

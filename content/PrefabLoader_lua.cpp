@@ -1,9 +1,9 @@
-// PrefabLoader and BundleManager for scripts. A prefab's Lua function gets the instance's
+// PrefabLoader for scripts (the bundle manager is no class of theirs: they reach it through
+// GameUtility's bundle shortcuts). A prefab's Lua function gets the instance's
 // LuaComponent table when its root has one, else the instance, and nil for a failure; a function
 // whose reference is no longer alive is not called.
 #include <optional>
 
-#include "content/BundleManager.h"
 #include "content/ContentLuaClasses.h"
 #include "content/PrefabLoader.h"
 #include "core/script/LuaComponent.h"
@@ -38,13 +38,6 @@ std::function<void(bool)> ToDone(Function fn) {
   };
 }
 
-BundleManager::Callback ToBundleCallback(Function fn) {
-  if (!fn) return {};
-  return [fn = std::move(*fn)](std::shared_ptr<BundleRecord> record) {
-    if (!fn.IsAlive()) return;
-    fn.Call({record ? luakit::ScriptValue(record->Name) : luakit::ScriptValue()});
-  };
-}
 }  // namespace
 
 void RegisterPrefabLoader(lua_State* L) {
@@ -60,31 +53,6 @@ void RegisterPrefabLoader(lua_State* L) {
       .Static("StartCleanup", [] { PrefabLoader::StartCleanup(); })
       .ReadOnly("PendingLoads", &PrefabLoader::PendingLoads)
       .ReadOnly("CleanupRunning", &PrefabLoader::CleanupRunning);
-}
-
-void RegisterBundleManager(lua_State* L) {
-  auto& state = *luakit::ScriptState::Of(L);
-  // The callback of LoadBundle receives the bundle's name as it was registered, or nil.
-  luakit::Class<BundleManager>(state, "BundleManager")
-      .Base<engine::Behaviour>()
-      .StaticReadOnly("Instance", [] { return BundleManager::Instance(); })
-      .Static("EmptyHook", [] { BundleManager::EmptyHook(); })
-      .Method("LoadBundle", [](BundleManager& m, const std::string& name, Function fn) { m.LoadBundle(name, ToBundleCallback(std::move(fn))); })
-      .Method("LoadBundleSync", [](BundleManager& m, const std::string& name) { return m.LoadBundleSync(name) != nullptr; })
-      .Method("ReleaseBundle", [](BundleManager& m, const std::string& name, std::optional<bool> deps) {
-        return m.ReleaseBundle(name, deps.value_or(true));
-      })
-      .Method("IsLoaded", [](const BundleManager& m, const std::string& name) { return m.IsLoaded(name); })
-      .Method("IsQueued", [](const BundleManager& m, const std::string& name) { return m.IsQueued(name); })
-      .Method("SetKeepList", &BundleManager::SetKeepList)
-      .Method("AddToKeepList", &BundleManager::AddToKeepList)
-      .Method("RemoveFromKeepList", &BundleManager::RemoveFromKeepList)
-      .Method("ClearKeepList", &BundleManager::ClearKeepList)
-      .Method("Reset", &BundleManager::Reset)
-      .Method("ResetAsync", &BundleManager::ResetAsync)
-      .Method("UnloadPackage", &BundleManager::UnloadPackage)
-      .Method("ResolveBundleName", [](const BundleManager& m, const std::string& name) { return m.ResolveBundleName(name); })
-      .ReadOnly("IsUnloading", &BundleManager::IsUnloading);
 }
 
 }  // namespace content

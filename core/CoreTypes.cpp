@@ -27,7 +27,7 @@ void RegisterCoreComponentTypes() {
   r.Register<LuaComponent>("LuaComponent");
   r.AddField("LuaComponent", engine::MakeField("LuaClassName", &LuaComponent::LuaClassName));  // prefabs name the class
   r.Register<LuaObjectBinder>("LuaObjectBinder");
-  r.RegisterAbstract("LuaEventForwarder", "Behaviour");
+  r.RegisterAbstract<LuaEventForwarder>("LuaEventForwarder", "Behaviour");
   r.Register<LuaApplicationHandler>("LuaApplicationHandler", "LuaEventForwarder");
   r.Register<LuaDragHandler>("LuaDragHandler", "LuaEventForwarder");
   r.Register<LuaDropHandler>("LuaDropHandler", "LuaEventForwarder");

@@ -1,5 +1,9 @@
 #include "engine/TypeRegistry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "engine/GameObject.h"
 #include "engine/TrailRenderer.h"
 #include "engine/anim/AnimationTypes.h"
@@ -21,6 +25,27 @@
 #include "engine/SerializedField.h"
 
 namespace engine {
+
+std::string NamespaceOf(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  // Template arguments may hold "::" of their own: only the text before them names the class.
+  const size_t args = name.find('<');
+  const size_t last = name.rfind("::", args == std::string::npos ? std::string::npos : args);
+  if (last == std::string::npos) return "";
+  std::string ns;
+  for (size_t i = 0; i < last; ++i) {
+    if (name.compare(i, 2, "::") == 0) {
+      ns += '.';
+      ++i;
+    } else {
+      ns += name[i];
+    }
+  }
+  return ns;
+}
 
 TypeRegistry& TypeRegistry::Instance() {
   static TypeRegistry registry;

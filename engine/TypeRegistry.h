@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -35,7 +36,13 @@ struct ComponentType {
   std::string name;
   std::string base;  // the registered base type's name ("Behaviour", "Component", ...)
   std::function<std::shared_ptr<Component>()> create;  // null for abstract types
+  // The C++ namespace of the type's class, nested names joined by '.' ("core", "engine"); empty when
+  // the type was registered without its class.
+  std::string nameSpace;
 };
+
+// The '.'-joined C++ namespace of a class ("content::BundleManager" gives "content").
+std::string NamespaceOf(const std::type_info& type);
 
 class TypeRegistry {
  public:
@@ -43,9 +50,14 @@ class TypeRegistry {
 
   template <class T>
   void Register(std::string name, std::string base = "Behaviour") {
-    Add({std::move(name), std::move(base), [] { return std::shared_ptr<Component>(std::make_shared<T>()); }});
+    Add({std::move(name), std::move(base), [] { return std::shared_ptr<Component>(std::make_shared<T>()); },
+         NamespaceOf(typeid(T))});
   }
-  void RegisterAbstract(std::string name, std::string base) { Add({std::move(name), std::move(base), nullptr}); }
+  void RegisterAbstract(std::string name, std::string base) { Add({std::move(name), std::move(base), nullptr, {}}); }
+  template <class T>
+  void RegisterAbstract(std::string name, std::string base) {
+    Add({std::move(name), std::move(base), nullptr, NamespaceOf(typeid(T))});
+  }
   void Add(ComponentType type);
   const ComponentType* Find(std::string_view name) const;
   // True when `type` is `ancestor` or derives from it through registered bases.

@@ -14,6 +14,10 @@ ScriptError::Hook& HookSlot() {
   static ScriptError::Hook hook;
   return hook;
 }
+ScriptError::PassageHook& PassageSlot() {
+  static ScriptError::PassageHook hook;
+  return hook;
+}
 }  // namespace
 
 ScriptError::ScriptError(std::string message, std::string stackText)
@@ -45,7 +49,26 @@ void ScriptError::Notify(const ScriptError& error) {
 void ScriptError::Raise(std::string message, std::string stackText) {
   ScriptError error(std::move(message), std::move(stackText));
   Notify(error);
+  NotePassage(error, Passage::IntoHost);
   throw error;
+}
+
+void ScriptError::SetPassageHook(PassageHook hook) {
+  std::lock_guard lock(HookMutex());
+  PassageSlot() = std::move(hook);
+}
+
+void ScriptError::NotePassage(const ScriptError& error, Passage passage) {
+  PassageHook hook;
+  {
+    std::lock_guard lock(HookMutex());
+    hook = PassageSlot();
+  }
+  if (!hook) return;
+  try {
+    hook(error, passage);
+  } catch (...) {
+  }
 }
 
 }  // namespace luakit

@@ -25,6 +25,14 @@ class ScriptError : public std::runtime_error {
   // Notify, then throw.
   [[noreturn]] static void Raise(std::string message, std::string stackText);
 
+  // An error crosses between Lua and C++: it reaches C++ code (raised there, or come back out of
+  // Lua unchanged) or it is handed on into Lua, where the script's own pcall may catch it. Whoever
+  // counts the errors no script caught follows these passages.
+  enum class Passage { IntoHost, IntoLua };
+  using PassageHook = std::function<void(const ScriptError&, Passage)>;
+  static void SetPassageHook(PassageHook hook);
+  static void NotePassage(const ScriptError& error, Passage passage);
+
  private:
   std::string message_;
   std::string stackText_;

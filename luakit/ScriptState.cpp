@@ -111,9 +111,16 @@ int PathHelper(lua_State* L) {
 // C functions below may raise the Lua error once it has returned.
 // Every kStopCheckInstructions instructions: a script that never returns still ends when the
 // run is asked to stop (a limit, a signal). Hooks are global to the Lua state, coroutines too.
+// Once the stop is asked the hook runs at every instruction, so the error also fires outside a
+// pcall of the script's own that caught it; when no stop is asked any more (the teardown runs
+// the scripts' own calls) it goes back to the sparse check.
 void StopHook(lua_State* L, lua_Debug*) {
   const engine::Player* player = engine::Player::TryInstance();
-  if (player && player->StopRequested()) luaL_error(L, "%s", kStoppedMessage);
+  if (player && player->StopRequested()) {
+    if (lua_gethookcount(L) != 1) lua_sethook(L, StopHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", kStoppedMessage);
+  }
+  if (lua_gethookcount(L) != kStopCheckInstructions) lua_sethook(L, StopHook, LUA_MASKCOUNT, kStopCheckInstructions);
 }
 
 void InstallStopHook(lua_State* L) {
@@ -261,9 +268,10 @@ int KitReportError(lua_State* L) {
     const char* s = luaL_optlstring(L, 2, "", &n);
     std::string stack(s, n);
     ScriptError error(message, stack);
-    if (ScriptError::HasHook())
+    if (ScriptError::HasHook()) {
       ScriptError::Notify(error);
-    else
+      ScriptError::NotePassage(error, ScriptError::Passage::IntoHost);  // the kit caught it, no script did
+    } else
       engine::Debug::LogError(message + "\n" + stack);
     return 0;
   });
@@ -627,6 +635,7 @@ void SetScriptErrorHook(ScriptError::Hook hook) { ScriptError::SetHook(std::move
 ScriptError RaiseScriptError(std::string message, std::string stack) {
   ScriptError error(std::move(message), std::move(stack));
   ScriptError::Notify(error);
+  ScriptError::NotePassage(error, ScriptError::Passage::IntoHost);
   return error;
 }
 

@@ -11,21 +11,48 @@ void ImportErrorPrinter::AddError(const std::string& filename, int line, int col
   std::fprintf(stderr, "%s:%d:%d:%s\n", filename.c_str(), line, column, message.c_str());
 }
 
+namespace {
+// Never destroyed: messages still held by a Lua state at exit may outlive static destructors.
+ProtoImporter*& InstanceSlot() {
+  static ProtoImporter* instance = nullptr;
+  return instance;
+}
+}  // namespace
+
 ProtoImporter& ProtoImporter::Instance() {
-  // Never destroyed: messages still held by a Lua state at exit may outlive static destructors.
-  static ProtoImporter* const instance = new ProtoImporter();
+  ProtoImporter*& instance = InstanceSlot();
+  if (instance == nullptr) instance = new ProtoImporter();
   return *instance;
 }
 
-ProtoImporter::ProtoImporter()
+ProtoImporter& ProtoImporter::BeginRun(const std::string& root) {
+  ProtoImporter*& instance = InstanceSlot();
+  if (instance == nullptr) {
+    instance = new ProtoImporter(root);
+    return *instance;
+  }
+  instance->Clean();
+  instance->ClearMappings();
+  instance->MapPath("", root);
+  std::printf("[ProtoImporter] protopath:%s\n", root.c_str());
+  std::fflush(stdout);
+  return *instance;
+}
+
+ProtoImporter::ProtoImporter() : ProtoImporter(DefaultRoot()) {}
+
+ProtoImporter::ProtoImporter(const std::string& root)
     : sourceTree_(std::make_shared<ProtoSourceTree>()),
       errorCollector_(std::make_shared<ImportErrorPrinter>()),
       schemas_(std::make_shared<ProtoSchemas>(sourceTree_, errorCollector_)) {
-  const char* root = std::getenv("PROTO_PATH");
-  const std::string protoPath = root != nullptr ? root : "";
-  MapPath("", protoPath);
-  std::printf("[ProtoImporter] protopath:%s\n", protoPath.c_str());
+  MapPath("", root);
+  std::printf("[ProtoImporter] protopath:%s\n", root.c_str());
   std::fflush(stdout);
+}
+
+std::string ProtoImporter::DefaultRoot() {
+  const char* root = std::getenv("PROTO_PATH");
+  return root != nullptr ? root : "";
 }
 
 bool ProtoImporter::Import(const std::string& fileName) {

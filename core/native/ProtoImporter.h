@@ -23,15 +23,24 @@ class ImportErrorPrinter final : public google::protobuf::compiler::MultiFileErr
 };
 
 // The run-time schema state of the "pb" script module: `.proto` schemas imported from disk
-// (virtual names mapped through the source tree, rooted at $PROTO_PATH) or from memory, and new
-// empty messages of the imported types. Used only on the thread that owns the Lua state.
+// (virtual names mapped through the source tree, rooted at the run's schema root, $PROTO_PATH by
+// default) or from memory, and new empty messages of the imported types. Used only on the thread
+// that owns the Lua state.
 class ProtoImporter {
  public:
   // The process-wide importer, made on first use and never destroyed.
   static ProtoImporter& Instance();
 
-  // Maps the empty prefix to $PROTO_PATH (an empty folder when unset) and says so on stdout.
+  // The start of a run of the host: the process-wide importer (made here when it does not exist
+  // yet) forgets every schema and mapping of earlier runs, and the empty prefix maps to the run's
+  // own schema root, said on stdout as at construction.
+  static ProtoImporter& BeginRun(const std::string& root);
+
+  // Maps the empty prefix to `root` (DefaultRoot() when not given) and says so on stdout.
   ProtoImporter();
+  explicit ProtoImporter(const std::string& root);
+  // $PROTO_PATH, or the empty folder when it is unset.
+  static std::string DefaultRoot();
   ProtoImporter(const ProtoImporter&) = delete;
   ProtoImporter& operator=(const ProtoImporter&) = delete;
 
@@ -43,7 +52,7 @@ class ProtoImporter {
   void MapPath(const std::string& virtualPrefix, const std::string& diskFolder);
   // Forgets every imported schema. Messages made before stay valid memory but are no longer current.
   void Clean();
-  // Removes every mapping, the $PROTO_PATH one included.
+  // Removes every mapping, the root's included.
   void ClearMappings();
 
   // A new empty message of the full type name, or null. The message keeps its schemas alive

@@ -33,8 +33,7 @@ void CoroutineHost::StartTicking(float seconds) {
   if (!std::isfinite(seconds) || seconds <= 0)
     throw TickIntervalError("tick interval must be a positive number of seconds, not " +
                             std::to_string(seconds));
-  // A second repeating invoke would tick every entry at both rates; the newest interval wins.
-  StopTicking();
+  // Each call adds a repeating invoke; the ones started before keep running until StopTicking.
   interval_ = seconds;
   InvokeRepeating(std::string(settings::kTickMessage), 0.0, seconds);
 }

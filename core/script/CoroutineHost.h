@@ -50,7 +50,7 @@ class CoroutineHost : public engine::Behaviour {
 
   float Interval() const { return interval_; }
   void SetInterval(float seconds) { interval_ = seconds; }
-  // Ticks at once and then every `seconds`; replaces the ticking started before, if any.
+  // Ticks at once and then every `seconds`, beside any ticking started before (StopTicking ends all).
   void StartTicking(float seconds);
   void StopTicking();
   bool IsTicking() const;

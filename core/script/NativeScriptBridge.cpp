@@ -77,9 +77,10 @@ void NativeScriptBridge::LoadProto(const std::string& name) {
   } else {
     // Packaged schemas carry the asset suffix; when the plain name is there too (schemas import
     // each other by plain names), that one is used so a schema is never defined under two names.
-    const char* root = std::getenv("PROTO_PATH");
     std::error_code ec;
-    bool plain = root && std::filesystem::is_regular_file(std::filesystem::path(root) / name, ec);
+    bool plain = false;
+    for (const std::string& disk : ProtoImporter::Instance().Sources().DiskFilesFor(name))
+      plain = plain || std::filesystem::is_regular_file(disk, ec);
     ImportSchemaFile(name, plain ? name : name + std::string(settings::kAssetSuffix));
   }
 }

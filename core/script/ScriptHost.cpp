@@ -80,6 +80,7 @@ void ScriptHost::Awake() {
       });
   loader_ = std::make_unique<BundleScriptLoader>();
   luakit::SetScriptErrorHook(&ScriptHost::OnScriptError);
+  luakit::ScriptError::SetPassageHook(&ScriptHost::OnScriptErrorPassage);
   luakit::ScriptStateOptions options;
   options.reader = std::make_shared<ResolverReader>();
   options.openNativeModules = OpenNativeModules;
@@ -178,9 +179,18 @@ luakit::ScriptTableRef ScriptHost::TableOf(engine::GameObject& go) {
   return {};
 }
 
-void ScriptHost::OnScriptError(const luakit::ScriptError& error) {
+void ScriptHost::OnScriptErrorPassage(const luakit::ScriptError&, luakit::ScriptError::Passage passage) {
   // The error that ends a script when the run stops is no fault of the script's.
-  if (!RunIsStopping()) ++errorCount_;
+  if (RunIsStopping()) return;
+  // Handed back into Lua, an error is the calling script's to catch; it counts again if it comes
+  // back out uncaught.
+  if (passage == luakit::ScriptError::Passage::IntoHost)
+    ++errorCount_;
+  else if (errorCount_ > 0)
+    --errorCount_;
+}
+
+void ScriptHost::OnScriptError(const luakit::ScriptError& error) {
   std::string message = error.what();
   GameLog::Instance()->Error(message + std::string(kScriptErrorStackSeparator) + error.stack());
   if (errorReported_ || BuildFlags::IsEditor() || BuildFlags::ResourcesMode) return;

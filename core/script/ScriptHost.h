@@ -43,12 +43,16 @@ class ScriptHost : public engine::Behaviour {
   // Logs a script error with its stack and reports it once per run (not in the editor or in
   // resources mode, and only messages of at least 81 characters).
   static void OnScriptError(const luakit::ScriptError& error);
+  // Counts the errors that reach the host uncaught: one handed on into Lua (a callback's error
+  // passing back to the calling script) stops counting, as that script's pcall may catch it.
+  static void OnScriptErrorPassage(const luakit::ScriptError& error, luakit::ScriptError::Passage passage);
   // The length of a text as the engine's strings count it: UTF-16 code units.
   static size_t Utf16Length(std::string_view utf8);
   // Long enough to report: at least kReportableErrorLength UTF-16 units.
   static bool IsReportable(std::string_view message);
   static bool errorReported() { return errorReported_; }
-  // Script errors logged since start (or the last reset): the executable's exit status counts them.
+  // Script errors since start (or the last reset) that no script caught: the executable's exit
+  // status counts them. Every error is logged, caught or not.
   static int ScriptErrorCount() { return errorCount_; }
   static void ResetScriptErrorCount() { errorCount_ = 0; }
   // A stop was asked while a frame runs (a limit, a signal): scripts are being ended on purpose.

@@ -21,6 +21,9 @@ HostSettings& HostSettings::Instance() {
 }
 
 HostSettings::Values HostSettings::Parse(std::string_view json, std::string_view origin) {
+  // Editors may start a UTF-8 file with a byte-order mark: it does not belong to the document.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (json.substr(0, kByteOrderMark.size()) == kByteOrderMark) json.remove_prefix(kByteOrderMark.size());
   JsonValue doc;
   try {
     // Strict: a typo in a hand-edited file must not read as a missing or different setting.

@@ -74,7 +74,8 @@ void CollectLuaGarbage() {
 }
 
 bool BeginsWithHttp(const std::string& url) {
-  // Case-insensitive, as a culture-aware prefix test is for these letters.
+  // Ignoring case: a URL's scheme is case-insensitive ("HTTP://" is a web address the request
+  // fetches), and a case-sensitive test would drop such a URL with no request, callback or line.
   if (url.size() < settings::kHttpPrefix.size()) return false;
   for (size_t i = 0; i < settings::kHttpPrefix.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(url[i])) != settings::kHttpPrefix[i]) return false;

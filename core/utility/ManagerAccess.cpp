@@ -27,8 +27,14 @@ ContentAssetLoader* ContentLoaderFor(std::string_view operation) {
 
 std::optional<HostType> ManagerAccess::FindType(std::string_view name) {
   const auto& registry = engine::TypeRegistry::Instance();
-  const engine::ComponentType* type = registry.Find(name);
-  if (!type || registry.IsEngineType(name)) return std::nullopt;
+  // The full name is the class's namespace, '.', and the type's name; a bare name is looked up
+  // as it is (scripts written before full names were known use it).
+  const size_t dot = name.rfind('.');
+  const std::string_view bare = dot == std::string_view::npos ? name : name.substr(dot + 1);
+  const engine::ComponentType* type = registry.Find(bare);
+  if (!type || registry.IsEngineType(bare)) return std::nullopt;
+  if (dot != std::string_view::npos && (type->nameSpace.empty() || type->nameSpace != name.substr(0, dot)))
+    return std::nullopt;
   return HostType{type->name, type->base, !type->create};
 }
 

@@ -28,7 +28,9 @@ struct HostType {
 
 class ManagerAccess {
  public:
-  // The host's own registered types only: engine types and unknown names give none.
+  // The host's own registered types only, by full name: the C++ namespace joined by '.' to the
+  // type's name ("content.BundleManager"). A bare name ("BundleManager") is found as well.
+  // Engine types, unknown names and a name under another namespace give none.
   static std::optional<HostType> FindType(std::string_view name);
 
   // The managers; null when there is none (or its slot is not filled).

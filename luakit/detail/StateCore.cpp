@@ -329,12 +329,15 @@ void RaiseError(StateCore& c, int base, std::string stackText) {
   lua_settop(L, base);
   if (!c.forwardedError.empty() && message == c.forwardedError) {
     c.forwardedError.clear();
-    throw ScriptError(std::move(message), std::move(stackText));  // the hook saw it already
+    ScriptError error(std::move(message), std::move(stackText));  // the hook saw it already
+    ScriptError::NotePassage(error, ScriptError::Passage::IntoHost);  // no script caught it on the way
+    throw error;
   }
   ScriptError::Raise(std::move(message), std::move(stackText));
 }
 
 void NoteForwardedError(lua_State* L, const ScriptError& e) {
+  ScriptError::NotePassage(e, ScriptError::Passage::IntoLua);
   if (StateCore* c = CoreOf(L)) {
     try {
       c->forwardedError = e.message();

@@ -86,6 +86,21 @@ TEST(ExitStatus, ScriptErrorsLaterInTheRunAreCountedAndTheRunGoesOn) {
   EXPECT_NE(run.err.find("reelhost: 2 script errors"), std::string::npos) << run.err;
 }
 
+TEST(ExitStatus, CallbackErrorsTheGameCatchesAreLoggedButLeaveAZeroStatus) {
+  Game game(R"(
+    T = { f = function() error('handled in f') end }
+    function Main()
+      print('echo ok', pcall(ManagerAccess.EchoText, 'abc', function() error('handled in echo') end))
+      print('call ok', pcall(GameUtility.CallScriptFunction, 'T', 'f'))
+      UpdateBeat:Add(function() if Time.frameCount > 3 then Application.Quit() end end)
+    end)");
+  auto run = game.Run();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("reelhost: 0 script errors"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("handled in echo"), std::string::npos) << "still logged: " << run.out;
+  EXPECT_NE(run.out.find("handled in f"), std::string::npos) << run.out;
+}
+
 TEST(ExitStatus, TheDevicePathWithoutContentFailsItsStartUp) {
   Game game(nullptr);
   std::filesystem::create_directories(game.dir.path / "StreamingAssets");

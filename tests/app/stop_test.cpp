@@ -87,35 +87,48 @@ class LoopingScript : public ::testing::Test {
   fs::path data = temp.path / "data";
 };
 
+// Loops that never return, some catching the stop error with a pcall of their own: the stop wins.
+const char* const kLoops[] = {
+    "while true do end",
+    "while true do pcall(function() end) end",
+    "while true do pcall(function() while true do end end) end",
+    "while true do xpcall(function() while true do end end, function(e) return e end) end",
+    "while true do pcall(pcall, pcall, function() end) end",
+};
+
 TEST_F(LoopingScript, TimeLimitStopsItAndTheTeardownSavesThePreferences) {
-  Script("while true do end");
-  const HostRun run = Start({"--seconds", "1"});
-  const int status = Wait(run, 20s);
-  ASSERT_NE(status, -1) << "still running: " << Read(run.out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(run.out);
-  EXPECT_NE(Read(run.out).find("stopped"), std::string::npos) << Read(run.out);
-  EXPECT_NE(Prefs().find("beforeTheLoop"), std::string::npos);
+  for (const char* loop : kLoops) {
+    fs::remove_all(temp.path / "persistent");
+    Script(loop);
+    const HostRun run = Start({"--seconds", "1"});
+    const int status = Wait(run, 30s);
+    ASSERT_NE(status, -1) << loop << " still running: " << Read(run.out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << loop << ": " << Read(run.out);
+    EXPECT_NE(Read(run.out).find("stopped"), std::string::npos) << loop << ": " << Read(run.out);
+    EXPECT_NE(Prefs().find("beforeTheLoop"), std::string::npos) << loop;
+  }
 }
 
 TEST_F(LoopingScript, StopSignalStopsIt) {
+  for (const char* loop : kLoops)
   for (int sig : {SIGTERM, SIGINT}) {
     fs::remove(temp.path / "started");
     fs::remove_all(temp.path / "persistent");
-    Script("while true do end");
+    Script(loop);
     const HostRun run = Start({});
     ASSERT_TRUE(Started());
     std::this_thread::sleep_for(100ms);
     ::kill(run.pid, sig);
     const int status = Wait(run, 20s);
-    ASSERT_NE(status, -1) << "still running after signal " << sig << ": " << Read(run.out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(run.out);
-    EXPECT_NE(Prefs().find("beforeTheLoop"), std::string::npos) << sig;
+    ASSERT_NE(status, -1) << loop << " still running after signal " << sig << ": " << Read(run.out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << loop << ": " << Read(run.out);
+    EXPECT_NE(Prefs().find("beforeTheLoop"), std::string::npos) << loop << ", signal " << sig;
   }
 }
 
-// A script that catches the stop and goes on looping: the second signal ends the process.
+// A script blocked where no hook runs (inside a C call): the second signal ends the process.
 TEST_F(LoopingScript, SecondSignalEndsTheProcessAtOnce) {
-  Script("while true do pcall(function() while true do end end) end");
+  Script("os.execute('sleep 20')");
   const HostRun run = Start({});
   ASSERT_TRUE(Started());
   ::kill(run.pid, SIGTERM);

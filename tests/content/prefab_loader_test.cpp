@@ -242,16 +242,10 @@ TEST_F(PrefabLoaderTest, InResourcesModeADeviceReadsTheResourcesAndReleasesNothi
   EXPECT_EQ(log->CountContaining("BundleManager.ReleaseBundle"), 0u);
 }
 
-TEST_F(PrefabLoaderTest, ScriptsReachTheBundleManagerByItsNames) {
-  host->RunChunk("local m = BundleManager.Instance; m:SetKeepList({'common.bundle'}); m:LoadBundle('prefabs/ui_shop.bundle', keep('shop'))");
-  ASSERT_TRUE(RunUntil([&] { return Called("shop"); }));
-  EXPECT_EQ(Eval("results.shop"), "prefabs/ui_shop.bundle");
-  EXPECT_EQ(Eval("BundleManager.Instance:IsLoaded('common.bundle')"), "true");
-  EXPECT_EQ(Eval("BundleManager.Instance:ReleaseBundle('prefabs/ui_shop.bundle')"), "true");
-  EXPECT_TRUE(manager->IsLoaded("common.bundle"));  // kept
-  EXPECT_EQ(Eval("BundleManager.Instance.IsUnloading"), "false");
-  host->RunChunk("BundleManager.EmptyHook(); BundleManager.Instance:Reset()");
-  EXPECT_TRUE(manager->Loaded().empty());
+// Scripts reach the manager through GameUtility's shortcuts (tests/app), not as a class.
+TEST_F(PrefabLoaderTest, TheBundleManagerIsNoClassForScripts) {
+  EXPECT_EQ(Eval("BundleManager"), "nil");
+  EXPECT_EQ(Eval("type(PrefabLoader)"), "table");
 }
 
 TEST_F(PrefabLoaderTest, WithoutALoaderTheStaticOperationsRaiseAScriptError) {

@@ -111,4 +111,15 @@ TEST_F(TransferLua, ScriptsPostWorkerCommandsAndReadTheNotices) {
   EXPECT_EQ(lua.Calls(), "true,2,download|");
 }
 
+// A command's arguments are a list of values: numbers and booleans are taken, as their texts.
+TEST_F(TransferLua, WorkerCommandsTakeAListOfValues) {
+  lua.host->RunChunk(R"lua(
+    local cmd = WorkerCommand.New(DownloadWorker.PrepareCommand, {"a", 2, 1.5, true})
+    note(#cmd.Arguments) note(table.concat(cmd.Arguments, "|"))
+    cmd.Arguments = {10, "x"}
+    note(table.concat(cmd.Arguments, "|"))
+  )lua");
+  EXPECT_EQ(lua.Calls(), "4,a|2|1.5|True,10|x");
+}
+
 }  // namespace

@@ -71,14 +71,28 @@ TEST_F(CoroutineHostTest, TicksAtOnceThenEverySecondOnceStarted) {
   EXPECT_EQ(entry->Count, 4);
 }
 
-TEST_F(CoroutineHostTest, StartingAgainReplacesTheInterval) {
+TEST_F(CoroutineHostTest, StartingAgainAddsAFurtherTickingBesideTheFirst) {
   auto entry = EntryFor(std::make_shared<Probe>());
   host->Add(entry);
   Frames(1);                 // tick at t = 0 on the 1.0 s ticking
-  host->StartTicking(0.5f);  // t = 0: ticks at once (next frame) and every 0.5 s, only
+  host->StartTicking(0.5f);  // a second repeating invoke: at once (next frame), then every 0.5 s
   EXPECT_FLOAT_EQ(host->Interval(), 0.5f);
-  Frames(20);  // t = 0.1 .. 2.0: ticks at 0.1, then 0.5, 1.0, 1.5 and 2.0 (none from the old 1.0 s)
-  EXPECT_EQ(entry->Count, 6);
+  Frames(20);  // t = 0.1 .. 2.0: the 0.5 s ticking's 0.1, 0.5, 1.0, 1.5, 2.0; the 1.0 s ticking's 1.0, 2.0
+  EXPECT_EQ(entry->Count, 8);
+  host->StopTicking();  // ends both
+  EXPECT_FALSE(host->IsTicking());
+  Frames(20);
+  EXPECT_EQ(entry->Count, 8);
+}
+
+// A script's Main runs before the host's own start: its ticking is kept beside the host's.
+TEST_F(CoroutineHostTest, TickingStartedBeforeTheHostStartsIsKept) {
+  auto entry = EntryFor(std::make_shared<Probe>());
+  host->Add(entry);
+  host->StartTicking(0.25f);  // before the first frame, where the host's Start adds its 1.0 s ticking
+  Frames(11);                 // t = 0 .. 1.0
+  // 0.25 s: 0, 0.25 (frame 0.3), 0.5, 0.75 (0.8), 1.0; 1.0 s: 0, 1.0
+  EXPECT_EQ(entry->Count, 7);
 }
 
 TEST_F(CoroutineHostTest, BadIntervalsAreRefusedAndTickingGoesOn) {

@@ -272,4 +272,19 @@ TEST(GameUtilityDevice, PlatformServiceStubIsAnInstanceWithEmptyServices) {
   EXPECT_TRUE(core::PlatformServiceStub::Instance());
 }
 
+// The instance is the newest stub that woke and is never cleared: once that object is destroyed
+// it reads nil (a destroyed object does), also while an older stub lives on.
+TEST(GameUtilityDevice, PlatformServiceStubInstanceIsTheNewestStubAndReadsNilOnceItIsDestroyed) {
+  DeviceHost h;
+  h.lua.host->RunChunk(R"lua(
+    first = GameObject.New('First'):AddComponent('PlatformServiceStub')
+    second = GameObject.New('Second'):AddComponent('PlatformServiceStub')
+    note(PlatformServiceStub.Instance == second)
+    Object.Destroy(second.gameObject)
+  )lua");
+  h.lua.player->Step();
+  h.lua.host->RunChunk("note(PlatformServiceStub.Instance) note(luakit.isnull(first))");
+  EXPECT_EQ(h.lua.Calls(), "true,nil,false");
+}
+
 }  // namespace

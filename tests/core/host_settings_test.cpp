@@ -118,6 +118,21 @@ TEST(HostSettingsTest, LoadsAFile) {
   EXPECT_EQ(s.Get("errorReportUrl"), "http://127.0.0.1:9/report?");
 }
 
+// Editors write a UTF-8 byte-order mark at the start of a file; only that one leading mark is skipped.
+TEST(HostSettingsTest, ALeadingByteOrderMarkIsSkipped) {
+  reelhost::test::TempDir temp;
+  const auto path = temp.path / "settings.json";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF{\"scriptKey\": \"k\"}";
+  HostSettings s;
+  s.LoadFile(path);
+  EXPECT_EQ(s.Get("scriptKey"), "k");
+  s.LoadText("\xEF\xBB\xBF{\"n\": 1}");
+  EXPECT_EQ(s.Get("n"), "1");
+  EXPECT_THROW(s.LoadText("\xEF\xBB\xBF\xEF\xBB\xBF{}"), SettingsFileError) << "a second mark is text";
+  EXPECT_THROW(s.LoadText("{} \xEF\xBB\xBF"), SettingsFileError);
+  EXPECT_EQ(s.Get("n"), "1");
+}
+
 TEST(HostSettingsTest, DemoSettingsHoldTheSigningSalt) {
   HostSettings s;
   s.LoadFile(std::filesystem::path(REELHOST_SOURCE_DIR) / "demo" / "settings.json");

@@ -78,6 +78,23 @@ TEST(ManagerAccess, FindTypeSearchesOnlyTheHostsOwnTypes) {
   EXPECT_TRUE(engine::TypeRegistry::Instance().Find("Canvas"));  // it exists, as an engine type
 }
 
+// The full name is the C++ namespace joined by '.' to the type's name; the type's Name stays bare.
+TEST(ManagerAccess, FindTypeTakesTheFullTypeName) {
+  AccessHost h;
+  h.lua.host->RunChunk(R"lua(
+    local t = ManagerAccess.FindType('core.ScriptHost')
+    note(t and t.Name) note(t and t.BaseName)
+    note(ManagerAccess.FindType('core.LuaEventForwarder').IsAbstract)
+    note(ManagerAccess.FindType('core.CoroutineHost').Name)
+    note(ManagerAccess.FindType('content.ScriptHost'))
+    note(ManagerAccess.FindType('engine.Canvas'))
+    note(ManagerAccess.FindType('UnityEngine.Transform'))
+    note(ManagerAccess.FindType('.ScriptHost'))
+    note(ManagerAccess.FindType('core.'))
+  )lua");
+  EXPECT_EQ(h.lua.Calls(), "ScriptHost,Behaviour,true,CoroutineHost,nil,nil,nil,nil,nil");
+}
+
 TEST(ManagerAccess, AccessorsGiveTheManagersOrNil) {
   AccessHost h;
   h.lua.host->RunChunk(R"lua(

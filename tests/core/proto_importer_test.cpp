@@ -53,6 +53,31 @@ TEST(ProtoImporter, RootMappingComesFromProtoPath) {
     EXPECT_EQ(unset.Sources().MappingCount(), 1u);
 }
 
+// A run of the host hands its own root to the process-wide importer: the schemas and mappings of
+// the run before are gone, and PROTO_PATH is not consulted.
+TEST(ProtoImporter, EachRunStartsFromItsOwnRootWithNoEarlierSchemas) {
+    TempDir first, second;
+    first.Write("game.proto", "syntax = 'proto3'; message FirstGame { int32 x = 1; }");
+    second.Write("game.proto", "syntax = 'proto3'; message SecondGame { int32 x = 1; }");
+    ::setenv("PROTO_PATH", first.str().c_str(), 1);
+    CaptureStdout();
+    ProtoImporter& importer = ProtoImporter::BeginRun(first.str());
+    GetCapturedStdout();
+    ASSERT_TRUE(importer.Import("game.proto"));
+    importer.MapPath("extra/", first.str());
+    ASSERT_NE(importer.NewMessage("FirstGame"), nullptr);
+
+    CaptureStdout();
+    EXPECT_EQ(&ProtoImporter::BeginRun(second.str()), &importer);
+    EXPECT_EQ(GetCapturedStdout(), "[ProtoImporter] protopath:" + second.str() + "\n");
+    ::unsetenv("PROTO_PATH");
+    EXPECT_EQ(importer.Sources().MappingCount(), 1u) << "the earlier run's mapping is gone";
+    EXPECT_EQ(importer.NewMessage("FirstGame"), nullptr) << "the earlier run's schema is gone";
+    EXPECT_TRUE(importer.Import("game.proto"));
+    EXPECT_NE(importer.NewMessage("SecondGame"), nullptr);
+    EXPECT_EQ(&ProtoImporter::Instance(), &importer);
+}
+
 TEST(ProtoImporter, FirstSchemaUnderANameWins) {
     TempDir dir;
     dir.Write("same.proto", "syntax = 'proto3'; message OnDisk { int32 x = 1; }");

@@ -213,3 +213,45 @@ TEST_F(HostFixture, InitGetStateAndOnSceneLoadedAreScriptFunctions) {
   EXPECT_EQ(Eval("seen[1]:sub(-2)").ToStringView(), ":1");
   EXPECT_EQ(host->gameObject()->GetComponents<luakit::ScriptLooper>().size(), 1u);
 }
+
+// The exit status counts the errors no script caught: a callback's error that the calling script
+// catches with pcall is logged but not counted; one that nothing catches counts once.
+TEST_F(HostFixture, OnlyErrorsNoScriptCaughtAreCounted) {
+  struct Case {
+    const char* name;
+    const char* chunk;
+    int counted;
+  };
+  const Case cases[] = {
+      {"EchoTextCaught", "pcall(ManagerAccess.EchoText, 'abc', function() error('boom in echo') end)", 0},
+      {"EchoBytesCaught", "pcall(ManagerAccess.EchoBytes, 'abc', function() error('boom in bytes') end)", 0},
+      {"CallScriptFunctionCaught",
+       "T = { f = function() error('boom in f') end }; pcall(GameUtility.CallScriptFunction, 'T', 'f')", 0},
+      {"NestedCaught",
+       "T = { f = function() error('boom deep') end }\n"
+       "pcall(ManagerAccess.EchoText, 'x', function() GameUtility.CallScriptFunction('T', 'f') end)",
+       0},
+      {"CaughtInsideTheCallback",
+       "ManagerAccess.EchoText('x', function() pcall(GameUtility.CallScriptFunction, 'T', 'f') end)", 0},
+      {"EchoTextUncaught", "ManagerAccess.EchoText('abc', function() error('boom uncaught') end)", 1},
+      {"NestedUncaught",
+       "T = { f = function() error('boom deep uncaught') end }\n"
+       "ManagerAccess.EchoText('x', function() GameUtility.CallScriptFunction('T', 'f') end)",
+       1},
+      {"PlainLuaUncaught", "error('plain')", 1},
+  };
+  for (const auto& c : cases) {
+    ScriptHost::ResetScriptErrorCount();
+    const size_t logged = log->Lines().size();
+    try {
+      host->RunChunk(c.chunk);
+    } catch (const luakit::ScriptError&) {
+    }
+    EXPECT_EQ(ScriptHost::ScriptErrorCount(), c.counted) << c.name;
+    bool errorLogged = false;
+    for (size_t i = logged; i < log->Lines().size(); ++i)
+      errorLogged = errorLogged || log->Lines()[i].type == engine::LogType::Error;
+    EXPECT_TRUE(errorLogged) << c.name << ": every script error is logged, caught or not";
+  }
+  ScriptHost::ResetScriptErrorCount();
+}

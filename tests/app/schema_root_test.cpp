@@ -1,0 +1,56 @@
+// Each run of the host in one process reads the schemas of its own game: the importer is rooted at
+// the run's schema folder and forgets what an earlier run imported.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/CommandLine.h"
+#include "app/HostApp.h"
+#include "engine/PlayerPrefs.h"
+#include "tests/core/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An editor-path game whose Lua/Proto/ping.proto declares Ping with one field, `field`; Main saves
+// which field names Ping has and quits.
+struct SchemaGame {
+  reelhost::test::TempDir dir;
+  explicit SchemaGame(const std::string& field) {
+    fs::create_directories(dir.path / "Lua/Proto");
+    std::ofstream(dir.path / "Lua/Proto/ping.proto")
+        << "syntax = \"proto3\"; message Ping { int32 " << field << " = 1; }";
+    std::ofstream(dir.path / "Lua/Main.lua") << R"(
+      function Main()
+        pb.load('ping.proto')
+        local m = pb.new('Ping')
+        PlayerPrefs.SetString('pingFields', m and table.concat(pb.getDescription(m), ',') or 'none')
+        Application.Quit()
+      end)";
+  }
+  std::string Run() const {
+    auto parsed = app::ParseCommandLine({"--platform", "osx-editor", "--data-path", dir.path.string(),
+                                         "--cache-path", (dir.path / "cache").string(), "--fast", "--frames",
+                                         "100"});
+    EXPECT_TRUE(parsed.options) << parsed.error;
+    app::HostOptions options = *parsed.options;
+    EXPECT_EQ(app::ResolvePaths(options), "");
+    std::atomic<bool> stop{false};
+    EXPECT_EQ(app::RunHost(options, stop), 0);
+    return engine::PrefsStore(fs::path(options.persistentPath) / "PlayerPrefs.txt").GetString("pingFields");
+  }
+};
+
+}  // namespace
+
+TEST(SchemaRoot, EachRunInOneProcessReadsItsOwnGamesSchemas) {
+  unsetenv("PROTO_PATH");
+  SchemaGame first("first_field");
+  SchemaGame second("second_field");
+  EXPECT_EQ(first.Run(), "first_field");
+  EXPECT_EQ(second.Run(), "second_field") << "not the first game's schema";
+  EXPECT_EQ(getenv("PROTO_PATH"), nullptr) << "the root is handed to the importer, not set in the environment";
+}
