@@ -179,11 +179,14 @@ TEST_F(PrefabLoaderTest, ARefusedBundleFailsEveryLoadAndLeavesTheLoaderIdle) {
   EXPECT_EQ(Eval("results.pre"), "false");
   EXPECT_EQ(log->CountContaining("PrefabLoader: failed to load prefab Ui/Bad/Panel"), 2u);
   EXPECT_FALSE(manager->IsWaitedFor("prefabs/ui_bad.bundle"));
-  // A script asking the manager itself hears it as an error, every time.
+  // Asking the manager itself is an error, every time.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    host->RunChunk("ok, err = pcall(function() BundleManager.Instance:LoadBundle('prefabs/ui_bad.bundle', function() end) end)");
-    EXPECT_EQ(Eval("ok"), "false");
-    EXPECT_NE(Eval("err").find("no file after its package marker"), std::string::npos) << Eval("err");
+    try {
+      manager->LoadBundle("prefabs/ui_bad.bundle", [](const auto&) {});
+      ADD_FAILURE() << "no error on attempt " << attempt;
+    } catch (const content::BundleNameError& e) {
+      EXPECT_NE(std::string(e.what()).find("no file after its package marker"), std::string::npos) << e.what();
+    }
   }
   Settle();
   EXPECT_FALSE(PrefabLoader::IsBusy());
