@@ -6,11 +6,14 @@ NativeArgumentError::NativeArgumentError(std::string_view operation, std::string
     : std::invalid_argument(std::string(operation) + ": bad argument (the " + std::string(argument) +
                             " holds a NUL character)") {}
 
-NativeArgument::NativeArgument(std::optional<std::string_view> text, std::string_view operation,
+NativeArgument::NativeArgument(std::string_view text, std::string_view operation, std::string_view argument) {
+  if (text.find('\0') != std::string_view::npos) throw NativeArgumentError(operation, argument);
+  text_.emplace(text);
+}
+
+NativeArgument::NativeArgument(const std::optional<std::string>& text, std::string_view operation,
                                std::string_view argument) {
-  if (!text) return;
-  if (text->find('\0') != std::string_view::npos) throw NativeArgumentError(operation, argument);
-  text_.emplace(*text);
+  if (text) *this = NativeArgument(std::string_view(*text), operation, argument);
 }
 
 }  // namespace platform

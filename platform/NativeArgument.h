@@ -19,12 +19,13 @@ class NativeArgumentError : public std::invalid_argument {
 // A NUL-terminated copy of a text for one call; none stays a null pointer.
 class NativeArgument {
  public:
-  // Throws NativeArgumentError when the text holds a NUL.
-  NativeArgument(std::optional<std::string_view> text, std::string_view operation, std::string_view argument);
-  NativeArgument(const std::optional<std::string>& text, std::string_view operation, std::string_view argument)
-      : NativeArgument(text ? std::optional<std::string_view>(*text) : std::nullopt, operation, argument) {}
-  NativeArgument(std::string_view text, std::string_view operation, std::string_view argument)
-      : NativeArgument(std::optional<std::string_view>(text), operation, argument) {}
+  // Each throws NativeArgumentError when the text holds a NUL.
+  NativeArgument(std::string_view text, std::string_view operation, std::string_view argument);
+  NativeArgument(const std::string& text, std::string_view operation, std::string_view argument)
+      : NativeArgument(std::string_view(text), operation, argument) {}
+  NativeArgument(const char* text, std::string_view operation, std::string_view argument)
+      : NativeArgument(std::string_view(text), operation, argument) {}
+  NativeArgument(const std::optional<std::string>& text, std::string_view operation, std::string_view argument);
 
   const char* get() const { return text_ ? text_->c_str() : nullptr; }
 
