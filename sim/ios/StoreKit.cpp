@@ -283,6 +283,7 @@ void PaymentQueue::Load() {
     nextId_ = number(doc, "nextTransaction", std::optional<uint64_t>());
     for (const Json& j : doc.at("transactions")) {
       auto t = std::make_shared<PaymentTransaction>();
+      t->queue_ = this;
       const int state = number(j, "state", std::optional<int>());
       if (state < 0 || state > 4) throw damaged();
       t->state_ = static_cast<PaymentTransactionState>(state);
@@ -307,11 +308,58 @@ void PaymentQueue::Load() {
   leftOver_ = transactions_;
 }
 
+std::vector<TransactionPtr> PaymentQueue::transactions() const {
+  if (finishedInPlace_ == 0) return transactions_;
+  std::vector<TransactionPtr> live;
+  live.reserve(transactions_.size() - finishedInPlace_);
+  for (const TransactionPtr& t : transactions_)
+    if (!t->finished_) live.push_back(t);
+  return live;
+}
+
 void PaymentQueue::Store() {
+  dirty_ = true;
+  if (!MainRunLoop::InTurn()) {
+    Flush();
+    return;
+  }
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  auto flush = [self] {
+    if (auto q = self.lock()) q->Flush();
+  };
+  // A queue not held by a shared pointer (no weak self) cannot wait for the turn's end.
+  if (self.expired()) {
+    flushScheduled_ = false;
+    Flush();
+    return;
+  }
+  MainRunLoop::Shared().AtEndOfTurn(std::move(flush));
+}
+
+void PaymentQueue::Flush() {
+  flushScheduled_ = false;
+  if (finishedInPlace_ > 0) {
+    std::erase_if(transactions_, [](const TransactionPtr& t) { return t->finished_; });
+    finishedInPlace_ = 0;
+  }
+  if (dirty_) {
+    Write();
+    dirty_ = false;
+  }
+  if (receiptDirty_) {
+    receiptDirty_ = false;
+    WriteReceipt();
+  }
+}
+
+void PaymentQueue::Write() {
   Json doc = Json::object();
   doc["nextTransaction"] = nextId_;
   doc["transactions"] = Json::array();
   for (const TransactionPtr& t : transactions_) {
+    if (t->finished_) continue;
     Json j = Json::object();
     j["state"] = static_cast<int>(t->state_);
     if (t->id_) j["id"] = *t->id_;
@@ -329,6 +377,7 @@ void PaymentQueue::Store() {
     if (p.applicationUsername) j["applicationUsername"] = *p.applicationUsername;
     doc["history"].push_back(std::move(j));
   }
+  ++writes_;
   if (!WriteFileAtomically(file_, doc.dump(1)))
     throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
 }
@@ -375,6 +424,7 @@ void PaymentQueue::Notify(std::vector<TransactionPtr> transactions) {
 
 void PaymentQueue::addPayment(Payment payment) {
   auto t = std::make_shared<PaymentTransaction>();
+  t->queue_ = this;
   t->payment_ = std::move(payment);
   auto store = AppStore::Instance();
   t->outcome_ = store ? store->TakeOutcome(t->payment_.productIdentifier) : StoreOutcome::Fail(SKErrorUnknown);
@@ -413,9 +463,8 @@ void PaymentQueue::ApplyOutcome(const TransactionPtr& t) {
       t->id_ = NextIdentifier();
       t->outcome_ = StoreOutcome::Approve();
       history_.push_back({*t->id_, t->payment_.productIdentifier, t->payment_.applicationUsername});
+      if (auto store = AppStore::Instance(); store && store->writesReceipt()) receiptDirty_ = true;
       Store();
-      auto store = AppStore::Instance();
-      if (store && store->writesReceipt()) WriteReceipt();
       break;
     }
     case StoreOutcome::Kind::Fail:
@@ -437,13 +486,12 @@ void PaymentQueue::Settle(const TransactionPtr& t, StoreOutcome outcome) {
 }
 
 void PaymentQueue::finishTransaction(const TransactionPtr& t) {
-  if (!t || t->finished_) return;
-  auto it = std::find(transactions_.begin(), transactions_.end(), t);
-  if (it == transactions_.end()) return;
+  if (!t || t->finished_ || t->queue_ != this) return;
   if (t->state_ == PaymentTransactionState::Purchasing)
     throw PaymentQueueUsageError("cannot finish a purchasing transaction");
+  // It leaves transactions_ when the file is written, so that a turn finishing many stays linear.
   t->finished_ = true;
-  transactions_.erase(it);
+  ++finishedInPlace_;
   Store();
 }
 
@@ -451,6 +499,7 @@ void PaymentQueue::restoreCompletedTransactions() {
   std::vector<TransactionPtr> restored;
   for (const Purchase& p : history_) {
     auto t = std::make_shared<PaymentTransaction>();
+    t->queue_ = this;
     t->state_ = PaymentTransactionState::Restored;
     t->id_ = NextIdentifier();
     t->payment_ = Payment{p.productId, p.applicationUsername, 1};
