@@ -355,31 +355,52 @@ void PaymentQueue::Flush() {
 }
 
 void PaymentQueue::Write() {
-  Json doc = Json::object();
-  doc["nextTransaction"] = nextId_;
-  doc["transactions"] = Json::array();
+  // Written as text, one entry per line, without building a document first: the file of a queue
+  // with many transactions is written once per turn and must cost little per transaction.
+  // Texts go through the JSON library's own escaping (which refuses invalid UTF-8, as before).
+  std::string out;
+  out.reserve(64 + 160 * transactions_.size() + 80 * history_.size());
+  auto text = [&](std::string_view key, std::string_view value) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    out += Json(std::string(value)).dump();
+  };
+  auto number = [&](std::string_view key, auto value) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    out += std::to_string(value);
+  };
+  out += "{\"nextTransaction\": " + std::to_string(nextId_) + ",\n\"transactions\": [";
+  bool first = true;
   for (const TransactionPtr& t : transactions_) {
     if (t->finished_) continue;
-    Json j = Json::object();
-    j["state"] = static_cast<int>(t->state_);
-    if (t->id_) j["id"] = *t->id_;
-    j["productId"] = t->payment_.productIdentifier;
-    if (t->payment_.applicationUsername) j["applicationUsername"] = *t->payment_.applicationUsername;
-    j["quantity"] = t->payment_.quantity;
-    if (t->error_) j["errorCode"] = t->error_->code;
-    j["outcome"] = std::string(OutcomeName(t->outcome_.kind));
-    j["outcomeErrorCode"] = t->outcome_.errorCode;
-    doc["transactions"].push_back(std::move(j));
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += "{\"state\": " + std::to_string(static_cast<int>(t->state_));
+    if (t->id_) text("id", *t->id_);
+    text("productId", t->payment_.productIdentifier);
+    if (t->payment_.applicationUsername) text("applicationUsername", *t->payment_.applicationUsername);
+    number("quantity", t->payment_.quantity);
+    if (t->error_) number("errorCode", t->error_->code);
+    text("outcome", OutcomeName(t->outcome_.kind));
+    number("outcomeErrorCode", t->outcome_.errorCode);
+    out += "}";
   }
-  doc["history"] = Json::array();
+  out += "],\n\"history\": [";
+  first = true;
   for (const Purchase& p : history_) {
-    Json j = {{"id", p.transactionId}, {"productId", p.productId}};
-    if (p.applicationUsername) j["applicationUsername"] = *p.applicationUsername;
-    doc["history"].push_back(std::move(j));
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += "{\"id\": " + Json(p.transactionId).dump();
+    text("productId", p.productId);
+    if (p.applicationUsername) text("applicationUsername", *p.applicationUsername);
+    out += "}";
   }
+  out += "]}\n";
   ++writes_;
-  if (!WriteFileAtomically(file_, doc.dump(1)))
-    throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
+  if (!WriteFileAtomically(file_, out)) throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
 }
 
 std::string PaymentQueue::NextIdentifier() { return std::to_string(nextId_++); }
