@@ -1,5 +1,6 @@
 #include "sim/ios/RunLoop.h"
 
+#include <exception>
 #include <utility>
 
 namespace sim {
@@ -33,7 +34,16 @@ void MainRunLoop::RunEndOfTurn() {
     std::lock_guard lock(mutex_);
     work.swap(endOfTurn_);
   }
-  for (auto& b : work) b();
+  // Every piece runs even when one fails; the first failure goes on afterwards.
+  std::exception_ptr failure;
+  for (auto& b : work) {
+    try {
+      b();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 size_t MainRunLoop::RunPending(const std::function<bool()>& stop) {
