@@ -288,6 +288,16 @@ TEST(MainRunLoop, EndOfTurnWorkRunsOnceAfterTheTurnsBlocksEvenWhenOneFails) {
   EXPECT_EQ(order.size(), 4u) << "end-of-turn work runs once";
 }
 
+TEST(MainRunLoop, EveryPieceOfEndOfTurnWorkRunsWhenOneFails) {
+  auto& loop = MainRunLoop::Shared();
+  loop.Clear();
+  bool second = false;
+  loop.AtEndOfTurn([] { throw std::runtime_error("write failed"); });
+  loop.AtEndOfTurn([&] { second = true; });
+  EXPECT_THROW(loop.RunPending(), std::runtime_error);
+  EXPECT_TRUE(second);
+}
+
 TEST(MainRunLoop, AStopEndsTheTurnBeforeTheNextBlockAndKeepsTheRest) {
   auto& loop = MainRunLoop::Shared();
   loop.Clear();
