@@ -319,23 +319,18 @@ std::vector<TransactionPtr> PaymentQueue::transactions() const {
 
 void PaymentQueue::Store() {
   dirty_ = true;
-  if (!MainRunLoop::InTurn()) {
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  // Outside a turn, or for a queue no shared pointer holds (it cannot wait for the turn's
+  // end), the file is written at once.
+  if (!MainRunLoop::InTurn() || self.expired()) {
     Flush();
     return;
   }
   if (flushScheduled_) return;
   flushScheduled_ = true;
-  std::weak_ptr<PaymentQueue> self = weak_from_this();
-  auto flush = [self] {
+  MainRunLoop::Shared().AtEndOfTurn([self] {
     if (auto q = self.lock()) q->Flush();
-  };
-  // A queue not held by a shared pointer (no weak self) cannot wait for the turn's end.
-  if (self.expired()) {
-    flushScheduled_ = false;
-    Flush();
-    return;
-  }
-  MainRunLoop::Shared().AtEndOfTurn(std::move(flush));
+  });
 }
 
 void PaymentQueue::Flush() {
