@@ -8,7 +8,7 @@ namespace platform {
 // "IAPBridge", "IAPCallbackReceiver", "AttributionTracker", "ShareResultReceiver", for
 // AddComponent by name and prefabs.
 void RegisterPlatformComponentTypes();
-// AppleSignInBridge is not among the classes: no part of the application starts a sign-in from
+// AppleSignInBridge is not among the classes: nothing in the application starts a sign-in from
 // scripts, so neither request is registered for them.
 void RegisterPlatformClasses(lua_State* L);
 

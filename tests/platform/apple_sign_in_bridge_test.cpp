@@ -118,7 +118,7 @@ TEST_F(AppleSignInTest, CredentialStateGoesToThePendingCallbackOnce) {
 
 namespace {
 
-// No part of the application starts a sign-in from scripts: neither request is registered for them.
+// Nothing in the application starts a sign-in from scripts: neither request is registered for them.
 TEST(AppleSignInForScripts, NeitherRequestIsRegistered) {
   luakit::ScriptStateOptions options;
   options.registerClasses = [](lua_State* L) { platform::RegisterPlatformClasses(L); };

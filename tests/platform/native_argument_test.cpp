@@ -68,7 +68,7 @@ class NativeArgumentTest : public platformtest::PurchaseFixture {
 struct RefusedCase {
   const char* name;
   std::function<void(NativeArgumentTest&, engine::Ref<platform::IAPBridge>&)> call;
-  const char* message;  // part of the error's text
+  const char* message;  // a piece of the error's text
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
