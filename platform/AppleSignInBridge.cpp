@@ -3,6 +3,7 @@
 #include "core/json/JsonCodec.h"
 #include "core/utility/MainThreadQueue.h"
 #include "engine/Debug.h"
+#include "platform/NativeArgument.h"
 #include "platform/PlatformSettings.h"
 
 namespace platform {
@@ -45,10 +46,10 @@ void AppleSignInBridge::Login(LoginCallback callback) {
 }
 
 void AppleSignInBridge::GetCredentialState(const std::optional<std::string>& userId, StateCallback callback) {
+  const NativeArgument id(userId.value_or(""), "AppleSignInBridge.GetCredentialState", "user id");
   if (!g_state) g_state = std::move(callback);
-  std::string id = userId.value_or("");  // a UTF-8 copy for the call
   InRequest scope;
-  SignInWithAppleGetCredentialState(id.c_str(), &AppleSignInBridge::OnNativeCredentialState);
+  SignInWithAppleGetCredentialState(id.get(), &AppleSignInBridge::OnNativeCredentialState);
 }
 
 void AppleSignInBridge::OnNativeLogin(int success, const SignInLoginRecord* record) {

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/NativeArgument.h"
 #include "platform/ios/Clipboard.h"
 
 namespace platform {
 
 void ClipboardBridge::CopyText(const std::optional<std::string>& text) {
-  // The native side reads up to the first NUL; the string we hand it is ours for the call.
-  ClipboardCopyText(text ? text->c_str() : nullptr);
+  ClipboardCopyText(NativeArgument(text, "ClipboardBridge.CopyText", "text").get());
 }
 
 std::optional<std::string> ClipboardBridge::GetText() {

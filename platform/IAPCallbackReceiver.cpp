@@ -4,14 +4,10 @@
 #include <variant>
 
 #include "engine/GameObject.h"
+#include "platform/NativeArgument.h"
 #include "platform/ios/IAPInterface.h"
 
 namespace platform {
-
-namespace {
-// The entry points take NUL-terminated copies owned by the caller for the call.
-const char* Arg(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
-}  // namespace
 
 IAPCallbackReceiver::IAPCallbackReceiver() {
   RegisterMessage(std::string(MethodName), [this](const engine::MessageArg& a) {
@@ -30,11 +26,14 @@ void IAPCallbackReceiver::RegisterNative() {
 bool IAPCallbackReceiver::CanMakePayment() { return IAPCanMakePayment() != 0; }
 
 void IAPCallbackReceiver::Buy(const std::optional<std::string>& productId, const std::optional<std::string>& orderId) {
-  IAPBuy(Arg(productId), Arg(orderId));
+  const NativeArgument product(productId, "IAPBridge.Buy", "product id"), order(orderId, "IAPBridge.Buy", "order id");
+  IAPBuy(product.get(), order.get());
 }
 
 void IAPCallbackReceiver::Finish(const std::optional<std::string>& productId, const std::optional<std::string>& orderId) {
-  IAPFinish(Arg(productId), Arg(orderId));
+  const NativeArgument product(productId, "IAPBridge.Finish", "product id"),
+      order(orderId, "IAPBridge.Finish", "order id");
+  IAPFinish(product.get(), order.get());
 }
 
 void IAPCallbackReceiver::CheckTransactions() { IAPCheckTransactions(); }

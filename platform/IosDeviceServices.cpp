@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/NativeArgument.h"
 #include "platform/ios/KeychainManager.h"
 #include "platform/ios/ShareUtil.h"
 #include "platform/ios/VersionUtil.h"
@@ -22,8 +23,7 @@ std::optional<std::string> TakeNative(char* native) {
 std::optional<std::string> IosDeviceServices::KeychainLoadValue() { return TakeNative(::KeychainLoadValue()); }
 
 void IosDeviceServices::KeychainSaveValue(std::string_view value) {
-  std::string copy(value);  // NUL-terminated for the call, freed after it
-  ::KeychainSaveValue(copy.c_str());
+  ::KeychainSaveValue(NativeArgument(value, "GameUtility.GetDeviceId", "device id").get());
 }
 
 void IosDeviceServices::KeychainDeleteValue() { ::KeychainDeleteValue(); }
@@ -31,13 +31,14 @@ void IosDeviceServices::KeychainDeleteValue() { ::KeychainDeleteValue(); }
 std::optional<std::string> IosDeviceServices::GetBundleVersion() { return TakeNative(::GetBundleVersion()); }
 
 std::optional<std::string> IosDeviceServices::GetInfoPlistValue(std::string_view key) {
-  std::string copy(key);
-  return TakeNative(::GetInfoPlistValue(copy.c_str()));
+  return TakeNative(::GetInfoPlistValue(NativeArgument(key, "GameUtility.InfoPlistValue", "key").get()));
 }
 
 void IosDeviceServices::ShareContent(std::string_view text, std::string_view url, std::string_view imageBase64) {
-  std::string t(text), u(url), i(imageBase64);
-  ::ShareContent(t.c_str(), u.c_str(), i.c_str());
+  // Sharing an image sends it as base64 (never a NUL); the text and URL come from scripts.
+  const std::string_view operation = imageBase64.empty() ? "GameUtility.ShareText" : "GameUtility.ShareImage";
+  const NativeArgument t(text, operation, "text"), u(url, operation, "URL"), i(imageBase64, operation, "image");
+  ::ShareContent(t.get(), u.get(), i.get());
 }
 
 }  // namespace platform

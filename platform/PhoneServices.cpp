@@ -20,9 +20,11 @@ void InstallPhoneStore(const std::filesystem::path& dataPath, const std::filesys
 }
 
 void AttachPhoneRunLoop(engine::Player& player) {
-  player.AddFramePoller([] {
+  player.AddFramePoller([&player] {
     try {
-      sim::MainRunLoop::Shared().RunPending();
+      // A stop asked during the turn leaves the rest of its blocks undone (the store's files
+      // are written at the turn's end all the same).
+      sim::MainRunLoop::Shared().RunPending([&player] { return player.StopRequested(); });
     } catch (const std::exception& e) {
       engine::Debug::LogException(e);
     }

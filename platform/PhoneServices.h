@@ -15,7 +15,8 @@ namespace platform {
 // installs the store. Throws sim::StoreCatalogueError or sim::PaymentQueueStoreError for a file
 // that cannot be read.
 void InstallPhoneStore(const std::filesystem::path& dataPath, const std::filesystem::path& persistentPath);
-// A block that fails is logged; the loop keeps turning.
+// A block that fails is logged; the loop keeps turning. Once a stop is asked, a turn runs no
+// further block.
 void AttachPhoneRunLoop(engine::Player& player);
 
 }  // namespace platform

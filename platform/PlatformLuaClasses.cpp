@@ -19,7 +19,6 @@ void RegisterPlatformClasses(lua_State* L) {
   RegisterClipboardBridge(L);
   RegisterIAPBridge(L);
   RegisterAttributionTracker(L);
-  RegisterAppleSignInBridge(L);
   RegisterShareResultReceiver(L);
 }
 

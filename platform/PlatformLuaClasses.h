@@ -8,12 +8,13 @@ namespace platform {
 // "IAPBridge", "IAPCallbackReceiver", "AttributionTracker", "ShareResultReceiver", for
 // AddComponent by name and prefabs.
 void RegisterPlatformComponentTypes();
+// AppleSignInBridge is not among the classes: nothing in the application starts a sign-in from
+// scripts, so neither request is registered for them.
 void RegisterPlatformClasses(lua_State* L);
 
 void RegisterClipboardBridge(lua_State* L);
 void RegisterIAPBridge(lua_State* L);
 void RegisterAttributionTracker(lua_State* L);
-void RegisterAppleSignInBridge(lua_State* L);
 void RegisterShareResultReceiver(lua_State* L);
 
 }  // namespace platform

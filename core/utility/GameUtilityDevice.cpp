@@ -102,10 +102,15 @@ std::string GameUtility::GetDeviceId() {
   const std::string key(settings::kDeviceIdKey);
   auto services = DeviceServices::For("GameUtility.GetDeviceId");
   auto load = [&]() -> std::optional<std::string> { return services ? services->KeychainLoadValue() : std::nullopt; };
+  // The save replaces the item in place, so the old one stays until the new one is saved (the
+  // delete before it would lose the keychain's id to a failed save); with no id to save, the
+  // stale item goes.
   auto replace = [&](const std::string& id) {
     if (!services) return;
-    services->KeychainDeleteValue();
-    services->KeychainSaveValue(id);
+    if (id.empty())
+      services->KeychainDeleteValue();
+    else
+      services->KeychainSaveValue(id);
   };
 
   std::optional<std::string> stored = engine::PlayerPrefs::GetString(key, "");

@@ -165,7 +165,14 @@ extern "C" void IAPBuy(const char* productId, const char* orderId) {
     manager->BuyRequest(product, order);
     return;
   }
-  if (!product.empty() && !order.empty()) KeychainManager::Save(product, order);
+  // The product's pending order becomes this one; a purchase without an order leaves none, so
+  // that its transaction is finished by its product and not held to an earlier order.
+  if (!product.empty()) {
+    if (order.empty())
+      KeychainManager::Delete(product);
+    else
+      KeychainManager::Save(product, order);
+  }
   if (manager) manager->BuyRequest(product, order);
 }
 
@@ -177,6 +184,7 @@ extern "C" void IAPFinish(const char* productId, const char* orderId) {
   std::string product = ArgText(productId), order = ArgText(orderId);
   std::optional<std::string> kept;
   if (!product.empty()) kept = KeychainManager::Load(product);
+  if (kept && kept->empty()) kept.reset();
   // The product's keychain item belongs to one order: another order's stays.
   if (!product.empty() && kept == order) KeychainManager::Delete(product);
   if (auto manager = IAPManager::Instance()) manager->FinishTransaction(product, order, kept);

@@ -60,11 +60,13 @@ extern "C" {
 void IAPInit(const char* objectName, const char* methodName);
 // 1 when payments are allowed; 0 before IAPInit or on a system that is too old ("5" is sent).
 int IAPCanMakePayment();
-// Starts a purchase; the outcome arrives as a document.
+// Starts a purchase; the outcome arrives as a document. The order id becomes the product's pending
+// order in the keychain (an empty or null one leaves the product none).
 void IAPBuy(const char* productId, const char* orderId);
 // Finishes the transactions of this order: the ones whose application user name is the order id
 // and, for a transaction without one, the product's transactions while the keychain holds this
-// order id for the product. Never a transaction still purchasing or deferred.
+// order id for the product; a transaction of the product with no order at all (no user name, no
+// keychain order id) is finished by its product. Never a transaction still purchasing or deferred.
 void IAPFinish(const char* productId, const char* orderId);
 // Reports every purchased, unfinished transaction again.
 void IAPCheckTransactions();

@@ -115,9 +115,14 @@ void IAPManager::FinishTransaction(std::string_view productId, std::string_view 
     State s = t->transactionState();
     // A transaction still waiting for the store has nothing to finish yet.
     if (s == State::Purchasing || s == State::Deferred) continue;
+    // A transaction's order is its application user name, else the one the keychain kept for its
+    // product; a transaction with neither has no order and is finished by its product.
     const auto& user = t->payment().applicationUsername;
-    bool ours = user && !user->empty() ? *user == orderId
-                                       : t->payment().productIdentifier == productId && keychainOrderId == orderId;
+    bool ours = false;
+    if (user && !user->empty())
+      ours = *user == orderId;
+    else if (t->payment().productIdentifier == productId)
+      ours = !keychainOrderId || *keychainOrderId == orderId;
     if (ours) queue->finishTransaction(t);
   }
 }

@@ -31,7 +31,8 @@ class IAPManager : public sim::PaymentTransactionObserver, public std::enable_sh
   void completeTransaction(const sim::TransactionPtr& transaction);
   void failedTransaction(const sim::TransactionPtr& transaction);
   void restoreTransaction(const sim::TransactionPtr& transaction);
-  // keychainOrderId: what the keychain held for the product when the scripts finished the order.
+  // Finishes the order's transactions, and the product's transactions that have no order at all.
+  // keychainOrderId: what the keychain held for the product (none when nothing or an empty text).
   void FinishTransaction(std::string_view productId, std::string_view orderId,
                          const std::optional<std::string>& keychainOrderId);
   static std::string TransactionInfo(const sim::PaymentTransaction& transaction);

@@ -26,11 +26,11 @@ std::optional<std::string> InfoText(std::string_view key) {
 }  // namespace platform
 
 extern "C" char* GetBundleVersion() {
-  // A build number written as a plist number is still the bundle version: its text.
+  // A build number written as a plist number is still the bundle version: its own text, as
+  // written ("1.10" must not become 1.1, nor "007" 7).
   auto value = platform::VersionUtil::GetInfoValueForKey("CFBundleVersion");
   if (!value) return platform::CopyNativeText(sim::MainBundle::Shared().buildNumber());
-  if (value && std::holds_alternative<double>(*value))
-    return platform::CopyNativeText(sim::DescribePlistValue(value));
+  if (const auto* number = std::get_if<sim::PlistNumber>(&*value)) return platform::CopyNativeText(number->text);
   return platform::CopyNativeText(platform::InfoText("CFBundleVersion"));
 }
 

@@ -34,7 +34,7 @@ std::optional<PlistValue> ParseValue(std::string_view v) {
   double d = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
   if (v.empty() || ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
-  return PlistValue(d);
+  return PlistValue(PlistNumber{d, std::string(v)});
 }
 }  // namespace
 
@@ -43,7 +43,7 @@ std::string DescribePlistValue(const std::optional<PlistValue>& value) {
   if (auto* s = std::get_if<std::string>(&*value)) return *s;
   if (auto* b = std::get_if<bool>(&*value)) return *b ? "1" : "0";
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.15g", std::get<double>(*value));
+  std::snprintf(buf, sizeof buf, "%.15g", std::get<PlistNumber>(*value).value);
   return buf;
 }
 

@@ -15,7 +15,15 @@
 
 namespace sim {
 
-using PlistValue = std::variant<std::string, bool, double>;
+// A number with the text it was written as ("1.10", "007"): the value is what it counts as,
+// the text what a reader of the file's own characters gets.
+struct PlistNumber {
+  double value = 0;
+  std::string text;
+  bool operator==(const PlistNumber&) const = default;
+};
+
+using PlistValue = std::variant<std::string, bool, PlistNumber>;
 using PlistDictionary = std::map<std::string, PlistValue, std::less<>>;
 
 // A value as the platform's "%@" format writes it: texts as they are, booleans as 1 or 0,

@@ -283,6 +283,7 @@ void PaymentQueue::Load() {
     nextId_ = number(doc, "nextTransaction", std::optional<uint64_t>());
     for (const Json& j : doc.at("transactions")) {
       auto t = std::make_shared<PaymentTransaction>();
+      t->queue_ = this;
       const int state = number(j, "state", std::optional<int>());
       if (state < 0 || state > 4) throw damaged();
       t->state_ = static_cast<PaymentTransactionState>(state);
@@ -307,30 +308,94 @@ void PaymentQueue::Load() {
   leftOver_ = transactions_;
 }
 
+std::vector<TransactionPtr> PaymentQueue::transactions() const {
+  if (finishedInPlace_ == 0) return transactions_;
+  std::vector<TransactionPtr> live;
+  live.reserve(transactions_.size() - finishedInPlace_);
+  for (const TransactionPtr& t : transactions_)
+    if (!t->finished_) live.push_back(t);
+  return live;
+}
+
 void PaymentQueue::Store() {
-  Json doc = Json::object();
-  doc["nextTransaction"] = nextId_;
-  doc["transactions"] = Json::array();
+  dirty_ = true;
+  std::weak_ptr<PaymentQueue> self = weak_from_this();
+  // Outside a turn, or for a queue no shared pointer holds (it cannot wait for the turn's
+  // end), the file is written at once.
+  if (!MainRunLoop::InTurn() || self.expired()) {
+    Flush();
+    return;
+  }
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  MainRunLoop::Shared().AtEndOfTurn([self] {
+    if (auto q = self.lock()) q->Flush();
+  });
+}
+
+void PaymentQueue::Flush() {
+  flushScheduled_ = false;
+  if (finishedInPlace_ > 0) {
+    std::erase_if(transactions_, [](const TransactionPtr& t) { return t->finished_; });
+    finishedInPlace_ = 0;
+  }
+  if (dirty_) {
+    Write();
+    dirty_ = false;
+  }
+  if (receiptDirty_) {
+    receiptDirty_ = false;
+    WriteReceipt();
+  }
+}
+
+void PaymentQueue::Write() {
+  // Written as text, one entry per line, without building a document first: the file of a queue
+  // with many transactions is written once per turn and must cost little per transaction.
+  // Texts go through the JSON library's own escaping (which refuses invalid UTF-8, as before).
+  std::string out;
+  out.reserve(64 + 160 * transactions_.size() + 80 * history_.size());
+  auto text = [&](std::string_view key, std::string_view value) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    out += Json(std::string(value)).dump();
+  };
+  auto number = [&](std::string_view key, auto value) {
+    out += ", \"";
+    out += key;
+    out += "\": ";
+    out += std::to_string(value);
+  };
+  out += "{\"nextTransaction\": " + std::to_string(nextId_) + ",\n\"transactions\": [";
+  bool first = true;
   for (const TransactionPtr& t : transactions_) {
-    Json j = Json::object();
-    j["state"] = static_cast<int>(t->state_);
-    if (t->id_) j["id"] = *t->id_;
-    j["productId"] = t->payment_.productIdentifier;
-    if (t->payment_.applicationUsername) j["applicationUsername"] = *t->payment_.applicationUsername;
-    j["quantity"] = t->payment_.quantity;
-    if (t->error_) j["errorCode"] = t->error_->code;
-    j["outcome"] = std::string(OutcomeName(t->outcome_.kind));
-    j["outcomeErrorCode"] = t->outcome_.errorCode;
-    doc["transactions"].push_back(std::move(j));
+    if (t->finished_) continue;
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += "{\"state\": " + std::to_string(static_cast<int>(t->state_));
+    if (t->id_) text("id", *t->id_);
+    text("productId", t->payment_.productIdentifier);
+    if (t->payment_.applicationUsername) text("applicationUsername", *t->payment_.applicationUsername);
+    number("quantity", t->payment_.quantity);
+    if (t->error_) number("errorCode", t->error_->code);
+    text("outcome", OutcomeName(t->outcome_.kind));
+    number("outcomeErrorCode", t->outcome_.errorCode);
+    out += "}";
   }
-  doc["history"] = Json::array();
+  out += "],\n\"history\": [";
+  first = true;
   for (const Purchase& p : history_) {
-    Json j = {{"id", p.transactionId}, {"productId", p.productId}};
-    if (p.applicationUsername) j["applicationUsername"] = *p.applicationUsername;
-    doc["history"].push_back(std::move(j));
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += "{\"id\": " + Json(p.transactionId).dump();
+    text("productId", p.productId);
+    if (p.applicationUsername) text("applicationUsername", *p.applicationUsername);
+    out += "}";
   }
-  if (!WriteFileAtomically(file_, doc.dump(1)))
-    throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
+  out += "]}\n";
+  ++writes_;
+  if (!WriteFileAtomically(file_, out)) throw PaymentQueueStoreError("cannot write the payment queue " + file_.string());
 }
 
 std::string PaymentQueue::NextIdentifier() { return std::to_string(nextId_++); }
@@ -375,6 +440,7 @@ void PaymentQueue::Notify(std::vector<TransactionPtr> transactions) {
 
 void PaymentQueue::addPayment(Payment payment) {
   auto t = std::make_shared<PaymentTransaction>();
+  t->queue_ = this;
   t->payment_ = std::move(payment);
   auto store = AppStore::Instance();
   t->outcome_ = store ? store->TakeOutcome(t->payment_.productIdentifier) : StoreOutcome::Fail(SKErrorUnknown);
@@ -413,9 +479,8 @@ void PaymentQueue::ApplyOutcome(const TransactionPtr& t) {
       t->id_ = NextIdentifier();
       t->outcome_ = StoreOutcome::Approve();
       history_.push_back({*t->id_, t->payment_.productIdentifier, t->payment_.applicationUsername});
+      if (auto store = AppStore::Instance(); store && store->writesReceipt()) receiptDirty_ = true;
       Store();
-      auto store = AppStore::Instance();
-      if (store && store->writesReceipt()) WriteReceipt();
       break;
     }
     case StoreOutcome::Kind::Fail:
@@ -437,13 +502,12 @@ void PaymentQueue::Settle(const TransactionPtr& t, StoreOutcome outcome) {
 }
 
 void PaymentQueue::finishTransaction(const TransactionPtr& t) {
-  if (!t || t->finished_) return;
-  auto it = std::find(transactions_.begin(), transactions_.end(), t);
-  if (it == transactions_.end()) return;
+  if (!t || t->finished_ || t->queue_ != this) return;
   if (t->state_ == PaymentTransactionState::Purchasing)
     throw PaymentQueueUsageError("cannot finish a purchasing transaction");
+  // It leaves transactions_ when the file is written, so that a turn finishing many stays linear.
   t->finished_ = true;
-  transactions_.erase(it);
+  ++finishedInPlace_;
   Store();
 }
 
@@ -451,6 +515,7 @@ void PaymentQueue::restoreCompletedTransactions() {
   std::vector<TransactionPtr> restored;
   for (const Purchase& p : history_) {
     auto t = std::make_shared<PaymentTransaction>();
+    t->queue_ = this;
     t->state_ = PaymentTransactionState::Restored;
     t->id_ = NextIdentifier();
     t->payment_ = Payment{p.productId, p.applicationUsername, 1};

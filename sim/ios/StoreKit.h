@@ -6,7 +6,10 @@
 // switch, and the outcome of each payment (from the catalogue, or scripted by tests). The
 // `PaymentQueue` is the device's side: transactions not yet finished are written to a file
 // (atomically, before the change is reported) and come back to the first observer of the next
-// process, as the real queue does after the application was killed. Every callback, of requests
+// process, as the real queue does after the application was killed. Changes made during a turn
+// of the main run loop (outcomes, and the finishes observers make when told) are written once,
+// at the end of that turn, before any observer hears of them; a change made outside a turn is
+// written at once. Every callback, of requests
 // and of the queue alike, is delivered on the main run loop (sim/ios/RunLoop.h), one step per
 // turn: a payment is reported purchasing at one turn and settled at the next.
 //
@@ -192,6 +195,8 @@ struct Payment {
   int quantity = 1;
 };
 
+class PaymentQueue;
+
 class PaymentTransaction {
  public:
   PaymentTransactionState transactionState() const { return state_; }
@@ -202,6 +207,7 @@ class PaymentTransaction {
 
  private:
   friend class PaymentQueue;
+  const PaymentQueue* queue_ = nullptr;  // the queue it is on
   PaymentTransactionState state_ = PaymentTransactionState::Purchasing;
   std::optional<std::string> id_;
   Payment payment_;
@@ -247,11 +253,15 @@ class PaymentQueue : public std::enable_shared_from_this<PaymentQueue> {
   // Every finished purchase comes back as a restored transaction.
   void restoreCompletedTransactions();
   // The transactions not yet finished, oldest first.
-  std::vector<TransactionPtr> transactions() const { return transactions_; }
+  std::vector<TransactionPtr> transactions() const;
 
   // Tests: ends a transaction held purchasing, as the outcome says (at the next turn).
   void Settle(const TransactionPtr& transaction, StoreOutcome outcome);
   const std::filesystem::path& file() const { return file_; }
+  // Writes what changed now (the end of a turn does it by itself). Throws PaymentQueueStoreError.
+  void Flush();
+  // How many times the file was written (tests check how often).
+  size_t writes() const { return writes_; }
 
  private:
   struct Purchase {
@@ -259,7 +269,9 @@ class PaymentQueue : public std::enable_shared_from_this<PaymentQueue> {
     std::optional<std::string> applicationUsername;
   };
   void Load();
+  // Marks the file to be written: at the end of the running turn, or at once outside one.
   void Store();
+  void Write();
   void Notify(std::vector<TransactionPtr> transactions);
   void ScheduleOutcome(const TransactionPtr& t);
   void ApplyOutcome(const TransactionPtr& t);
@@ -268,11 +280,14 @@ class PaymentQueue : public std::enable_shared_from_this<PaymentQueue> {
 
   std::filesystem::path folder_, file_;
   std::vector<std::shared_ptr<PaymentTransactionObserver>> observers_;
-  std::vector<TransactionPtr> transactions_;
+  std::vector<TransactionPtr> transactions_;  // finished ones leave it when the file is written
+  size_t finishedInPlace_ = 0;               // finished but still in transactions_
   std::vector<TransactionPtr> leftOver_;  // from an earlier process, for the first observer
   std::vector<Purchase> history_;         // finished purchases, for restoring
   uint64_t nextId_ = 1000000000000001;
   bool observed_ = false;
+  bool dirty_ = false, receiptDirty_ = false, flushScheduled_ = false;
+  size_t writes_ = 0;
 };
 
 }  // namespace sim

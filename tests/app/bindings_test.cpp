@@ -8,7 +8,6 @@
 #include "core/settings/HostSettings.h"
 #include "engine/NativeMessages.h"
 #include "engine/Player.h"
-#include "sim/ios/SignInWithApple.h"
 
 namespace {
 struct Scripts : ::testing::Test {
@@ -95,27 +94,20 @@ TEST_F(Scripts, LocalizerShapesArabicThroughTheHostsShaper) {
 }
 
 TEST_F(Scripts, PlatformClassesAreVisibleUnderTheirNames) {
-  sim::SignInWithApplePlugin::Shared().SetSystemMajorVersion(12);  // answers at once
   auto r = Run(R"(
     local go = GameObject.New("Shop")
     local bridge = go:AddComponent("IAPBridge")
     local shares = {}
     ShareResultReceiver.SetCallback(function(json) shares[#shares + 1] = json end)
-    local login
-    AppleSignInBridge.Login(function(json) login = json end)
-    local state
-    AppleSignInBridge.GetCredentialState("user", function(s) state = s end)
     _G.shares = shares
     return IAPBridge.Instance == bridge, type(IAPBridge.Instance.Buy), type(AttributionTracker),
-           login, state, tostring(bridge)
+           type(rawget(_G, "AppleSignInBridge")), tostring(bridge)
   )");
-  sim::SignInWithApplePlugin::Shared().Reset();
   EXPECT_EQ(std::get<bool>(r.at(0)), true);
   EXPECT_EQ(std::get<std::string>(r.at(1)), "function");
   EXPECT_EQ(std::get<std::string>(r.at(2)), "table");
-  EXPECT_EQ(std::get<std::string>(r.at(3)), R"({"errorCode":4})");
-  EXPECT_EQ(std::get<double>(r.at(4)), 4);
-  EXPECT_EQ(std::get<std::string>(r.at(5)), "Shop (IAPBridge)");
+  EXPECT_EQ(std::get<std::string>(r.at(3)), "nil") << "no sign-in requests for scripts";
+  EXPECT_EQ(std::get<std::string>(r.at(4)), "Shop (IAPBridge)");
   engine::EngineSendMessage("FirebasePlugin", "OnInvite", R"({"result":"0"})");
   player->Step();
   EXPECT_EQ(std::get<std::string>(Run("return shares[1]").at(0)), R"({"result":"0"})");

@@ -70,19 +70,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DeviceIdTest,
     ::testing::Values(
         DeviceIdCase{"CleanDeviceTakesTheEngineIdentifierIntoBoth", std::nullopt, std::nullopt, kEngineId, kEngineId,
-                     "load,delete,save ENGINE-ID-0001"},
+                     "load,save ENGINE-ID-0001"},
         DeviceIdCase{"AfterReinstallTheKeychainIdComesBack", std::nullopt, "KEYCHAIN-ID-1", "KEYCHAIN-ID-1",
                      "KEYCHAIN-ID-1", "load"},
         DeviceIdCase{"TenCharacterPreferenceIsValid", "0123456789", "0123456789", "0123456789", "0123456789", "load"},
         DeviceIdCase{"NineCharacterPreferenceIsReplaced", "012345678", std::nullopt, kEngineId, kEngineId,
-                     "load,delete,save ENGINE-ID-0001"},
+                     "load,save ENGINE-ID-0001"},
         DeviceIdCase{"NineCharacterPreferenceYieldsToTheKeychain", "012345678", "KEYCHAIN-ID-1", "KEYCHAIN-ID-1",
                      "KEYCHAIN-ID-1", "load"},
         DeviceIdCase{"ValidPreferenceOverwritesADifferentKeychainId", "PREF-ID-0001", "KEYCHAIN-ID-1", "PREF-ID-0001",
-                     "PREF-ID-0001", "load,delete,save PREF-ID-0001"},
+                     "PREF-ID-0001", "load,save PREF-ID-0001"},
         DeviceIdCase{"ShortKeychainIdIsReplaced", std::nullopt, "short", kEngineId, kEngineId,
-                     "load,delete,save ENGINE-ID-0001"}),
+                     "load,save ENGINE-ID-0001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The keychain keeps its item until the new one is saved: a save that fails loses nothing.
+TEST(GameUtilityDevice, DeviceIdSaveThatFailsLeavesTheKeychainsItem) {
+  struct FailingSaves : FakeDeviceServices {
+    void KeychainSaveValue(std::string_view value) override { calls.push_back("save (fails) " + std::string(value)); }
+  };
+  struct Case {
+    std::optional<std::string> preference, keychain;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"PREF-ID-0001", "KEYCHAIN-ID-1", "PREF-ID-0001"}, Case{std::nullopt, "short", kEngineId}}) {
+    DeviceHost h;
+    auto failing = std::make_shared<FailingSaves>();
+    failing->keychain = c.keychain;
+    core::DeviceServices::Install(failing);
+    if (c.preference) engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), *c.preference);
+    EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);
+    EXPECT_EQ(failing->keychain, c.keychain) << c.expected;
+  }
+}
 
 TEST(GameUtilityDevice, DeviceIdWithoutDeviceServicesIsOneErrorLineAndTheEngineIdentifier) {
   DeviceHost h;

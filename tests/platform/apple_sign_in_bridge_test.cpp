@@ -7,6 +7,8 @@
 #include "core/json/JsonCodec.h"
 #include "core/utility/MainThreadQueue.h"
 #include "engine/Player.h"
+#include "luakit/ScriptState.h"
+#include "platform/PlatformLuaClasses.h"
 #include "tests/core/CaptureLog.h"
 
 using platform::AppleSignInBridge;
@@ -110,6 +112,25 @@ TEST_F(AppleSignInTest, CredentialStateGoesToThePendingCallbackOnce) {
   sim::SignInWithApplePlugin::Shared().AnswerCredentialState(2);
   player.Step();
   EXPECT_EQ(states, (std::vector<int>{1, 20}));
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing in the application starts a sign-in from scripts: neither request is registered for them.
+TEST(AppleSignInForScripts, NeitherRequestIsRegistered) {
+  luakit::ScriptStateOptions options;
+  options.registerClasses = [](lua_State* L) { platform::RegisterPlatformClasses(L); };
+  luakit::ScriptState state(options);
+  auto r = state.RunChunk(R"(
+    local bridge = rawget(_G, "AppleSignInBridge")
+    return bridge == nil or (bridge.Login == nil and bridge.GetCredentialState == nil),
+           type(AttributionTracker), type(IAPBridge)
+  )");
+  EXPECT_TRUE(r.at(0).ToBool());
+  EXPECT_EQ(r.at(1).ToStringView(), "table");
+  EXPECT_EQ(r.at(2).ToStringView(), "table");
 }
 
 }  // namespace

@@ -122,4 +122,20 @@ TEST_F(IAPBridgeTest, BridgeWithoutAReceiverIsAClearError) {
   EXPECT_NO_THROW(again->CheckTransactions());
 }
 
+// Once the run is asked to stop, the phone's run loop runs no further block: the store's
+// callbacks wait (the next process gets them from the queue's file, which stays as it was).
+TEST_F(IAPBridgeTest, AStopLeavesTheStoresCallbacksForTheNextProcess) {
+  queue->addPayment({"coins.100", "order-a", 1});
+  Settle();
+  Restart(/*init=*/false);
+  auto bridge = NewBridge();
+  player->RequestStop();
+  Frames(3);
+  EXPECT_EQ(IAPBridge::Receiver()->keptResults(), 0u);
+  EXPECT_GT(sim::MainRunLoop::Shared().pending(), 0u);
+  Restart();
+  Settle();
+  EXPECT_EQ(Documents().size(), 1u) << "the purchase comes back to the next process";
+}
+
 }  // namespace

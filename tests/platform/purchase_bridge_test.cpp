@@ -122,6 +122,75 @@ TEST_F(PurchaseBridgeTest, TransactionWithoutOrderIsFinishedByTheOrderTheKeychai
   EXPECT_FALSE(KeychainManager::Load("coins.100"));
 }
 
+// Buy, approve and finish, as a game does with what the document says: every order (none, an
+// empty one, one, two of the same product one after the other) ends with nothing unfinished,
+// nothing reported again, not after a restart either, and the next purchase may start.
+struct FinishCase {
+  const char* name;
+  std::vector<std::optional<std::string>> orders;  // purchases of coins.100, one after the other
+};
+
+void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.name; }
+
+class FinishedOrder : public PurchaseBridgeTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(FinishedOrder, LeavesNothingToReportAgain) {
+  Init();
+  for (const auto& order : GetParam().orders) {
+    IAPBuy("coins.100", order ? order->c_str() : nullptr);
+    Settle();
+    auto docs = Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].At("response").AsString(), "0");
+    const std::string reported = docs[0].Contains("orderId") ? docs[0].At("orderId").AsString() : "";
+    EXPECT_EQ(reported, order.value_or(""));
+    IAPFinish("coins.100", order ? order->c_str() : nullptr);
+    EXPECT_EQ(Unfinished(), 0u);
+    IAPCheckTransactions();
+    EXPECT_TRUE(Documents().empty());
+  }
+  Restart();
+  Settle();
+  IAPCheckTransactions();
+  EXPECT_TRUE(Documents().empty()) << "a finished purchase never comes back";
+  IAPBuy("coins.500", "order-next");
+  Settle();
+  auto next = Documents();
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next[0].At("response").AsString(), "0") << "no unfinished transaction refuses the next purchase";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, FinishedOrder,
+                         ::testing::Values(FinishCase{"NoOrder", {std::nullopt}}, FinishCase{"EmptyOrder", {""}},
+                                           FinishCase{"OneOrder", {"order-1"}},
+                                           FinishCase{"TwoOrdersOfOneProduct", {"order-a", "order-b"}},
+                                           FinishCase{"NoOrderAfterAnOrder", {"order-a", std::nullopt}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseBridgeTest, TransactionWithoutAnyOrderIsFinishedByItsProduct) {
+  Init();
+  queue->addPayment({"coins.100", std::nullopt, 1});
+  queue->addPayment({"coins.100", "order-a", 1});
+  queue->addPayment({"coins.500", std::nullopt, 1});
+  Settle();
+  ASSERT_EQ(Documents().size(), 3u);
+  IAPFinish("coins.100", nullptr);
+  ASSERT_EQ(Unfinished(), 2u) << "the order's transaction and the other product's stay";
+  EXPECT_EQ(queue->transactions()[0]->payment().applicationUsername, "order-a");
+  EXPECT_EQ(queue->transactions()[1]->payment().productIdentifier, "coins.500");
+}
+
+TEST_F(PurchaseBridgeTest, PurchaseWithoutOrderClearsTheProductsEarlierOrderId) {
+  Init();
+  KeychainManager::Save("coins.100", "order-stale");  // an order refused or never finished
+  IAPBuy("coins.100", nullptr);
+  Settle();
+  auto docs = Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_FALSE(docs[0].Contains("orderId")) << "the purchase has no order";
+  EXPECT_FALSE(KeychainManager::Load("coins.100"));
+}
+
 TEST_F(PurchaseBridgeTest, FinishNeverTouchesATransactionStillPurchasingOrDeferred) {
   store->ScriptOutcome("coins.100", sim::StoreOutcome::Hold());
   store->ScriptOutcome("coins.500", sim::StoreOutcome::Defer());

@@ -15,7 +15,7 @@ TEST_F(VersionUtilTest, ValuesOfTheInfoPlistAsTheyAreStored) {
   WriteInfoPlist("CFBundleVersion = \"1.4.2\"\nFlag = true\nCount = 7\n");
   EXPECT_EQ(VersionUtil::GetInfoValueForKey("CFBundleVersion"), sim::PlistValue(std::string("1.4.2")));
   EXPECT_EQ(VersionUtil::GetInfoValueForKey("Flag"), sim::PlistValue(true));
-  EXPECT_EQ(VersionUtil::GetInfoValueForKey("Count"), sim::PlistValue(7.0));
+  EXPECT_EQ(VersionUtil::GetInfoValueForKey("Count"), sim::PlistValue(sim::PlistNumber{7.0, "7"}));
   EXPECT_EQ(VersionUtil::GetInfoValueForKey("Missing"), std::nullopt);
 }
 
@@ -33,7 +33,7 @@ TEST_F(VersionUtilTest, TheFileIsReadAgainOnEveryLookup) {
   EXPECT_EQ(Take(GetBundleVersion()), "2");
 }
 
-// A number (the plist's integer form of a build number) reads as its text.
+// A number (the plist's integer form of a build number) reads as its own text, as written.
 TEST_F(VersionUtilTest, BundleVersionIsNullWhenMissingEmptyOrNotATextOrNumber) {
   struct Case {
     const char* plist;
@@ -43,6 +43,9 @@ TEST_F(VersionUtilTest, BundleVersionIsNullWhenMissingEmptyOrNotATextOrNumber) {
       {"CFBundleVersion = \"\"\n", std::nullopt},
       {"CFBundleVersion = 312\n", "312"},
       {"CFBundleVersion = 1.5\n", "1.5"},
+      {"CFBundleVersion = 1.10\n", "1.10"},  // the installer compares 10, not 1
+      {"CFBundleVersion = 007\n", "007"},
+      {"CFBundleVersion = 45.0\n", "45.0"},
       {"CFBundleVersion = true\n", std::nullopt},
       {"Other = \"x\"\n", std::nullopt},
   };

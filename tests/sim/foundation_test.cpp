@@ -62,7 +62,7 @@ TEST(Plist, ParsesTextsBooleansAndNumbers) {
   ASSERT_TRUE(d);
   EXPECT_EQ(std::get<std::string>(d->at("CFBundleVersion")), "1.4.2");
   EXPECT_EQ(std::get<bool>(d->at("Flag")), false);
-  EXPECT_EQ(std::get<double>(d->at("Count")), 12);
+  EXPECT_EQ(std::get<PlistNumber>(d->at("Count")), (PlistNumber{12, "12"}));
   EXPECT_EQ(std::get<std::string>(d->at("Quote")), "a \"b\" \\");
   for (std::string_view bad : {"novalue", "= \"x\"", "K = \"open", "K = \"x\" tail", "K = maybe", "K = \"\\n\""}) {
     EXPECT_EQ(ParsePlist(bad), std::nullopt) << bad;
@@ -74,7 +74,7 @@ TEST(Plist, DescribesValuesAsTheFormatWould) {
   EXPECT_EQ(DescribePlistValue(PlistValue(std::string("t"))), "t");
   EXPECT_EQ(DescribePlistValue(PlistValue(true)), "1");
   EXPECT_EQ(DescribePlistValue(PlistValue(false)), "0");
-  EXPECT_EQ(DescribePlistValue(PlistValue(2.5)), "2.5");
+  EXPECT_EQ(DescribePlistValue(PlistValue(PlistNumber{2.5, "2.50"})), "2.5");  // a number, in shortest form
 }
 
 TEST(MainBundle, FindsResourcesInItsFolder) {

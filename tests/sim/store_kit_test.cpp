@@ -194,6 +194,128 @@ TEST_F(StoreKitTest, DamagedQueueFileIsAClearErrorAndStaysUntouched) {
   EXPECT_EQ(Queue()->transactions().size(), 1u) << "the largest identifier and a plain transaction read";
 }
 
+// A queue file an earlier process left: `count` unfinished transactions, a quarter each still
+// purchasing (approved next), purchasing (failing next), purchased and failed.
+void WriteLeftOvers(const std::filesystem::path& folder, size_t count) {
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / PaymentQueue::kFileName, std::ios::trunc);
+  out << R"({"nextTransaction": 5000000, "history": [], "transactions": [)";
+  for (size_t i = 0; i < count; ++i) {
+    const int kind = static_cast<int>(i % 4);
+    const int state = kind < 2 ? 0 : kind == 2 ? 1 : 2;
+    out << (i ? "," : "") << R"({"productId": "a", "applicationUsername": "order-)" << i << R"(", "state": )" << state;
+    if (state != 0) out << R"(, "id": ")" << i << '"';
+    if (state == 2) out << R"(, "errorCode": 2)";
+    out << R"(, "outcome": ")" << (kind == 1 ? "fail" : "approve") << R"(", "outcomeErrorCode": )" << (kind == 1 ? 2 : 0)
+        << "}";
+  }
+  out << "]}";
+}
+
+// The observer the purchase bridge is, with a game that finishes each purchase when told.
+class Finisher : public PaymentTransactionObserver {
+ public:
+  void paymentQueueUpdatedTransactions(PaymentQueue& q, const std::vector<TransactionPtr>& ts) override {
+    for (const auto& t : ts) {
+      ++reports;
+      if (t->transactionState() != PaymentTransactionState::Purchasing) q.finishTransaction(t);
+    }
+  }
+  size_t reports = 0;
+};
+
+// What a queue holds, as a text to compare: state, id and order of each transaction.
+std::string Described(const PaymentQueue& q) {
+  std::string out;
+  for (const auto& t : q.transactions())
+    out += std::to_string(static_cast<int>(t->transactionState())) + ":" + t->transactionIdentifier().value_or("-") +
+           ":" + t->payment().applicationUsername.value_or("-") + " ";
+  return out;
+}
+
+TEST_F(StoreKitTest, StartUpWritesTheFileOncePerTurnHoweverManyTransactions) {
+  constexpr size_t kCount = 200;
+  WriteLeftOvers(dir.path / "queue", kCount);
+  auto queue = Queue();
+  ASSERT_EQ(queue->transactions().size(), kCount);
+  auto finisher = std::make_shared<Finisher>();
+  queue->addTransactionObserver(finisher);
+  const size_t turns = MainRunLoop::Shared().RunUntilIdle();
+  EXPECT_EQ(finisher->reports, kCount + kCount / 2) << "the left-overs, then the outcomes of the purchasing ones";
+  EXPECT_TRUE(queue->transactions().empty());
+  EXPECT_LE(queue->writes(), turns) << "one write per turn that changed the queue, not one per transaction";
+  EXPECT_TRUE(Queue()->transactions().empty()) << "the file holds what the queue holds";
+  std::ifstream receipt(AppStoreReceiptPath());
+  EXPECT_TRUE(receipt.good()) << "the approvals wrote the receipt";
+}
+
+// The process may be killed between any two turns: the file then holds the queue as it stood,
+// and no observer was told of a change the file does not hold yet.
+TEST_F(StoreKitTest, AKillBetweenAnyTwoTurnsLosesNothing) {
+  WriteLeftOvers(dir.path / "queue", 12);
+  auto queue = Queue();
+  auto finisher = std::make_shared<Finisher>();
+  queue->addTransactionObserver(finisher);
+  queue->addPayment({"b", "order-new", 1});  // outside a turn: written at once
+  EXPECT_EQ(Described(*Queue()), Described(*queue));
+  for (int turn = 0; MainRunLoop::Shared().pending() > 0; ++turn) {
+    MainRunLoop::Shared().RunPending();
+    EXPECT_EQ(Described(*Queue()), Described(*queue)) << "after turn " << turn;
+  }
+  EXPECT_TRUE(queue->transactions().empty());
+}
+
+TEST(MainRunLoop, EndOfTurnWorkRunsOnceAfterTheTurnsBlocksEvenWhenOneFails) {
+  auto& loop = MainRunLoop::Shared();
+  loop.Clear();
+  std::vector<std::string> order;
+  loop.Post([&] {
+    EXPECT_TRUE(MainRunLoop::InTurn());
+    order.push_back("block 1");
+    loop.AtEndOfTurn([&] {
+      EXPECT_FALSE(MainRunLoop::InTurn());
+      order.push_back("end");
+    });
+  });
+  loop.Post([&] { order.push_back("block 2"); });
+  loop.RunPending();
+  EXPECT_EQ(order, (std::vector<std::string>{"block 1", "block 2", "end"}));
+  loop.Post([&] { loop.AtEndOfTurn([&] { order.push_back("end after a failure"); }); });
+  loop.Post([] { throw std::runtime_error("block failed"); });
+  EXPECT_THROW(loop.RunPending(), std::runtime_error);
+  EXPECT_EQ(order.back(), "end after a failure");
+  loop.RunPending();
+  EXPECT_EQ(order.size(), 4u) << "end-of-turn work runs once";
+}
+
+TEST(MainRunLoop, EveryPieceOfEndOfTurnWorkRunsWhenOneFails) {
+  auto& loop = MainRunLoop::Shared();
+  loop.Clear();
+  bool second = false;
+  loop.AtEndOfTurn([] { throw std::runtime_error("write failed"); });
+  loop.AtEndOfTurn([&] { second = true; });
+  EXPECT_THROW(loop.RunPending(), std::runtime_error);
+  EXPECT_TRUE(second);
+}
+
+TEST(MainRunLoop, AStopEndsTheTurnBeforeTheNextBlockAndKeepsTheRest) {
+  auto& loop = MainRunLoop::Shared();
+  loop.Clear();
+  std::vector<int> order;
+  bool stop = false;
+  loop.Post([&] {
+    order.push_back(1);
+    stop = true;
+  });
+  loop.Post([&] { order.push_back(2); });
+  loop.AtEndOfTurn([&] { order.push_back(0); });
+  EXPECT_EQ(loop.RunPending([&] { return stop; }), 1u);
+  EXPECT_EQ(order, (std::vector{1, 0})) << "the end-of-turn work still runs";
+  EXPECT_EQ(loop.pending(), 1u);
+  loop.RunPending();
+  EXPECT_EQ(order, (std::vector{1, 0, 2}));
+}
+
 TEST(MainRunLoop, BlocksPostedDuringATurnWaitForTheNext) {
   auto& loop = MainRunLoop::Shared();
   loop.Clear();
