@@ -168,6 +168,8 @@ engine::Coroutine ContentLoader::DownloadImage(std::shared_ptr<ContentLoader> se
 
   auto web = engine::WebRequest::Get(request->Url());
   web->SetTimeoutSeconds(self->timeoutSeconds_);
+  web->RestrictToHttp();  // a web image is never a local file
+  web->LimitReplySize();
   co_await engine::WaitFor(web->SendWebRequest());
   if (!web->error().empty() || web->downloadedBytes().empty()) {
     std::string reason = web->error().empty() ? "empty body" : web->error();

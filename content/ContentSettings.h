@@ -112,6 +112,8 @@ inline constexpr std::string_view kDownloaderFailed = "ResumableDownloader: the 
 inline constexpr std::string_view kDownloaderCancelled = "ResumableDownloader: the transfer was cancelled";
 inline constexpr std::string_view kDownloaderReplaceFailed = "ResumableDownloader: cannot move the download into place: ";
 inline constexpr std::string_view kDownloaderChanged = "ResumableDownloader: the file changed on the server; the next start downloads it again: ";
+inline constexpr std::string_view kDownloaderRefused = "ResumableDownloader: the reply cannot be written: ";
+inline constexpr std::string_view kDownloaderShort = "ResumableDownloader: the transfer ended before the whole file: ";
 inline constexpr std::string_view kDownloaderComplete = "ResumableDownloader: the temporary file is already complete: ";
 inline constexpr std::string_view kDownloaderDestroyed = "ResumableDownloader: destroyed; the running transfer is cancelled";
 inline constexpr std::string_view kDownloaderFailure = "ResumableDownloader: failed with code ";
@@ -169,6 +171,7 @@ inline constexpr std::string_view kWorkerPrepared = "DownloadWorker: prepare wit
 inline constexpr std::string_view kWorkerCommandFailed = "DownloadWorker: the command failed: ";
 inline constexpr std::string_view kWorkerMissingArguments = "DownloadWorker: a download needs a URL and a path";
 inline constexpr std::string_view kWorkerDownloadFailed = "DownloadWorker: the download failed; nothing is left at ";
+inline constexpr std::string_view kWorkerShortDownload = "the transfer ended before the whole file";
 inline constexpr std::string_view kWorkerStopped = "DownloadWorker: stopped";
 
 }  // namespace content::settings

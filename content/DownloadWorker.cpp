@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "content/ContentSettings.h"
+#include "content/DownloadReply.h"
 #include "core/utility/MainThreadQueue.h"
 #include "engine/Debug.h"
 #include "engine/web/WebClient.h"
@@ -31,6 +33,36 @@ engine::Ref<DownloadWorker>& InstanceRef() {
   static engine::Ref<DownloadWorker> instance;
   return instance;
 }
+
+// The thread-side client that writes a reply only when it can hold the whole file and remembers
+// what it expected, so that the completion can tell a whole file from a short one.
+class EntityWebClient : public engine::WebClient {
+ public:
+  ~EntityWebClient() override {
+    CancelAsync();
+    Wait();  // before decision_, which the download thread writes, goes away
+  }
+  // Download thread, once the transfer has ended: whether the file holds the whole entity.
+  bool HoldsWholeEntity(const std::string& path) const {
+    std::error_code ec;
+    const auto size = static_cast<int64_t>(fs::file_size(path, ec));
+    return decision_ && !ec && DownloadHoldsWholeEntity(*decision_, size);
+  }
+
+ protected:
+  void CreateRequest(engine::WebClientRequest& request) override {
+    decision_.reset();
+    engine::WebClient::CreateRequest(request);
+  }
+  engine::WebWriteMode OnResponse(const engine::WebClientRequest&, const engine::WebResponseHead& head) override {
+    decision_ = DecideDownloadReply({head.status, head.Header("content-range"), head.Header("content-length"), ""}, {});
+    if (decision_->action == DownloadAction::Fail) throw engine::WebRequestSetupError(decision_->reason);
+    return engine::WebWriteMode::Rewrite;
+  }
+
+ private:
+  std::optional<DownloadDecision> decision_;
+};
 
 std::string FormatRate(double kilobytesPerSecond) {
   char number[64];
@@ -128,7 +160,8 @@ void DownloadWorker::DownloadFile(const std::vector<std::string>& arguments) {
     }
   }
   std::erase_if(clients_, [](const auto& c) { return !c->IsBusy(); });  // finished transfers
-  auto client = std::make_unique<engine::WebClient>();
+  auto client = std::make_unique<EntityWebClient>();
+  EntityWebClient* entity = client.get();
   auto whole = std::make_shared<std::atomic<bool>>(false);  // reached 100% of a known length
   client->SetProgressHandler([this, whole](const engine::WebProgress& p) {
     double seconds;
@@ -145,12 +178,14 @@ void DownloadWorker::DownloadFile(const std::vector<std::string>& arguments) {
       whole->store(true);
     }
   });
-  client->SetCompletedHandler([this, whole, temp, target](const engine::WebCompletion& c) {
+  client->SetCompletedHandler([this, whole, temp, target, entity](const engine::WebCompletion& c) {
     std::error_code ec;
-    if (c.error.empty()) fs::rename(temp, target, ec);  // into place only once complete
-    if (!c.error.empty() || ec) {
+    std::string error = c.error;
+    if (error.empty() && !entity->HoldsWholeEntity(temp)) error = std::string(kWorkerShortDownload);
+    if (error.empty()) fs::rename(temp, target, ec);  // into place only once complete
+    if (!error.empty() || ec) {
       fs::remove(temp, ec);
-      Debug::LogWarning(std::string(kWorkerDownloadFailed) + target + ": " + (c.error.empty() ? ec.message() : c.error));
+      Debug::LogWarning(std::string(kWorkerDownloadFailed) + target + ": " + (error.empty() ? ec.message() : error));
       return;
     }
     if (whole->load()) SendNotice({std::string(kDownloadCommand), target});

@@ -7,7 +7,8 @@
 // thread and in the order they were sent.
 //
 // A download goes to a temporary name beside the target and is renamed into place only once it
-// is complete; a failed or cancelled one is removed, so the target never holds a partial file.
+// is complete (it holds the whole entity: DecideDownloadReply); a failed, short, stalled or
+// cancelled one is removed, so the target never holds a partial file.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

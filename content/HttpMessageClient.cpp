@@ -165,6 +165,8 @@ engine::Coroutine HttpMessageClient::PostTask(engine::Ref<HttpMessageClient> sel
       if (task.Seq > 0)
         request->SetRequestHeader(std::string(kIdentityHeader), IdentityHeaderValue(c->userId_, c->token_, task.Seq));
       request->SetTimeoutSeconds(c->timeoutSeconds_);
+      request->RestrictToHttp();
+      request->LimitReplySize();
       sent = request->SendWebRequest();
     }
   } catch (const std::exception& e) {
@@ -247,6 +249,11 @@ engine::Coroutine HttpMessageClient::TextRoutine(engine::Ref<HttpMessageClient> 
     Debug::Log(std::string(kGetUrl) + url);
     request = engine::WebRequest::Get(url);
   }
+  // The same time-out, schemes and reply limit as a message; a failure is the routine's error.
+  auto* client = self.get();
+  request->SetTimeoutSeconds(client ? client->timeoutSeconds_ : kMessageTimeoutSeconds);
+  request->RestrictToHttp();
+  request->LimitReplySize();
   co_await engine::WaitFor(request->SendWebRequest());
   if (request->error().empty()) {
     Debug::Log(form ? kFormDone : kGetDone);

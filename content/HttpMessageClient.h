@@ -6,9 +6,10 @@
 // frame. Up to five messages wait for a slot; more are dropped. The same component offers a
 // plain GET of a text and a form POST with their own callbacks. Main thread only.
 //
-// Message requests time out (kMessageTimeoutSeconds, a network error); a 200 reply too short
-// to hold a message reaches the error callback with kShortReplyCode. The token and form fields
-// never go to the log.
+// Every request (messages, GET and form) takes http and https URLs only, times out
+// (kMessageTimeoutSeconds) and reads a reply of at most the web limits' reply size; each of these
+// failures is the request's network error. A 200 reply too short to hold a message reaches the
+// error callback with kShortReplyCode. The token and form fields never go to the log.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -81,7 +82,7 @@ class HttpMessageClient : public engine::Behaviour {
   // application/x-www-form-urlencoded, the engine's form encoding.
   static std::string EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields);
 
-  // The message time-out in seconds (kMessageTimeoutSeconds unless set; tests shorten it).
+  // The time-out of every request in seconds (kMessageTimeoutSeconds unless set; tests shorten it).
   void SetMessageTimeout(int seconds) { timeoutSeconds_ = seconds; }
   int messageTimeout() const { return timeoutSeconds_; }
 

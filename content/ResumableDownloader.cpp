@@ -1,5 +1,6 @@
 #include "content/ResumableDownloader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,28 +21,6 @@ using namespace settings;
 engine::Ref<ResumableDownloader> ResumableDownloader::instance_;
 
 namespace {
-// "bytes 100-199/200" -> 100; "bytes */200" -> the length 200 as `length`. -1 when absent.
-struct ContentRange {
-  int64_t first = -1;
-  int64_t length = -1;
-};
-ContentRange ParseContentRange(const std::string& value) {
-  ContentRange r;
-  std::string v = value;
-  if (v.rfind("bytes", 0) == 0) v = v.substr(5);
-  v.erase(0, v.find_first_not_of(' '));
-  try {
-    size_t slash = v.find('/');
-    if (slash == std::string::npos) return r;
-    std::string range = v.substr(0, slash), length = v.substr(slash + 1);
-    if (length != "*" && !length.empty()) r.length = std::stoll(length);
-    if (range != "*" && !range.empty()) r.first = std::stoll(range.substr(0, range.find('-')));
-  } catch (const std::exception&) {
-    return {};
-  }
-  return r;
-}
-
 // The validator a resumed request may carry: the ETag, else the Last-Modified date.
 std::string ValidatorOf(const engine::WebResponseHead& head) {
   std::string etag = head.Header("etag");
@@ -77,6 +56,7 @@ void ResumableWebClient::SetResume(int64_t offset, std::string validator, std::s
 }
 
 void ResumableWebClient::CreateRequest(engine::WebClientRequest& request) {
+  decision_.reset();
   Debug::Log(std::string(kDownloaderRequest) + request.url);
   engine::WebClient::CreateRequest(request);
   if (resumeOffset_ > 0) {
@@ -89,30 +69,33 @@ void ResumableWebClient::CreateRequest(engine::WebClientRequest& request) {
 
 engine::WebWriteMode ResumableWebClient::OnResponse(const engine::WebClientRequest& request,
                                                     const engine::WebResponseHead& head) {
-  if (head.status == 206 && request.rangeFrom >= 0) {
-    // Appended only when it continues this temporary file of the same version of the file.
-    const ContentRange range = ParseContentRange(head.Header("content-range"));
-    const std::string validator = ValidatorOf(head);
-    const bool sameVersion = validator_.empty() || validator.empty() || validator == validator_;
-    if (range.first != request.rangeFrom || !sameVersion) {
-      RemoveQuietly(tempPath_);
-      RemoveQuietly(validatorPath_);
-      throw engine::WebRequestSetupError(std::string(kDownloaderChanged) + request.url);
-    }
-    return engine::WebWriteMode::Append;
+  const DownloadReplyHead reply{head.status, head.Header("content-range"), head.Header("content-length"),
+                                ValidatorOf(head)};
+  decision_ = DecideDownloadReply(reply, {std::max<int64_t>(request.rangeFrom, 0), validator_});
+  switch (decision_->action) {
+    case DownloadAction::Splice:
+      return engine::WebWriteMode::Append;
+    case DownloadAction::Restart:
+      // The file starts again: keep the validator of the response it starts with.
+      if (reply.validator.empty()) {
+        RemoveQuietly(validatorPath_);
+      } else {
+        std::ofstream out(validatorPath_, std::ios::binary | std::ios::trunc);
+        out << reply.validator;
+      }
+      return engine::WebWriteMode::Rewrite;
+    case DownloadAction::Finish:
+      return engine::WebWriteMode::Skip;
+    case DownloadAction::Fail:
+      break;
   }
-  if (head.status >= 200 && head.status < 300) {
-    // The file starts again: keep the validator of the response it starts with.
-    const std::string validator = ValidatorOf(head);
-    if (validator.empty()) {
-      RemoveQuietly(validatorPath_);
-    } else {
-      std::ofstream out(validatorPath_, std::ios::binary | std::ios::trunc);
-      out << validator;
-    }
-    return engine::WebWriteMode::Rewrite;
+  if (decision_->discardTemp) {
+    // Not a prefix of the server's file: the next start begins again.
+    RemoveQuietly(tempPath_);
+    RemoveQuietly(validatorPath_);
+    throw engine::WebRequestSetupError(std::string(kDownloaderChanged) + request.url + " (" + decision_->reason + ")");
   }
-  return engine::WebWriteMode::Skip;
+  throw engine::WebRequestSetupError(std::string(kDownloaderRefused) + decision_->reason);
 }
 
 // ---- ResumableDownloader ----
@@ -164,7 +147,7 @@ void ResumableDownloader::Start(const std::string& url, const std::optional<std:
   lastPercent_ = 0;
   tempPath_ = targetPath_ + std::string(kDownloadTempSuffix);
   validatorPath_ = tempPath_ + std::string(kDownloadValidatorSuffix);
-  if (!target) {
+  if (!target || target->empty()) {
     Debug::LogWarning(kDownloaderNoTarget);
     PostFailure(DownloadErrorCode::NoTargetPath);
     return;
@@ -205,24 +188,27 @@ void ResumableDownloader::OnCompleted(const engine::WebCompletion& c) {
     PostFailure(DownloadErrorCode::Cancelled);
     return;
   }
-  if (c.error.empty()) {
+  const auto& decision = client_->Decision();
+  if (decision && decision->action == DownloadAction::Finish) {
+    Debug::Log(std::string(kDownloaderComplete) + tempPath_);
     Complete();
     return;
   }
-  if (c.status == 416 && startOffset_ > 0) {
-    // Nothing left to send: whole when the server's length is the temporary file's.
-    const ContentRange range = ParseContentRange(c.head.Header("content-range"));
-    if (range.length == startOffset_) {
-      Debug::Log(std::string(kDownloaderComplete) + tempPath_);
-      Complete();
-      return;
-    }
-    // A temporary file the server's file cannot continue: the next start begins again.
-    RemoveQuietly(tempPath_);
-    RemoveQuietly(validatorPath_);
+  if (!c.error.empty()) {
+    Debug::LogWarning(std::string(kDownloaderFailed) + c.error);
+    PostFailure(DownloadErrorCode::TransferFailed);
+    return;
   }
-  Debug::LogWarning(std::string(kDownloaderFailed) + c.error);
-  PostFailure(DownloadErrorCode::TransferFailed);
+  std::error_code ec;
+  const auto size = static_cast<int64_t>(fs::file_size(tempPath_, ec));
+  if (ec || !decision || !DownloadHoldsWholeEntity(*decision, size)) {
+    // A true prefix of the file: kept, and the next start continues it.
+    Debug::LogWarning(std::string(kDownloaderShort) + std::to_string(ec ? 0 : size) + " of " +
+                      std::to_string(decision ? decision->entitySize : -1) + " bytes");
+    PostFailure(DownloadErrorCode::TransferFailed);
+    return;
+  }
+  Complete();
 }
 
 void ResumableDownloader::Complete() {

@@ -8,7 +8,9 @@
 // file beside the temporary file), so a file that changed on the server is downloaded again
 // instead of being spliced; a 206 is appended only when it continues the temporary file of the
 // same version, a 200 rewrites it, and a 416 that says the temporary file is already whole
-// completes the download.
+// completes the download (DecideDownloadReply). A download finishes only when the file holds the
+// whole entity; a short one fails and keeps its temporary file for the next start. A transfer
+// that stalls fails (the web limits' stall time-out).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <string>
 #include <variant>
 
+#include "content/DownloadReply.h"
 #include "engine/Behaviour.h"
 #include "engine/web/WebClient.h"
 
@@ -44,6 +47,9 @@ class ResumableWebClient : public engine::WebClient {
   // validator the temporary file began with, and the two files' paths.
   void SetResume(int64_t offset, std::string validator, std::string tempPath, std::string validatorPath);
   int64_t ResumeOffset() const { return resumeOffset_; }
+  // Download thread, once the transfer has ended: the decision on its final response (none when
+  // no response came).
+  const std::optional<DownloadDecision>& Decision() const { return decision_; }
 
  protected:
   void CreateRequest(engine::WebClientRequest& request) override;
@@ -55,6 +61,7 @@ class ResumableWebClient : public engine::WebClient {
   std::string validator_;      // of the response the temporary file began with; may be empty
   std::string validatorPath_;  // where a new response's validator is kept
   std::string tempPath_;
+  std::optional<DownloadDecision> decision_;  // download thread
 };
 
 class ResumableDownloader : public engine::Behaviour {
@@ -71,7 +78,8 @@ class ResumableDownloader : public engine::Behaviour {
   static void ResetInstance();  // tests: forget the instance of an earlier player
 
   void SetCallback(Callback callback) { callback_ = std::move(callback); }
-  // Downloads url into target (resuming its temporary file). No target: Failed NoTargetPath.
+  // Downloads url into target (resuming its temporary file). No target (nil or empty): Failed
+  // NoTargetPath.
   // A download already running: Failed StartFailed, and the running one goes on unchanged.
   void Start(const std::string& url, const std::optional<std::string>& target);
   using engine::Behaviour::Start;  // the engine's start message keeps its name

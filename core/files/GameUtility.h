@@ -171,8 +171,9 @@ class GameUtility {
   static void SetLoadingState(bool active, std::string_view trigger);
 
   // GET helpers on the coroutine host (MissingManagerError without one), each request limited
-  // to the time-out. HttpGetText calls back (url, text) on success only and only for URLs
-  // beginning with "http"; HttpGet calls (text, true) or (error, false) while the function lives.
+  // to the time-out and to a reply of the web limits' size (a larger one is a network error).
+  // HttpGetText calls back (url, text) on success only and only for URLs beginning with "http";
+  // HttpGet calls (text, true) or (error, false) while the function lives.
   using TextCallback = std::function<void(const std::string& url, const std::string& text)>;
   static void HttpGetText(const std::string& url, TextCallback callback,
                           int timeoutSeconds = settings::kHttpGetTimeoutSeconds);

@@ -85,6 +85,7 @@ bool BeginsWithHttp(const std::string& url) {
 engine::Coroutine HttpGetTextRoutine(std::string url, GameUtility::TextCallback callback, int timeoutSeconds) {
   auto request = engine::WebRequest::Get(url);
   request->SetTimeoutSeconds(timeoutSeconds);
+  request->LimitReplySize();  // a larger reply is a network error
   co_await engine::WaitFor(request->SendWebRequest());
   if (!request->error().empty() || !callback) co_return;  // failures are dropped silently
   try {
@@ -210,6 +211,7 @@ void GameUtility::HttpGet(const std::string& url, luakit::ScriptFunctionRef func
 engine::Coroutine GameUtility::HttpGetRoutine(std::string url, luakit::ScriptFunctionRef function, int timeoutSeconds) {
   auto request = engine::WebRequest::Get(url);
   request->SetTimeoutSeconds(timeoutSeconds);
+  request->LimitReplySize();  // a larger reply is a network error
   co_await engine::WaitFor(request->SendWebRequest());
   if (!function.IsAlive()) co_return;
   if (request->error().empty())

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/web/WebLimits.h"
+
 namespace engine {
 
 namespace {
@@ -182,8 +184,14 @@ void WebClient::Run(std::string url, std::string path) {
       std::string range = t.request.rangeFrom >= 0 ? std::to_string(t.request.rangeFrom) + "-" : "";
       curl_easy_setopt(easy, CURLOPT_URL, t.request.url.c_str());
       curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+      const WebLimits limits = CurrentWebLimits();
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+      curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(limits.redirects));
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      // A server that stops sending ends the transfer instead of holding the client for ever.
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond);
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
       curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebClient::OnData);
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);

@@ -4,7 +4,8 @@
 // progress and completion on that thread; a subclass may shape the request before it goes out
 // (headers, a byte range) and decide from the response head how the file is written. The
 // file is opened only once a response worth keeping has arrived, so an error status never
-// touches what the file held before.
+// touches what the file held before. Every transfer obeys the web limits (WebLimits.h): it
+// follows at most so many redirects and fails once it has stalled.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/Player.h"
+#include "engine/web/WebLimits.h"
 
 namespace engine {
 
@@ -16,6 +17,11 @@ std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
+bool IsHttpUrl(const std::string& url) {
+  const std::string lower = Lower(url.substr(0, 8));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+std::string TooLargeText(uint64_t limit) { return "The reply is larger than " + std::to_string(limit) + " bytes"; }
 }  // namespace
 
 WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
@@ -50,6 +56,10 @@ size_t WebRequest::OnData(char* data, size_t size, size_t count, void* self) {
   if (r->file_) {
     if (std::fwrite(data, 1, n, r->file_) != n) return 0;  // aborts the transfer
   } else {
+    if (r->replyLimit_ > 0 && r->body_.size() + n > r->replyLimit_) {
+      r->tooLarge_ = true;
+      return 0;  // aborts the transfer: nothing more is read
+    }
     r->body_.append(data, n);
   }
   r->downloaded_ += n;
@@ -74,20 +84,29 @@ std::shared_ptr<AsyncOperation> WebRequest::SendWebRequest() {
   EnsureCurl();
   op_ = std::make_shared<AsyncOperation>();
   started_ = true;
+  if (httpOnly_ && !IsHttpUrl(url_)) {
+    FailAtOnce("Not an HTTP URL: " + url_, true);
+    return op_;
+  }
   if (!filePath_.empty()) {
     file_ = std::fopen(filePath_.c_str(), appendFile_ ? "ab" : "wb");
     if (!file_) {
-      error_ = "Cannot open the download file " + filePath_;
-      done_ = true;
-      op_->Complete();
+      FailAtOnce("Cannot open the download file " + filePath_, false);
       return op_;
     }
   }
+  const WebLimits limits = CurrentWebLimits();
+  if (limitReply_ && filePath_.empty()) replyLimit_ = limits.replyBytes;
   easy_ = curl_easy_init();
   multi_ = curl_multi_init();
   curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(limits.redirects));
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  if (httpOnly_) curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A reply that announces a larger length is refused before its body.
+  if (replyLimit_ > 0) curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(replyLimit_));
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebRequest::OnData);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
@@ -124,7 +143,9 @@ bool WebRequest::Poll() {
 void WebRequest::Finish(CURLcode code) {
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &responseCode_);
   networkError_ = code != CURLE_OK;
-  if (code != CURLE_OK)
+  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
+    error_ = TooLargeText(replyLimit_);
+  else if (code != CURLE_OK)
     error_ = curl_easy_strerror(code);
   else if (responseCode_ >= 400)
     error_ = "HTTP/1.1 " + std::to_string(responseCode_);
@@ -132,6 +153,13 @@ void WebRequest::Finish(CURLcode code) {
     std::fclose(file_);
     file_ = nullptr;
   }
+  done_ = true;
+  op_->Complete();
+}
+
+void WebRequest::FailAtOnce(std::string error, bool networkError) {
+  error_ = std::move(error);
+  networkError_ = networkError;
   done_ = true;
   op_->Complete();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Web requests over libcurl: GET and POST with headers and a time-out, downloaded to memory or a
-// file, polled by the player each frame so coroutines can co_await them. file:// URLs work too.
+// file, polled by the player each frame so coroutines can co_await them. file:// URLs work too,
+// unless the request is restricted to HTTP. Every request follows at most the web limits'
+// redirects (WebLimits.h), and only to http or https.
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -25,6 +27,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   void SetTimeoutSeconds(int seconds) { timeoutSeconds_ = seconds; }
   // Writes the body to this file instead of memory (appending keeps what is there: for ranges).
   void SetDownloadFile(std::string path, bool append);
+  // Only http:// and https:// URLs: any other fails at once as a network error.
+  void RestrictToHttp() { httpOnly_ = true; }
+  // A reply read into memory may hold at most the web limits' reply size; a larger one is a
+  // network error and no more of it is read.
+  void LimitReplySize() { limitReply_ = true; }
   // Starts the transfer; the operation is done at a later frame.
   std::shared_ptr<AsyncOperation> SendWebRequest();
   void Abort();
@@ -46,6 +53,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   WebRequest(std::string method, std::string url);
   bool Poll();  // true once finished
   void Finish(CURLcode code);
+  void FailAtOnce(std::string error, bool networkError);
   static size_t OnData(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
 
@@ -53,6 +61,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::map<std::string, std::string> headers_;
   std::map<std::string, std::string> responseHeaders_;  // lower-case names
   int timeoutSeconds_ = 0;
+  bool httpOnly_ = false;
+  bool limitReply_ = false;
+  uint64_t replyLimit_ = 0;  // 0: none
+  bool tooLarge_ = false;
   std::string filePath_;
   bool appendFile_ = false;
   std::FILE* file_ = nullptr;

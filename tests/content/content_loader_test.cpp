@@ -13,6 +13,7 @@
 #include "core/settings/CoreSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/web/WebLimits.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/FileText.h"
 #include "tests/core/LoopbackHttpServer.h"
@@ -256,6 +257,29 @@ INSTANTIATE_TEST_SUITE_P(
                     content::settings::kImageNotAnImage},
         FailureCase{"TimeOut", LoopbackHttpServer::Mode::Never, 200, "", content::settings::kImageDownloadFailed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContentLoaderImages, AWebImageOfAnotherSchemeOrAboveTheReplyLimitIsNeitherDeliveredNorCached) {
+  const std::string picture = Png(4, 4);
+  reelhost::test::WriteText(dir / "local.png", picture);
+  const std::string local = "file://" + (dir / "local.png");
+  LoopbackHttpServer server;
+  server.Route("/big", 200, picture);
+  const std::string big = server.Url("/big");
+  {
+    engine::ScopedWebLimits limits({engine::kWebRedirectLimit, engine::kWebStallBytesPerSecond,
+                                    engine::kWebStallSeconds, picture.size() - 1});
+    Load(local);
+    Load(big);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+  }
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(Warnings("Not an HTTP URL: " + local), 1u);
+  EXPECT_EQ(Warnings("The reply is larger than " + std::to_string(picture.size() - 1) + " bytes"), 1u);
+  EXPECT_FALSE(fs::exists(loader->CacheFile(local)));
+  EXPECT_FALSE(fs::exists(loader->CacheFile(big)));
+  Load(big);  // within the limit again
+  ASSERT_TRUE(RunUntil([&] { return delivered.size() == 1; }));
+}
 
 TEST_F(ContentLoaderImages, ANewTimeoutAppliesToDownloadsStartedAfterwardsOnly) {
   LoopbackHttpServer server(LoopbackHttpServer::Mode::Never);

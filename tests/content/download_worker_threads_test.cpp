@@ -12,6 +12,7 @@
 #include "core/utility/MainThreadQueue.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/web/WebLimits.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
@@ -98,18 +99,30 @@ TEST_F(WorkerTest, ADownloadSendsRatesThenOneDoneNoticeOnceTheFileIsInPlace) {
   EXPECT_FALSE(offMainThread);
 }
 
+enum class Answer { Reply, RedirectLoop, Stall };
+
 struct FailedDownloadCase {
   const char* name;
   int status;
   int64_t cutAfter;
+  const char* contentRange = "";  // "" for none
+  size_t bodySize = 1 << 20;
+  Answer answer = Answer::Reply;
 };
 
 struct FailedDownloads : WorkerTest, ::testing::WithParamInterface<FailedDownloadCase> {};
 
 TEST_P(FailedDownloads, LeaveNoFileAtTheTargetAndSendNoDoneNotice) {
   const auto& c = GetParam();
-  HttpTestServer server([&](const HttpTestRequest&) {
-    auto r = HttpTestReply::Text(c.status, std::string(1 << 20, 'q'));
+  std::unique_ptr<engine::ScopedWebLimits> stallSoon;
+  if (c.answer == Answer::Stall)
+    stallSoon = std::make_unique<engine::ScopedWebLimits>(
+        engine::WebLimits{engine::kWebRedirectLimit, 1, 1, engine::kWebReplySizeLimit});
+  HttpTestServer server([&](const HttpTestRequest& req) {
+    if (c.answer == Answer::Stall) return HttpTestReply::Never();
+    auto r = HttpTestReply::Text(c.status, std::string(c.bodySize, 'q'));
+    if (c.answer == Answer::RedirectLoop) r.headers.emplace_back("Location", req.target);
+    if (*c.contentRange) r.headers.emplace_back("Content-Range", c.contentRange);
     r.cutAfter = c.cutAfter;
     return r;
   });
@@ -120,11 +133,19 @@ TEST_P(FailedDownloads, LeaveNoFileAtTheTargetAndSendNoDoneNotice) {
   EXPECT_FALSE(fs::exists(target));
   EXPECT_FALSE(fs::exists(target + std::string(s::kWorkerTempSuffix)));
   EXPECT_EQ(Count(s::kDownloadCommand), 0u);
+  if (c.answer == Answer::RedirectLoop) {
+    EXPECT_EQ(server.RequestCount(), static_cast<size_t>(engine::kWebRedirectLimit) + 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedDownloads,
                          ::testing::Values(FailedDownloadCase{"CutMidway", 200, 300000},
-                                           FailedDownloadCase{"NotFound", 404, -1}),
+                                           FailedDownloadCase{"NotFound", 404, -1},
+                                           FailedDownloadCase{"PartOfTheFile", 206, -1, "bytes 0-999/1048576", 1000},
+                                           FailedDownloadCase{"PartFromElsewhere", 206, -1, "bytes 5-1004/1048576", 1000},
+                                           FailedDownloadCase{"NotModified", 304, -1, "", 0},
+                                           FailedDownloadCase{"RedirectLoop", 302, -1, "", 0, Answer::RedirectLoop},
+                                           FailedDownloadCase{"Stalled", 200, -1, "", 0, Answer::Stall}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerTest, ADownloadWithOneArgumentIsLoggedAndTheNextCommandStillRuns) {

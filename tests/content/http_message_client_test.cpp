@@ -14,6 +14,8 @@
 #include "core/startup/AppBootstrap.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/web/WebLimits.h"
+#include "tests/core/FileText.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/TempDir.h"
@@ -278,6 +280,78 @@ TEST_F(MessageClientTest, PostFormSendsTheValidFieldsAndNeverLogsThemOrTheToken)
   for (const char* secret : {"secret-token", "alice", "hunter2", "bob"})
     EXPECT_EQ(capture.log->CountContaining(secret), 0u) << secret;
 }
+
+enum class Route { Message, GetText, PostForm };
+enum class Fault { NeverAnswers, NotHttp, TooLarge };
+
+struct FaultCase {
+  const char* name;
+  Route route;
+  Fault fault;
+  const char* text;  // in the error text that reaches the scripts
+};
+
+struct RequestFaults : MessageClientTest, ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RequestFaults, AreTheRequestsNetworkErrorInItsRoutinesWay) {
+  const auto& c = GetParam();
+  engine::ScopedWebLimits limits({engine::kWebRedirectLimit, engine::kWebStallBytesPerSecond, engine::kWebStallSeconds,
+                                  100});
+  reelhost::test::TempDir dir;
+  reelhost::test::WriteText(dir / "local.txt", "a local file");
+  HttpTestServer server([&](const HttpTestRequest&) {
+    if (c.fault == Fault::NeverAnswers) return HttpTestReply::Never();
+    return HttpTestReply::Text(200, std::string(101, 'x'));  // one byte above the limit
+  });
+  const std::string url = c.fault == Fault::NotHttp ? "file://" + (dir / "local.txt") : server.Url("/msg");
+  client->SetMessageTimeout(1);
+  std::vector<std::string> got;
+  auto ok = [&](const std::string& t) { got.push_back("ok " + t); };
+  auto err = [&](const std::string& t) { got.push_back("err " + t); };
+  switch (c.route) {
+    case Route::Message:
+      client->Configure(url, 42, "t", nullptr, nullptr);
+      client->Send(1, "", 0);
+      ASSERT_TRUE(StepUntil([&] { return !seen.calls.empty() && Idle(); }, 10000));
+      break;
+    case Route::GetText:
+      client->GetText(url, "", ok, err);
+      ASSERT_TRUE(StepUntil([&] { return !got.empty(); }, 10000));
+      break;
+    case Route::PostForm:
+      client->PostForm(url, "a=1", ok, err);
+      ASSERT_TRUE(StepUntil([&] { return !got.empty(); }, 10000));
+      break;
+  }
+  if (c.route != Route::Message) {
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind("err ", 0), 0u) << got[0];
+    EXPECT_NE(got[0].find(c.text), std::string::npos) << got[0];
+  }
+  if (c.route == Route::GetText) {
+    EXPECT_TRUE(seen.calls.empty());
+  } else {
+    ASSERT_EQ(seen.calls.size(), 1u);
+    EXPECT_EQ(seen.calls[0].rfind("net ", 0), 0u) << seen.calls[0];
+    EXPECT_NE(seen.calls[0].find(c.text), std::string::npos) << seen.calls[0];
+  }
+  if (c.fault == Fault::NotHttp) {
+    EXPECT_EQ(server.RequestCount(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestFaults,
+    ::testing::Values(FaultCase{"MessageTimesOut", Route::Message, Fault::NeverAnswers, "imeout"},
+                      FaultCase{"GetTextTimesOut", Route::GetText, Fault::NeverAnswers, "imeout"},
+                      FaultCase{"PostFormTimesOut", Route::PostForm, Fault::NeverAnswers, "imeout"},
+                      FaultCase{"MessageToAFile", Route::Message, Fault::NotHttp, "Not an HTTP URL: file://"},
+                      FaultCase{"GetTextOfAFile", Route::GetText, Fault::NotHttp, "Not an HTTP URL: file://"},
+                      FaultCase{"PostFormToAFile", Route::PostForm, Fault::NotHttp, "Not an HTTP URL: file://"},
+                      FaultCase{"MessageReplyTooLarge", Route::Message, Fault::TooLarge, "larger than 100 bytes"},
+                      FaultCase{"GetTextTooLarge", Route::GetText, Fault::TooLarge, "larger than 100 bytes"},
+                      FaultCase{"PostFormReplyTooLarge", Route::PostForm, Fault::TooLarge, "larger than 100 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageClientTest, DestructionEmptiesTheCallbacksWhileRequestsGoOn) {
   HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply::Text(200, Bytes({0, 0, 0, 0, 0, 0, 0, 1})); });

@@ -13,6 +13,7 @@
 #include "content/ResumableDownloader.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
+#include "engine/web/WebLimits.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
@@ -235,10 +236,12 @@ TEST_F(DownloaderTest, AnUnreachableHostFailsTheTransferAfterALogLine) {
   EXPECT_EQ(capture.log->CountContaining(content::settings::kDownloaderFailed), 1u);
 }
 
+enum class TargetKind { None, Empty, File };
+
 struct StartCase {
   const char* name;
   std::optional<std::string> url;
-  bool target;
+  TargetKind target;
   DownloadErrorCode code;
 };
 
@@ -246,18 +249,138 @@ struct StartFailures : DownloaderTest, ::testing::WithParamInterface<StartCase> 
 
 TEST_P(StartFailures, EndWithOneFailedEvent) {
   const auto& c = GetParam();
-  downloader->Start(c.url.value_or(""), c.target ? std::optional<std::string>(target) : std::nullopt);
+  HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply::Text(200, "the whole file"); });
+  std::string url = c.url.value_or("");
+  if (size_t at = url.find("{server}"); at != std::string::npos) url.replace(at, 8, server.Url(""));
+  const std::optional<std::string> to = c.target == TargetKind::File    ? std::optional<std::string>(target)
+                                        : c.target == TargetKind::Empty ? std::optional<std::string>("")
+                                                                        : std::nullopt;
+  downloader->Start(url, to);
   EXPECT_EQ(RunToEnd(), Failed(c.code));
   EXPECT_EQ(events.size(), 1u);
   EXPECT_FALSE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(content::settings::kDownloadTempSuffix));  // nothing in the working folder
+  if (c.code != DownloadErrorCode::TransferFailed) {
+    EXPECT_EQ(server.RequestCount(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartFailures,
-    ::testing::Values(StartCase{"NoTarget", "http://127.0.0.1:9/f", false, DownloadErrorCode::NoTargetPath},
-                      StartCase{"NotAUri", "no uri at all", true, DownloadErrorCode::StartFailed},
-                      StartCase{"NotHttp", "ftp://127.0.0.1/f", true, DownloadErrorCode::TransferFailed}),
+    ::testing::Values(StartCase{"NoTarget", "{server}/f", TargetKind::None, DownloadErrorCode::NoTargetPath},
+                      StartCase{"EmptyTarget", "{server}/f", TargetKind::Empty, DownloadErrorCode::NoTargetPath},
+                      StartCase{"NotAUri", "no uri at all", TargetKind::File, DownloadErrorCode::StartFailed},
+                      StartCase{"NotHttp", "ftp://127.0.0.1/f", TargetKind::File, DownloadErrorCode::TransferFailed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ShortCase {
+  const char* name;
+  size_t tempSize;  // bytes of the file already in the temporary file; 0: none
+  int status;
+  const char* contentRange;  // "" for none
+  size_t bodyFrom, bodySize;  // the body is these bytes of the file
+  int64_t tempAfter;          // the temporary file's size afterwards; -1: gone
+};
+
+struct ShortOrRefusedReplies : DownloaderTest, ::testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShortOrRefusedReplies, FailTheDownloadAndKeepATemporaryFileOnlyWhereItIsATruePrefix) {
+  const auto& c = GetParam();
+  const std::string file = Pattern(1048576);
+  if (c.tempSize > 0) WriteText(temp, file.substr(0, c.tempSize));
+  WriteText(target, "old");
+  HttpTestServer server([&](const HttpTestRequest&) {
+    auto r = HttpTestReply::Text(c.status, file.substr(c.bodyFrom, c.bodySize));
+    if (*c.contentRange) r.headers.emplace_back("Content-Range", c.contentRange);
+    return r;
+  });
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
+  EXPECT_EQ(ReadText(target), "old");
+  if (c.tempAfter < 0) {
+    EXPECT_FALSE(fs::exists(temp));
+  } else {
+    ASSERT_TRUE(fs::exists(temp));
+    EXPECT_EQ(ReadText(temp), file.substr(0, static_cast<size_t>(c.tempAfter)));
+  }
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortOrRefusedReplies,
+    ::testing::Values(ShortCase{"PartOfTheFileToAPlainRequest", 0, 206, "bytes 0-999/1048576", 0, 1000, 1000},
+                      ShortCase{"APieceOfTheRestToAResume", 307200, 206, "bytes 307200-308199/1048576", 307200, 1000,
+                                308200},
+                      ShortCase{"ARangeStartingElsewhereToAResume", 1000, 206, "bytes 500-1048575/1048576", 500,
+                                1048076, -1},
+                      ShortCase{"NotModifiedToAResume", 1000, 304, "", 0, 0, 1000},
+                      ShortCase{"AcceptedToAResume", 1000, 202, "", 0, 1000, 1000},
+                      ShortCase{"NoContentToAResume", 1000, 204, "", 0, 0, 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloaderTest, AShortFileIsResumedByTheNextStartAndThenFinishes) {
+  const std::string file = Pattern(5000);
+  std::atomic<int> attempt{0};
+  HttpTestServer server([&](const HttpTestRequest& r) {
+    if (attempt++ == 0) {  // a part of the file only, as a 206 to a plain request
+      auto reply = HttpTestReply::Text(206, file.substr(0, 1000));
+      reply.headers.emplace_back("Content-Range", "bytes 0-999/5000");
+      return reply;
+    }
+    return ServeContent(r, file, "");
+  });
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), kFinished);
+  EXPECT_EQ(ReadText(target), file);
+  EXPECT_EQ(server.Requests().at(1).Header("range"), "bytes=1000-");
+}
+
+TEST_F(DownloaderTest, WithBothValidatorsTheResumeNamesTheETag) {
+  const std::string file = Pattern(100000);
+  std::atomic<int> attempt{0};
+  HttpTestServer server([&](const HttpTestRequest& r) {
+    auto reply = ServeContent(r, file, "\"e1\"");
+    reply.headers.emplace_back("Last-Modified", "Wed, 21 Oct 2026 07:28:00 GMT");
+    if (attempt++ == 0) reply.cutAfter = 30000;
+    return reply;
+  });
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), kFinished);
+  EXPECT_EQ(ReadText(target), file);
+  EXPECT_EQ(server.Requests().at(1).Header("if-range"), "\"e1\"");
+}
+
+TEST_F(DownloaderTest, AStalledTransferFailsAndTheNextStartIsAccepted) {
+  engine::ScopedWebLimits limits({engine::kWebRedirectLimit, 1, 1, engine::kWebReplySizeLimit});
+  const std::string file = Pattern(4000);
+  std::atomic<int> attempt{0};
+  HttpTestServer server([&](const HttpTestRequest& r) {
+    if (attempt++ == 0) return HttpTestReply::Never();  // accepts, then sends nothing
+    return ServeContent(r, file, "");
+  });
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
+  EXPECT_FALSE(downloader->IsRunning());
+  downloader->Start(server.Url("/f"), target);
+  EXPECT_EQ(RunToEnd(), kFinished);
+  EXPECT_EQ(ReadText(target), file);
+}
+
+TEST_F(DownloaderTest, ARedirectLoopFailsAfterTheLimit) {
+  HttpTestServer server([](const HttpTestRequest& r) {
+    auto reply = HttpTestReply::Text(302, "");
+    reply.headers.emplace_back("Location", r.target);
+    return reply;
+  });
+  downloader->Start(server.Url("/loop"), target);
+  EXPECT_EQ(RunToEnd(), Failed(DownloadErrorCode::TransferFailed));
+  EXPECT_EQ(server.RequestCount(), static_cast<size_t>(engine::kWebRedirectLimit) + 1);
+  EXPECT_FALSE(fs::exists(target));
+}
 
 TEST_F(DownloaderTest, StartWhileRunningIsRefusedAndLeavesTheRunningDownloadAlone) {
   HttpTestServer server([](const HttpTestRequest&) { return HttpTestReply::Never(); });

@@ -53,6 +53,7 @@ struct HttpTestReply {
   int64_t fileLength = 0;
   int64_t cutAfter = -1;  // >= 0: the connection closes after this many body bytes
   bool never = false;     // no answer at all; the connection stays open until the server stops
+  bool noLength = false;  // no Content-Length: the body ends when the connection closes
 
   static HttpTestReply Text(int status, std::string body) {
     HttpTestReply r;
@@ -285,7 +286,8 @@ class HttpTestServer {
     const int64_t length = reply.filePath.empty() ? static_cast<int64_t>(reply.body.size()) : reply.fileLength;
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Test\r\n";
     for (auto& [k, v] : reply.headers) head += k + ": " + v + "\r\n";
-    head += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    if (!reply.noLength) head += "Content-Length: " + std::to_string(length) + "\r\n";
+    head += "Connection: close\r\n\r\n";
     if (!SendAll(fd, head.data(), head.size())) return;
     const int64_t send = reply.cutAfter >= 0 ? std::min(reply.cutAfter, length) : length;
     if (reply.filePath.empty()) {

@@ -5,6 +5,7 @@
 
 #include "core/files/GameUtility.h"
 #include "core/script/CoroutineHost.h"
+#include "engine/web/WebLimits.h"
 #include "tests/core/FakeHostHooks.h"
 #include "tests/core/LoopbackHttpServer.h"
 #include "tests/core/LuaHostFixture.h"
@@ -100,6 +101,21 @@ TEST(GameUtilityHttp, ServerThatNeverAnswersEndsAtTheTimeOut) {
   EXPECT_EQ(h.lua.Calls().rfind("false:", 0), 0u) << h.lua.Calls();
   h.StepFor(std::chrono::milliseconds(300));
   EXPECT_EQ(h.lua.host->RunChunk("return #calls").front().ToNumber(), 1);
+}
+
+TEST(GameUtilityHttp, AReplyAboveTheLimitIsTheNetworkErrorOfEachHelper) {
+  engine::ScopedWebLimits limits({engine::kWebRedirectLimit, engine::kWebStallBytesPerSecond, engine::kWebStallSeconds,
+                                  10});
+  LoopbackHttpServer server;
+  server.Route("/big", 200, std::string(11, 'b'));
+  HttpHost h;
+  h.lua.host->RunChunk(kCallbacks);
+  h.lua.host->RunChunk("GameUtility.HttpGetText('" + server.Url("/big") + "', onText)");
+  h.lua.host->RunChunk("GameUtility.HttpGet('" + server.Url("/big") + "', onGet)");
+  ASSERT_TRUE(h.StepUntilCalls(1));
+  ASSERT_TRUE(server.WaitForRequests(2, std::chrono::milliseconds(2000)));
+  h.StepFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(h.lua.Calls(), "false:The reply is larger than 10 bytes");  // the text helper drops it
 }
 
 TEST(GameUtilityHttp, RoutineRunsWhereTheScriptStartsItAndOnlyOnce) {
