@@ -3,11 +3,14 @@
 local cjson = require("cjson")
 local Paytable = require("Demo.Paytable")
 local Lobby = require("Demo.Lobby")
+local Machine = require("Demo.Machine")
 
 -- The game's texts: key -> language code -> text. The localizer shapes the Arabic ones.
 LocalizedTexts = {
   welcome = { ar = "مرحبا بكم", en = "Welcome" },
 }
+
+local purchaseSettled = false  -- the purchase's result has come (or there is no store)
 
 local function Step(title, value)
   print(string.format("demo | %-14s %s", title, tostring(value)))
@@ -42,6 +45,15 @@ function Main()
   Step("md5", GameUtility.StringMd5(rules))
   Step("signature", RequestSigner.Sha1Hex("spin:" .. result.spin_id))
 
+  -- The slot machine on the right of the screen: its reels spin down and settle.
+  local machineSettled = false
+  Machine.Show(function()
+    if GameAudio.Instance then GameAudio.Instance:PlayEffect("spin") end
+  end, function(settled)
+    Step("machine", settled or "not loaded")
+    machineSettled = true
+  end)
+
   -- A purchase from the demo catalogue: the result document is logged (the receipt by its size),
   -- and a purchase is finished once it is delivered.
   local shop = IAPBridge.Instance
@@ -51,9 +63,15 @@ function Main()
       local shown = json:gsub('"receipt" : "[^"]*"', '"receipt" : "<' .. #(doc.receipt or "") .. ' base64 characters>"')
       Step("purchase", (shown:gsub("%s+", " ")))
       PlayerPrefs.SetString("demoPurchase", doc.response)
-      if doc.response == "0" then shop:Finish(doc.productId, doc.orderId) end
+      if doc.response == "0" then
+        shop:Finish(doc.productId, doc.orderId)
+        Machine.SetCoins(1000)
+      end
+      purchaseSettled = true
     end)
     shop:Buy("demo.coins.1000", "demo-order-" .. os.time())
+  else
+    purchaseSettled = true
   end
   -- A prefab by resource path: from demo/Resources in the editor, from its bundle on a device.
   PrefabLoader.LoadPrefabAsync("Demo/Reels/ReelStrip", function(strip)
@@ -104,8 +122,9 @@ function Main()
       lobbySettled = true
     end
     -- The screen as it drew, saved at the end of this frame: at frame 29, or once the lobby list is
-    -- up (under --fast the frames can outrun the loading of its bundle).
-    if not shotFrame and frames >= 29 and lobbySettled then
+    -- up, the reels have settled and the coins are bought (under --fast the frames can outrun the
+    -- loading of the bundles).
+    if not shotFrame and frames >= 29 and lobbySettled and machineSettled and purchaseSettled then
       GameObject.New("Screenshot"):AddComponent("ScreenshotSaver"):Capture()
       shotFrame = frames
     end
