@@ -25,8 +25,8 @@ wanted() { [[ " ${TREES[*]} " == *" $1 "* ]]; }
 configure() { ./scripts/configure.sh "$1"; }
 
 if wanted build; then
-echo "== core areas layer (no include runs up)"
-./scripts/check_core_layers.sh
+echo "== layers: folders and areas (no include runs up)"
+./scripts/check_layers.sh
 echo "== build (RelWithDebInfo)"
 configure build
 cmake --build build -j "$JOBS"

@@ -33,11 +33,11 @@
 #include "platform/PlatformLuaClasses.h"
 #include "sim/ios/Keychain.h"
 #include "sim/ios/MainBundle.h"
-#include "ui/ArabicTextShaper.h"
-#include "ui/GameAudio.h"
-#include "ui/LoadingPanel.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
+#include "ui/arabic/ArabicTextShaper.h"
+#include "ui/audio/GameAudio.h"
+#include "ui/screens/LoadingPanel.h"
 
 namespace app {
 

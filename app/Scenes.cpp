@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "platform/IAPBridge.h"
 #include "platform/ShareResultReceiver.h"
-#include "ui/StartupScreen.h"
+#include "ui/screens/StartupScreen.h"
 
 namespace app {
 

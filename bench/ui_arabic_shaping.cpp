@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "ui/ArabicShapingCore.h"
-#include "ui/ArabicTextShaper.h"
+#include "ui/arabic/ArabicShapingCore.h"
+#include "ui/arabic/ArabicTextShaper.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/ArabicShapingCore.h"
-#include "ui/ArabicTextShaper.h"
+#include "ui/arabic/ArabicShapingCore.h"
+#include "ui/arabic/ArabicTextShaper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

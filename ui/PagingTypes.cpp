@@ -1,8 +1,8 @@
 // DragAxisController and PageSnapScroller by name, with their prefab fields.
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
-#include "ui/DragAxisController.h"
 #include "ui/UiTypes.h"
+#include "ui/paging/DragAxisController.h"
 
 namespace ui {
 

@@ -2,13 +2,13 @@
 // prefab fields.
 #include "engine/SerializedField.h"
 #include "engine/TypeRegistry.h"
-#include "ui/DragEventForwarder.h"
-#include "ui/GrayToggle.h"
-#include "ui/NamedPrefabLoader.h"
-#include "ui/ScrollbarPageSnapper.h"
-#include "ui/SmallComponents.h"
-#include "ui/ToggleStyleSwitcher.h"
 #include "ui/UiTypes.h"
+#include "ui/controls/GrayToggle.h"
+#include "ui/controls/NamedPrefabLoader.h"
+#include "ui/controls/SmallComponents.h"
+#include "ui/controls/ToggleStyleSwitcher.h"
+#include "ui/paging/DragEventForwarder.h"
+#include "ui/paging/ScrollbarPageSnapper.h"
 
 namespace ui {
 

@@ -1,23 +1,17 @@
 #pragma once
-// The presentation subsystem's classes for scripts.
-struct lua_State;
+// The presentation subsystem's list for scripts: every area's registration functions (declared
+// in the area's own list header) and the function that calls them all.
+#include "ui/animation/AnimationLuaClasses.h"
+#include "ui/arabic/ArabicLuaClasses.h"
+#include "ui/audio/AudioLuaClasses.h"
+#include "ui/capture/CaptureLuaClasses.h"
+#include "ui/controls/ControlsLuaClasses.h"
+#include "ui/effects/EffectsLuaClasses.h"
+#include "ui/screens/ScreensLuaClasses.h"
+#include "ui/tableview/TableViewLuaClasses.h"
 
 namespace ui {
 
 void RegisterUiClasses(lua_State* L);
-
-void RegisterArabicTextShaper(lua_State* L);
-void RegisterGameAudio(lua_State* L);
-void RegisterSoundTrigger(lua_State* L);
-void RegisterPlatformFacade(lua_State* L);
-void RegisterLoadingPanel(lua_State* L);
-void RegisterLocalizedContentBinder(lua_State* L);
-void RegisterSortingOrderSetter(lua_State* L);
-void RegisterSpineAnimationPlayer(lua_State* L);
-void RegisterCameraSnapshot(lua_State* L);
-void RegisterScreenshotSaver(lua_State* L);
-void RegisterTableView(lua_State* L);
-void RegisterLuaTableViewSource(lua_State* L);
-void RegisterGrayToggle(lua_State* L);
 
 }  // namespace ui

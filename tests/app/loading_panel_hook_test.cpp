@@ -6,7 +6,7 @@
 #include "core/script/ScriptHost.h"
 #include "core/utility/HostHooks.h"
 #include "engine/Player.h"
-#include "ui/LoadingPanel.h"
+#include "ui/screens/LoadingPanel.h"
 
 TEST(LoadingPanelHook, GameUtilitySwitchesReachThePanelOnceOneWakes) {
   app::RegisterHostTypes();

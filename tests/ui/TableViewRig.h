@@ -15,9 +15,9 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
-#include "ui/TableView.h"
-#include "ui/TableViewCell.h"
-#include "ui/TableViewDataSource.h"
+#include "ui/tableview/TableView.h"
+#include "ui/tableview/TableViewCell.h"
+#include "ui/tableview/TableViewDataSource.h"
 
 namespace reelhost::test {
 

@@ -21,12 +21,12 @@
 #include "engine/ui/Image.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/LuaHostFixture.h"
-#include "ui/AnimatorFloatSetter.h"
-#include "ui/AnimatorLuaBridge.h"
-#include "ui/SpineAnimationPlayer.h"
-#include "ui/TweenEffect.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/animation/AnimatorFloatSetter.h"
+#include "ui/animation/AnimatorLuaBridge.h"
+#include "ui/animation/SpineAnimationPlayer.h"
+#include "ui/animation/TweenEffect.h"
+#include "ui/settings/UiSettings.h"
 
 using engine::Vector3;
 using ::testing::ElementsAre;

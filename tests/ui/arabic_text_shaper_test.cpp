@@ -6,10 +6,10 @@
 
 #include "luakit/ScriptError.h"
 #include "luakit/ScriptState.h"
-#include "ui/ArabicFormTable.h"
-#include "ui/ArabicShapingCore.h"
-#include "ui/ArabicTextShaper.h"
 #include "ui/UiLuaClasses.h"
+#include "ui/arabic/ArabicFormTable.h"
+#include "ui/arabic/ArabicShapingCore.h"
+#include "ui/arabic/ArabicTextShaper.h"
 
 using ui::ArabicShapingCore;
 using ui::ArabicTextShaper;

@@ -19,10 +19,10 @@
 #include "tests/core/FakeHostHooks.h"
 #include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
-#include "ui/CameraSnapshot.h"
 #include "ui/UiLuaClasses.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/capture/CameraSnapshot.h"
+#include "ui/settings/UiSettings.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

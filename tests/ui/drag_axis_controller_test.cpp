@@ -9,9 +9,9 @@
 #include "engine/ui/ScrollRect.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/engine/UiScene.h"
-#include "ui/DragAxisController.h"
-#include "ui/SmallComponents.h"
-#include "ui/UiSettings.h"
+#include "ui/controls/SmallComponents.h"
+#include "ui/paging/DragAxisController.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

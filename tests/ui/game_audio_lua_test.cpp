@@ -11,9 +11,9 @@
 #include "luakit/ScriptState.h"
 #include "tests/core/TempDir.h"
 #include "tests/engine/SoundFiles.h"
-#include "ui/GameAudio.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
+#include "ui/audio/GameAudio.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

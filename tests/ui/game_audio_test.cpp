@@ -13,9 +13,9 @@
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
 #include "tests/engine/SoundFiles.h"
-#include "ui/GameAudio.h"
-#include "ui/SoundTrigger.h"
-#include "ui/UiSettings.h"
+#include "ui/audio/GameAudio.h"
+#include "ui/audio/SoundTrigger.h"
+#include "ui/settings/UiSettings.h"
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;

@@ -15,11 +15,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexHelper.h"
 #include "tests/core/CaptureLog.h"
-#include "ui/GradientColor.h"
-#include "ui/GradientEffect.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
-#include "ui/VerticalGradientEffect.h"
+#include "ui/effects/GradientColor.h"
+#include "ui/effects/GradientEffect.h"
+#include "ui/effects/VerticalGradientEffect.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "core/utility/HostHooks.h"
 #include "tests/core/LuaHostFixture.h"
 #include "engine/anim/Animator.h"
-#include "ui/LoadingPanel.h"
 #include "ui/UiLuaClasses.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/screens/LoadingPanel.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "core/utility/TextLocalizer.h"
 #include "engine/assets/Texture2D.h"
 #include "tests/core/LuaHostFixture.h"
-#include "ui/LocalizedContentBinder.h"
 #include "ui/UiLuaClasses.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/screens/LocalizedContentBinder.h"
+#include "ui/settings/UiSettings.h"
 
 namespace fs = std::filesystem;
 

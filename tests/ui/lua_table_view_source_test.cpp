@@ -13,10 +13,10 @@
 #include "engine/assets/Prefab.h"
 #include "tests/core/LuaHostFixture.h"
 #include "tests/ui/TableViewRig.h"
-#include "ui/LuaTableViewSource.h"
 #include "ui/UiLuaClasses.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/settings/UiSettings.h"
+#include "ui/tableview/LuaTableViewSource.h"
 
 using namespace reelhost::test;
 

@@ -13,9 +13,9 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/MeshCombiner.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/effects/MeshCombiner.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

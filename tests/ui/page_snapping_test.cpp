@@ -11,10 +11,10 @@
 #include "engine/ui/Scrollbar.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/engine/UiScene.h"
-#include "ui/DragEventForwarder.h"
-#include "ui/PageSnapping.h"
-#include "ui/ScrollbarPageSnapper.h"
-#include "ui/UiSettings.h"
+#include "ui/paging/DragEventForwarder.h"
+#include "ui/paging/PageSnapping.h"
+#include "ui/paging/ScrollbarPageSnapper.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

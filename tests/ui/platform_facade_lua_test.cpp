@@ -8,9 +8,9 @@
 #include "engine/Player.h"
 #include "luakit/ScriptState.h"
 #include "tests/core/CaptureLog.h"
-#include "ui/PlatformFacade.h"
 #include "ui/UiLuaClasses.h"
-#include "ui/UiSettings.h"
+#include "ui/screens/PlatformFacade.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "tests/core/CaptureLog.h"
-#include "ui/CanvasMatchChooser.h"
-#include "ui/CoverFitter.h"
-#include "ui/FitToWidthScaler.h"
-#include "ui/ScaleReference.h"
 #include "ui/UiTypes.h"
+#include "ui/fitting/CanvasMatchChooser.h"
+#include "ui/fitting/CoverFitter.h"
+#include "ui/fitting/FitToWidthScaler.h"
+#include "ui/fitting/ScaleReference.h"
 
 using namespace engine;
 using ::testing::HasSubstr;

@@ -18,9 +18,9 @@
 #include "tests/core/CaptureLog.h"
 #include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
-#include "ui/ScreenshotSaver.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/capture/ScreenshotSaver.h"
+#include "ui/settings/UiSettings.h"
 
 namespace fs = std::filesystem;
 

@@ -14,12 +14,12 @@
 #include "engine/ui/Toggle.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
-#include "ui/GrayToggle.h"
-#include "ui/NamedPrefabLoader.h"
-#include "ui/SmallComponents.h"
-#include "ui/ToggleStyleSwitcher.h"
-#include "ui/UiSettings.h"
 #include "ui/UiTypes.h"
+#include "ui/controls/GrayToggle.h"
+#include "ui/controls/NamedPrefabLoader.h"
+#include "ui/controls/SmallComponents.h"
+#include "ui/controls/ToggleStyleSwitcher.h"
+#include "ui/settings/UiSettings.h"
 
 namespace {
 

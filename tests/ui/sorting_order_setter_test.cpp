@@ -10,9 +10,9 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "tests/core/LuaHostFixture.h"
-#include "ui/SortingOrderSetter.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
+#include "ui/effects/SortingOrderSetter.h"
 
 namespace {
 

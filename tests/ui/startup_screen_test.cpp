@@ -8,8 +8,8 @@
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
-#include "ui/StartupScreen.h"
 #include "ui/UiTypes.h"
+#include "ui/screens/StartupScreen.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/ui/TableViewRig.h"
-#include "ui/TableView.h"
+#include "ui/tableview/TableView.h"
 
 using namespace engine;
 

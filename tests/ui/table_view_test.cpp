@@ -9,9 +9,9 @@
 #include "engine/Player.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/ui/TableViewRig.h"
-#include "ui/RangeIntExtensions.h"
-#include "ui/TableView.h"
-#include "ui/UiSettings.h"
+#include "ui/settings/UiSettings.h"
+#include "ui/tableview/RangeIntExtensions.h"
+#include "ui/tableview/TableView.h"
 
 using namespace reelhost::test;
 using engine::RangeInt;

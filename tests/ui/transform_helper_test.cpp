@@ -13,8 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/core/CaptureLog.h"
-#include "ui/TransformHelper.h"
-#include "ui/UiSettings.h"
+#include "ui/controls/TransformHelper.h"
+#include "ui/settings/UiSettings.h"
 
 using namespace engine;
 using ui::TransformHelper;

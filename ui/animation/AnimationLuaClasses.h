@@ -1,0 +1,10 @@
+#pragma once
+// The animation area's script-visible classes, one registration function each; the presentation
+// subsystem's list (ui/UiLuaClasses.cpp) calls them.
+struct lua_State;
+
+namespace ui {
+
+void RegisterSpineAnimationPlayer(lua_State* L);
+
+}  // namespace ui
