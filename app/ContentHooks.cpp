@@ -2,9 +2,7 @@
 
 #include "content/BundleManager.h"
 #include "content/ContentLoader.h"
-#include "content/HttpMessageClient.h"
 #include "content/PrefabLoader.h"
-#include "core/utility/HostHooks.h"
 
 namespace app {
 
@@ -48,21 +46,19 @@ class CurrentContentLoader : public core::ContentAssetLoader {
 };
 }  // namespace
 
-void FillContentHooks() {
-  auto& hooks = core::HostHooks::Current();
-  hooks.bundleManager = []() -> core::BundleShortcuts* {
-    static CurrentBundleManager shortcuts;
-    return content::BundleManager::Instance() ? &shortcuts : nullptr;
-  };
-  hooks.prefabLoader = []() -> core::PrefabCleanup* {
-    static CurrentPrefabLoader loader;
-    return content::PrefabLoader::Instance() ? &loader : nullptr;
-  };
-  hooks.contentLoader = []() -> core::ContentAssetLoader* {
-    static CurrentContentLoader loader;
-    return &loader;
-  };
-  hooks.httpMessageClient = []() -> engine::Object* { return content::HttpMessageClient::Instance(); };
+core::BundleShortcuts* CurrentBundleShortcuts() {
+  static CurrentBundleManager shortcuts;
+  return content::BundleManager::Instance() ? &shortcuts : nullptr;
+}
+
+core::PrefabCleanup* CurrentPrefabCleanup() {
+  static CurrentPrefabLoader loader;
+  return content::PrefabLoader::Instance() ? &loader : nullptr;
+}
+
+core::ContentAssetLoader* CurrentContentAssetLoader() {
+  static CurrentContentLoader loader;
+  return &loader;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/SchemaFolder.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
+#include "content/HttpMessageClient.h"
 #include "content/PackageBuildNumber.h"
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
@@ -18,9 +19,7 @@
 #include "core/settings/BuildFlags.h"
 #include "core/settings/HostSettings.h"
 #include "core/startup/AppBootstrap.h"
-#include "core/utility/DeviceServices.h"
 #include "core/utility/HostHooks.h"
-#include "core/utility/TextLocalizer.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/WavFileOutput.h"
 #include "engine/Debug.h"
@@ -41,27 +40,32 @@
 
 namespace app {
 
-void RegisterHostTypes() {
+void InstallSubsystems() {
   core::RegisterCoreComponentTypes();
   net::RegisterNetComponentTypes();
   content::RegisterContentComponentTypes();
   ui::RegisterUiComponentTypes();
   platform::RegisterPlatformComponentTypes();
-  // The core's localizer shapes default-language texts through the presentation code.
-  core::TextLocalizer::SetShaper([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
-  core::SetSubsystemClassRegistration([](lua_State* L) {
+  // Every hook of the core (core/utility/HostHooks.h), filled here and nowhere else.
+  using Hooks = core::HostHooks;
+  Hooks::subsystemClasses.Install([](lua_State* L) {
     net::RegisterNetClasses(L);
     content::RegisterContentClasses(L);
     platform::RegisterPlatformClasses(L);
     ui::RegisterUiClasses(L);
   });
-  // The utility library reaches the phone through the plug-ins, and managers above the core
-  // through the hook slots.
-  core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
-  core::HostHooks::Current().connectionHub = []() -> engine::Object* { return net::ConnectionHub::Instance(); };
-  core::HostHooks::Current().gameAudio = []() -> engine::Object* { return ui::GameAudio::Instance().get(); };
-  core::HostHooks::Current().loadingPanel = []() -> core::LoadingPanelControl* { return ui::LoadingPanel::Instance().get(); };
-  FillContentHooks();
+  // The localizer shapes default-language texts through the presentation code.
+  Hooks::textShaper.Install([](std::string_view text) { return ui::ArabicTextShaper::Shape(text); });
+  // The utility library reaches the phone through the plug-ins.
+  Hooks::deviceServices.Install(std::make_shared<platform::IosDeviceServices>());
+  // The managers above the core, each looked up when it is used.
+  Hooks::bundleManager.Install(CurrentBundleShortcuts);
+  Hooks::prefabLoader.Install(CurrentPrefabCleanup);
+  Hooks::contentLoader.Install(CurrentContentAssetLoader);
+  Hooks::loadingPanel.Install([]() -> core::LoadingPanelControl* { return ui::LoadingPanel::Instance().get(); });
+  Hooks::httpMessageClient.Install([]() -> engine::Object* { return content::HttpMessageClient::Instance(); });
+  Hooks::connectionHub.Install([]() -> engine::Object* { return net::ConnectionHub::Instance(); });
+  Hooks::gameAudio.Install([]() -> engine::Object* { return ui::GameAudio::Instance().get(); });
 }
 
 std::string LoadSettings(const HostOptions& options) {
@@ -80,7 +84,7 @@ int RunHost(const HostOptions& options, const std::atomic<bool>& stopRequested) 
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  RegisterHostTypes();
+  InstallSubsystems();
   core::AppBootstrap::ResetStartupFailure();
   core::ScriptHost::ResetScriptErrorCount();
   core::BuildFlags::ResourcesMode = options.resourcesMode;

@@ -7,8 +7,9 @@
 
 namespace app {
 
-// Registers every subsystem's component types and script classes (once per process).
-void RegisterHostTypes();
+// Installs every subsystem: registers each one's component types and fills every hook of the
+// core (its script classes among them). The one place that does; a second call changes nothing.
+void InstallSubsystems();
 // Loads the settings file the options name; returns an error line or "".
 std::string LoadSettings(const HostOptions& options);
 // Returns the process exit status (see ExitStatus).

@@ -1,12 +1,11 @@
 #include "app/SchemaFolder.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include "content/ContentSettings.h"
 #include "content/PackagePaths.h"
 #include "core/files/GameUtility.h"
+#include "core/native/ProtoImporter.h"
 #include "core/settings/BuildFlags.h"
 #include "core/settings/CoreSettings.h"
 #include "engine/Application.h"
@@ -27,7 +26,8 @@ std::string RunSchemaFolder(bool resourcesMode) {
 }
 
 std::string RunSchemaRoot(bool resourcesMode) {
-  if (const char* v = ::getenv("PROTO_PATH"); v != nullptr) return v;
+  // The importer is the one reader of PROTO_PATH; an empty one names no folder.
+  if (std::string explicitRoot = core::ProtoImporter::DefaultRoot(); !explicitRoot.empty()) return explicitRoot;
   return RunSchemaFolder(resourcesMode);
 }
 

@@ -11,7 +11,7 @@ namespace app {
 // Needs the player's application values (platform, paths), so it is called once the player exists.
 std::string RunSchemaFolder(bool resourcesMode);
 
-// $PROTO_PATH when it is set, else RunSchemaFolder.
+// $PROTO_PATH (the importer's default root) when it is set and not empty, else RunSchemaFolder.
 std::string RunSchemaRoot(bool resourcesMode);
 
 }  // namespace app

@@ -1,17 +1,8 @@
 #include "core/CoreLuaClasses.h"
 
+#include "core/utility/HostHooks.h"
+
 namespace core {
-
-namespace {
-std::function<void(lua_State*)>& Extra() {
-  static std::function<void(lua_State*)> extra;
-  return extra;
-}
-}  // namespace
-
-void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClasses) {
-  Extra() = std::move(registerClasses);
-}
 
 void RegisterCoreClasses(lua_State* L) {
   RegisterBuildFlags(L);
@@ -28,7 +19,7 @@ void RegisterCoreClasses(lua_State* L) {
   RegisterGameUtilityDevice(L);
   RegisterManagerAccess(L);
   RegisterPlatformServiceStub(L);
-  if (Extra()) Extra()(L);
+  HostHooks::subsystemClasses.Call(L);
 }
 
 }  // namespace core

@@ -1,9 +1,7 @@
 #pragma once
 // The core's list for scripts: every area's registration functions (declared in the area's own
-// list header), the function that calls them all, and the hook through which the executable
-// adds the other subsystems' lists.
-#include <functional>
-
+// list header); RegisterCoreClasses calls them all, then HostHooks::subsystemClasses, through
+// which the executable adds the other subsystems' lists (the core cannot name them).
 #include "core/log/LogLuaClasses.h"
 #include "core/script/ScriptLuaClasses.h"
 #include "core/settings/SettingsLuaClasses.h"
@@ -11,9 +9,5 @@
 #include "core/utility/UtilityLuaClasses.h"
 
 namespace core {
-
-// Called by RegisterCoreClasses (core/script/ScriptLuaClasses.h) after the core's own classes
-// (the core cannot name the other subsystems).
-void SetSubsystemClassRegistration(std::function<void(lua_State*)> registerClasses);
 
 }  // namespace core

@@ -195,6 +195,10 @@ inline constexpr std::string_view kEchoTextLabel = "ManagerAccess.EchoText: ";
 inline constexpr std::string_view kEchoTextLengthLabel = " length ";
 inline constexpr std::string_view kNoContentLoader = ": there is no content loader";
 
+// Hooks: the warning of an empty hook, "HostHooks: the <name> hook is not installed; <what then>".
+inline constexpr std::string_view kHookEmptyPrefix = "HostHooks: the ";
+inline constexpr std::string_view kHookEmptyMiddle = " hook is not installed; ";
+
 }  // namespace core::settings
 
 namespace core::settings {

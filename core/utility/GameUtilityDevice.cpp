@@ -52,7 +52,7 @@ std::string Named(std::string_view operation, std::string_view problem) {
 }
 
 BundleShortcuts& BundleManagerFor(std::string_view operation) {
-  BundleShortcuts* manager = HostHooks::BundleManager();
+  BundleShortcuts* manager = HostHooks::bundleManager.Call();
   if (!manager) throw MissingManagerError(Named(operation, settings::kNoBundleManager));
   return *manager;
 }
@@ -183,18 +183,18 @@ void GameUtility::CollectGarbage() {
 }
 
 void GameUtility::CleanupMemory() {
-  PrefabCleanup* loader = HostHooks::PrefabLoader();
+  PrefabCleanup* loader = HostHooks::prefabLoader.Call();
   if (!loader) throw MissingManagerError(Named("GameUtility.CleanupMemory", settings::kNoPrefabLoader));
   loader->StartCleanup();
   CollectLuaGarbage();
 }
 
 void GameUtility::ShowLoading(bool visible) {
-  if (LoadingPanelControl* panel = HostHooks::LoadingPanel()) panel->SetVisible(visible);
+  if (LoadingPanelControl* panel = HostHooks::loadingPanel.Call()) panel->SetVisible(visible);
 }
 
 void GameUtility::SetLoadingState(bool active, std::string_view trigger) {
-  if (LoadingPanelControl* panel = HostHooks::LoadingPanel()) panel->SetState(active, trigger);
+  if (LoadingPanelControl* panel = HostHooks::loadingPanel.Call()) panel->SetState(active, trigger);
 }
 
 // ---- GET helpers ----

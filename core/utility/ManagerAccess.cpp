@@ -13,13 +13,8 @@
 namespace core {
 
 namespace {
-template <class Slot>
-engine::Object* Current(const Slot& slot) {
-  return slot ? slot() : nullptr;
-}
-
 ContentAssetLoader* ContentLoaderFor(std::string_view operation) {
-  ContentAssetLoader* loader = HostHooks::ContentLoader();
+  ContentAssetLoader* loader = HostHooks::contentLoader.Call();
   if (!loader) engine::Debug::LogError(std::string(operation) + std::string(settings::kNoContentLoader));
   return loader;
 }
@@ -38,9 +33,9 @@ std::optional<HostType> ManagerAccess::FindType(std::string_view name) {
   return HostType{type->name, type->base, !type->create};
 }
 
-engine::Object* ManagerAccess::GetHttpMessageClient() { return Current(HostHooks::Current().httpMessageClient); }
-engine::Object* ManagerAccess::GetConnectionHub() { return Current(HostHooks::Current().connectionHub); }
-engine::Object* ManagerAccess::GetGameAudio() { return Current(HostHooks::Current().gameAudio); }
+engine::Object* ManagerAccess::GetHttpMessageClient() { return HostHooks::httpMessageClient.Call(); }
+engine::Object* ManagerAccess::GetConnectionHub() { return HostHooks::connectionHub.Call(); }
+engine::Object* ManagerAccess::GetGameAudio() { return HostHooks::gameAudio.Call(); }
 ScriptFileResolver& ManagerAccess::GetScriptFileResolver() { return ScriptFileResolver::Instance(); }
 ScriptHost* ManagerAccess::GetScriptHost() { return ScriptHost::Instance(); }
 

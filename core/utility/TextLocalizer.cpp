@@ -5,26 +5,16 @@
 #include "core/log/GameLog.h"
 #include "core/script/ScriptHost.h"
 #include "core/settings/CoreSettings.h"
+#include "core/utility/HostHooks.h"
 #include "luakit/ScriptValue.h"
 
 namespace core {
 
-namespace {
-
-TextLocalizer::Shaper& ShaperHook() {
-  static TextLocalizer::Shaper shaper;
-  return shaper;
-}
-
-}  // namespace
-
 engine::Ref<TextLocalizer> TextLocalizer::instance_;
 
-void TextLocalizer::SetShaper(Shaper shaper) { ShaperHook() = std::move(shaper); }
-
 std::string TextLocalizer::ShapeText(std::string_view text) {
-  const auto& shaper = ShaperHook();
-  return shaper ? shaper(text) : std::string(text);
+  if (const auto* shape = HostHooks::textShaper.Get()) return (*shape)(text);
+  return std::string(text);
 }
 
 void TextLocalizer::Awake() {

@@ -1,7 +1,7 @@
 #pragma once
 // The game's texts in the current language, picked from the scripts' global text table
 // (key -> language code -> text). Texts of the default language are shaped for display through
-// the shaping hook the executable sets (the core cannot name the presentation code).
+// HostHooks::textShaper, which the executable fills (the core cannot name the presentation code).
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,9 +24,7 @@ class TextLocalizer : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "TextLocalizer";
   std::string_view TypeName() const override { return kTypeName; }
 
-  using Shaper = std::function<std::string(std::string_view)>;
-  // The shaping of default-language texts; none set: texts are returned as they are.
-  static void SetShaper(Shaper shaper);
+  // The text through the shaper hook; with none, the text as it is (the hook warns once).
   static std::string ShapeText(std::string_view text);
 
   // The last localizer that started (null before).

@@ -14,7 +14,7 @@ struct Scripts : ::testing::Test {
   std::unique_ptr<engine::Player> player;
   engine::Ref<core::ScriptHost> host;
   void SetUp() override {
-    app::RegisterHostTypes();
+    app::InstallSubsystems();
     engine::PlayerConfig c;
     c.application.platform = engine::RuntimePlatform::IPhonePlayer;
     c.application.temporaryCachePath = "/tmp";

@@ -15,7 +15,7 @@ class BundleShortcuts : public reelhost::test::BundleFixture {
  public:
   void SetUp() override {
     WriteGraph();
-    app::RegisterHostTypes();
+    app::InstallSubsystems();
     AddManager();
     host = boot->AddComponent<core::ScriptHost>();
     host->Init();

@@ -9,14 +9,14 @@
 #include "ui/screens/LoadingPanel.h"
 
 TEST(LoadingPanelHook, GameUtilitySwitchesReachThePanelOnceOneWakes) {
-  app::RegisterHostTypes();
+  app::InstallSubsystems();
   engine::PlayerConfig config;
   config.application.platform = engine::RuntimePlatform::IPhonePlayer;
   config.application.temporaryCachePath = "/tmp";
   engine::Player player(config);
   auto host = engine::GameObject::New("managers")->AddComponent<core::ScriptHost>();
   host->Init();
-  EXPECT_EQ(core::HostHooks::LoadingPanel(), nullptr);
+  EXPECT_EQ(core::HostHooks::loadingPanel.Call(), nullptr);
   auto r = host->RunChunk(R"(
     GameUtility.ShowLoading(false)  -- no panel yet: nothing
     local go = GameObject.New("Loading")
@@ -28,5 +28,5 @@ TEST(LoadingPanelHook, GameUtilitySwitchesReachThePanelOnceOneWakes) {
   )");
   EXPECT_EQ(std::get<bool>(r.at(0)), true);
   EXPECT_EQ(std::get<bool>(r.at(1)), true);
-  EXPECT_EQ(core::HostHooks::LoadingPanel(), ui::LoadingPanel::Instance().get());
+  EXPECT_EQ(core::HostHooks::loadingPanel.Call(), ui::LoadingPanel::Instance().get());
 }

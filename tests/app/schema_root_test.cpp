@@ -8,6 +8,8 @@
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
+#include "app/SchemaFolder.h"
+#include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
 #include "tests/core/TempDir.h"
 
@@ -53,4 +55,25 @@ TEST(SchemaRoot, EachRunInOneProcessReadsItsOwnGamesSchemas) {
   EXPECT_EQ(first.Run(), "first_field");
   EXPECT_EQ(second.Run(), "second_field") << "not the first game's schema";
   EXPECT_EQ(getenv("PROTO_PATH"), nullptr) << "the root is handed to the importer, not set in the environment";
+}
+
+// An explicit PROTO_PATH wins over the game's folder; an empty one names no folder, so the game's
+// folder stays the root.
+TEST(SchemaRoot, AnExplicitRootWinsAndAnEmptyOneIsNone) {
+  reelhost::test::TempDir dir;
+  engine::PlayerConfig config;
+  config.application.platform = engine::RuntimePlatform::OSXEditor;
+  config.application.dataPath = dir.path.string();
+  engine::Player player(config);
+  const std::string gameFolder = (fs::absolute(dir.path) / "Lua/Proto").string();
+  struct Case {
+    const char* value;  // null: unset
+    std::string root;
+  };
+  for (const Case& c : {Case{nullptr, gameFolder}, Case{"", gameFolder}, Case{"/elsewhere/proto", "/elsewhere/proto"}}) {
+    if (c.value) setenv("PROTO_PATH", c.value, 1);
+    else unsetenv("PROTO_PATH");
+    EXPECT_EQ(app::RunSchemaRoot(false), c.root) << (c.value ? c.value : "(unset)");
+  }
+  unsetenv("PROTO_PATH");
 }

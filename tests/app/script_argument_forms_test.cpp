@@ -28,7 +28,7 @@ class ScriptArgumentForms : public ::testing::TestWithParam<Form> {
   std::string extraText1 = core::BuildFlags::ExtraText1, extraText2 = core::BuildFlags::ExtraText2;
   int32_t extraNumber = core::BuildFlags::ExtraNumber;
   void SetUp() override {
-    app::RegisterHostTypes();
+    app::InstallSubsystems();
     core::HostSettings::Instance().Set("signingSalt", "test-salt");
     player = std::make_unique<engine::Player>(engine::PlayerConfig{});
     host = engine::GameObject::New("managers")->AddComponent<core::ScriptHost>();

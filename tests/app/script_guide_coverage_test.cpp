@@ -108,7 +108,7 @@ struct HostState {
   std::unique_ptr<engine::Player> player;
   engine::Ref<core::ScriptHost> host;
   HostState() {
-    app::RegisterHostTypes();
+    app::InstallSubsystems();
     engine::PlayerConfig config;
     config.application.platform = engine::RuntimePlatform::OSXEditor;
     config.application.dataPath = dir.path.string();

@@ -9,6 +9,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"
+#include "core/utility/HostHooks.h"
 #include "engine/GameObject.h"
 #include "tests/core/LoopbackHttpServer.h"
 #include "tests/core/LuaHostFixture.h"
@@ -22,12 +23,12 @@ namespace {
 // earlier player.
 struct ContentClasses {
   ContentClasses() {
-    core::SetSubsystemClassRegistration(content::RegisterContentClasses);
+    core::HostHooks::subsystemClasses.Install(content::RegisterContentClasses);
     ContentLoader::ResetInstance();
   }
   ~ContentClasses() {
     ContentLoader::ResetInstance();
-    core::SetSubsystemClassRegistration(nullptr);
+    core::HostHooks::subsystemClasses.Reset();
   }
 };
 

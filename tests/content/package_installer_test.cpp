@@ -10,6 +10,7 @@
 #include "core/files/GameUtility.h"
 #include "core/settings/BuildFlags.h"
 #include "core/utility/DeviceServices.h"
+#include "core/utility/HostHooks.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/CaptureLog.h"
@@ -55,11 +56,11 @@ struct InstallerRun {
   std::shared_ptr<PhoneWithBundleVersion> phone = std::make_shared<PhoneWithBundleVersion>();
 
   explicit InstallerRun(std::string version = "1.0.0", RuntimePlatform platform = RuntimePlatform::IPhonePlayer) {
-    core::DeviceServices::Install(phone);
+    core::HostHooks::deviceServices.Install(phone);
     Boot(std::move(version), platform);
   }
   ~InstallerRun() {
-    core::DeviceServices::Install(nullptr);
+    core::HostHooks::deviceServices.Install(nullptr);
     player.reset();
     core::GameUtility::SetPackageRoot(std::nullopt);
     core::BuildFlags::ResourcesMode = false;

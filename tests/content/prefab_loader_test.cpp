@@ -15,6 +15,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/script/ScriptHost.h"
+#include "core/utility/HostHooks.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/Time.h"
@@ -47,7 +48,7 @@ class PrefabLoaderTest : public BundleFixture {
                                               {"prefabs/ui_@big_box.bundle", {}}, {"prefabs/ui_@big.bundle", {}}});
     core::RegisterCoreComponentTypes();
     content::RegisterContentComponentTypes();
-    core::SetSubsystemClassRegistration([](lua_State* L) { content::RegisterContentClasses(L); });
+    core::HostHooks::subsystemClasses.Install([](lua_State* L) { content::RegisterContentClasses(L); });
     AddManager();
     loader = boot->AddComponent<PrefabLoader>();
     host = boot->AddComponent<core::ScriptHost>();
@@ -56,7 +57,7 @@ class PrefabLoaderTest : public BundleFixture {
     host->RunChunk("class('ShopView'); results = {}; function keep(key) return function(v) results[key] = v; note(key) end end");
     RunFrames(1);
   }
-  void TearDown() override { core::SetSubsystemClassRegistration({}); }
+  void TearDown() override { core::HostHooks::subsystemClasses.Reset(); }
   std::string Eval(const std::string& expression) {
     auto r = host->RunChunk("return tostring(" + expression + ")");
     return r.empty() ? "" : std::string(r.front().ToStringView());

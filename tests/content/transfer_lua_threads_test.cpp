@@ -13,6 +13,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"
+#include "core/utility/HostHooks.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/LuaHostFixture.h"
 
@@ -24,13 +25,13 @@ using reelhost::test::HttpTestServer;
 
 struct TransferClasses {
   TransferClasses() {
-    core::SetSubsystemClassRegistration(content::RegisterContentClasses);
+    core::HostHooks::subsystemClasses.Install(content::RegisterContentClasses);
     content::RegisterContentComponentTypes();
     content::HttpMessageClient::ResetInstance();
     content::ResumableDownloader::ResetInstance();
     content::DownloadWorker::ClearCommands();
   }
-  ~TransferClasses() { core::SetSubsystemClassRegistration(nullptr); }
+  ~TransferClasses() { core::HostHooks::subsystemClasses.Reset(); }
 };
 
 struct TransferLua : ::testing::Test {

@@ -9,6 +9,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/script/ScriptHost.h"
 #include "core/startup/AppBootstrap.h"
+#include "core/utility/HostHooks.h"
 #include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/CaptureLog.h"
@@ -290,8 +291,8 @@ TEST(ZipExtractor, InstanceLivesOnTheBootstrapObjectAndSceneRootAddsAnother) {
 
 // The content classes join the script host's state for the fixture's lifetime.
 struct ContentClasses {
-  ContentClasses() { core::SetSubsystemClassRegistration([](lua_State* L) { RegisterContentClasses(L); }); }
-  ~ContentClasses() { core::SetSubsystemClassRegistration(nullptr); }
+  ContentClasses() { core::HostHooks::subsystemClasses.Install([](lua_State* L) { RegisterContentClasses(L); }); }
+  ~ContentClasses() { core::HostHooks::subsystemClasses.Reset(); }
 };
 
 TEST(ZipExtractorScripts, ReportProgressDoneAndFailuresToALuaFunction) {

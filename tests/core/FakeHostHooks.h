@@ -97,16 +97,23 @@ struct HookScope {
   HookScope(const HookScope&) = delete;
   HookScope& operator=(const HookScope&) = delete;
   static void Clear() {
-    core::HostHooks::Current() = core::HostHooks{};
-    core::DeviceServices::Install(nullptr);
+    using H = core::HostHooks;
+    H::bundleManager.Reset();
+    H::prefabLoader.Reset();
+    H::loadingPanel.Reset();
+    H::contentLoader.Reset();
+    H::httpMessageClient.Reset();
+    H::connectionHub.Reset();
+    H::gameAudio.Reset();
+    H::deviceServices.Reset();
   }
   // Every slot of the content side answers with the fake.
   static void FillWith(FakeManagers& fake) {
-    auto& h = core::HostHooks::Current();
-    h.bundleManager = [&fake]() -> core::BundleShortcuts* { return &fake; };
-    h.prefabLoader = [&fake]() -> core::PrefabCleanup* { return &fake; };
-    h.loadingPanel = [&fake]() -> core::LoadingPanelControl* { return &fake; };
-    h.contentLoader = [&fake]() -> core::ContentAssetLoader* { return &fake; };
+    using H = core::HostHooks;
+    H::bundleManager.Install([&fake]() -> core::BundleShortcuts* { return &fake; });
+    H::prefabLoader.Install([&fake]() -> core::PrefabCleanup* { return &fake; });
+    H::loadingPanel.Install([&fake]() -> core::LoadingPanelControl* { return &fake; });
+    H::contentLoader.Install([&fake]() -> core::ContentAssetLoader* { return &fake; });
   }
 };
 

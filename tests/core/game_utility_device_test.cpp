@@ -24,7 +24,7 @@ struct DeviceHost {
   reelhost::test::LuaHostFixture lua;
   std::shared_ptr<FakeDeviceServices> device = std::make_shared<FakeDeviceServices>();
   DeviceHost() {
-    core::DeviceServices::Install(device);
+    core::HostHooks::deviceServices.Install(device);
     engine::SystemInfo::SetDeviceUniqueIdentifier(kEngineId);
   }
   ~DeviceHost() { engine::SystemInfo::SetDeviceUniqueIdentifier(""); }
@@ -97,7 +97,7 @@ TEST(GameUtilityDevice, DeviceIdSaveThatFailsLeavesTheKeychainsItem) {
     DeviceHost h;
     auto failing = std::make_shared<FailingSaves>();
     failing->keychain = c.keychain;
-    core::DeviceServices::Install(failing);
+    core::HostHooks::deviceServices.Install(failing);
     if (c.preference) engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), *c.preference);
     EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);
     EXPECT_EQ(failing->keychain, c.keychain) << c.expected;
@@ -106,7 +106,7 @@ TEST(GameUtilityDevice, DeviceIdSaveThatFailsLeavesTheKeychainsItem) {
 
 TEST(GameUtilityDevice, DeviceIdWithoutDeviceServicesIsOneErrorLineAndTheEngineIdentifier) {
   DeviceHost h;
-  core::DeviceServices::Install(nullptr);
+  core::HostHooks::deviceServices.Install(nullptr);
   EXPECT_EQ(GameUtility::GetDeviceId(), kEngineId);
   EXPECT_EQ(h.lua.Errors("GameUtility.GetDeviceId: no device services are installed"), 1u);
   EXPECT_EQ(h.lua.Eval("GameUtility.GetDeviceId(true)"), kEngineId);  // now from the preference
@@ -124,7 +124,7 @@ TEST(GameUtilityDevice, VersionStringAddsTheBundleVersionOnlyWhenThereIsOne) {
   EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
   h.device->bundleVersion.reset();
   EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
-  core::DeviceServices::Install(nullptr);
+  core::HostHooks::deviceServices.Install(nullptr);
   EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
   EXPECT_EQ(h.lua.Errors("GameUtility.GetVersionString: no device services are installed"), 1u);
 }

@@ -106,7 +106,7 @@ TEST(ManagerAccess, AccessorsGiveTheManagersOrNil) {
   )lua");
   EXPECT_EQ(h.lua.Calls(), "true,nil,nil,nil,true");  // the script host's loader reads bundles
   auto go = engine::GameObject::New("Client");
-  core::HostHooks::Current().httpMessageClient = [&]() -> engine::Object* { return go.get(); };
+  core::HostHooks::httpMessageClient.Install([&]() -> engine::Object* { return go.get(); });
   EXPECT_EQ(h.lua.Eval("ManagerAccess.GetHttpMessageClient().name"), "Client");
 }
 

@@ -6,6 +6,7 @@
 #include "core/native/ProtoImporter.h"
 #include "core/script/ScriptHost.h"
 #include "core/script/ScriptTableOwner.h"
+#include "core/utility/HostHooks.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"
@@ -52,12 +53,14 @@ struct HostFixture : ::testing::Test {
     c.application.persistentDataPath = (dir.path / "docs").string();
     player = std::make_unique<engine::Player>(c);
     engine::Debug::SetLogHandler(log);
+    core::HostHooks::subsystemClasses.Install([](lua_State*) {});  // the core alone, on purpose
     host = engine::GameObject::New("host")->AddComponent<ScriptHost>();
     host->Init();
     host->RunFile("Main");
   }
   void TearDown() override {
     player.reset();
+    core::HostHooks::subsystemClasses.Reset();
     engine::Debug::SetLogHandler(nullptr);
   }
   luakit::ScriptValue Eval(const std::string& expr) { return host->RunChunk("return " + expr).at(0); }

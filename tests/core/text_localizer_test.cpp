@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "core/utility/HostHooks.h"
 #include "core/utility/TextLocalizer.h"
 #include "luakit/ScriptError.h"
 #include "tests/core/LuaHostFixture.h"
 
 namespace {
 
+using core::HostHooks;
 using core::TextLocalizer;
 using reelhost::test::LuaHostFixture;
 
@@ -24,9 +26,9 @@ constexpr std::string_view kSuffix = ": no text in the current language";
 
 struct LocalizerTest : ::testing::Test {
   void SetUp() override {
-    TextLocalizer::SetShaper([](std::string_view t) { return "<" + std::string(t) + ">"; });
+    HostHooks::textShaper.Install([](std::string_view t) { return "<" + std::string(t) + ">"; });
   }
-  void TearDown() override { TextLocalizer::SetShaper(nullptr); }
+  void TearDown() override { HostHooks::textShaper.Reset(); }
   static engine::Ref<TextLocalizer> Start() {
     return engine::GameObject::New("Localizer")->AddComponent<TextLocalizer>();
   }
@@ -43,7 +45,7 @@ TEST_F(LocalizerTest, DefaultLanguageTextsAreShapedOthersAreNot) {
   loc->SetLanguage("fr");
   EXPECT_EQ(loc->GetText("greet"), "Bonjour");
   // No hook: the text as it is.
-  TextLocalizer::SetShaper(nullptr);
+  HostHooks::textShaper.Reset();
   loc->SetLanguage("ar");
   EXPECT_EQ(loc->GetText("greet"), "سلام");
 }

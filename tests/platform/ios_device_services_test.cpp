@@ -6,6 +6,7 @@
 
 #include "core/files/GameUtility.h"
 #include "core/settings/CoreSettings.h"
+#include "core/utility/HostHooks.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SystemInfo.h"
@@ -27,12 +28,12 @@ class IosDeviceServicesTest : public DeviceFixture {
     config.application.persistentDataPath = dir / "persistent";
     config.application.version = "1.2.3";
     player = std::make_unique<engine::Player>(config);
-    core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
+    core::HostHooks::deviceServices.Install(std::make_shared<platform::IosDeviceServices>());
     engine::SystemInfo::SetDeviceUniqueIdentifier(kEngineId);
   }
   void TearDown() override {
     engine::SystemInfo::SetDeviceUniqueIdentifier("");
-    core::DeviceServices::Install(nullptr);
+    core::HostHooks::deviceServices.Install(nullptr);
     player.reset();
     DeviceFixture::TearDown();
   }

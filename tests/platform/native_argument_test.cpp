@@ -9,6 +9,7 @@
 
 #include "core/files/GameUtility.h"
 #include "core/settings/CoreSettings.h"
+#include "core/utility/HostHooks.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
@@ -38,14 +39,14 @@ class NativeArgumentTest : public platformtest::PurchaseFixture {
     config.application.persistentDataPath = dir.path / "persistent";
     player = std::make_unique<engine::Player>(config);
     platform::AttachPhoneRunLoop(*player);
-    core::DeviceServices::Install(std::make_shared<platform::IosDeviceServices>());
+    core::HostHooks::deviceServices.Install(std::make_shared<platform::IosDeviceServices>());
     bridge = engine::GameObject::New("Shop")->AddComponent<platform::IAPBridge>();
     player->Step();  // the receiver starts and registers with the store
     sim::Pasteboard::General().SetString("kept");
     KeychainSaveValue("KEPT-DEVICE-ID");
   }
   void TearDown() override {
-    core::DeviceServices::Install(nullptr);
+    core::HostHooks::deviceServices.Install(nullptr);
     platform::AppleSignInBridge::Reset();
     sim::SignInWithApplePlugin::Shared().Reset();
     player.reset();

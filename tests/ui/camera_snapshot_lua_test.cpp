@@ -99,12 +99,12 @@ TEST_F(SnapshotScript, CaptureJpgHandsTheBytesToTheCallbackOrNilWhenItFails) {
 
 TEST_F(SnapshotScript, ShareJpgTakesATextAndAnUnusedSecondOne) {
   auto device = std::make_shared<reelhost::test::FakeDeviceServices>();
-  core::DeviceServices::Install(device);
+  core::HostHooks::deviceServices.Install(device);
   state->RunChunk(R"(
     CameraSnapshot.Instance:ShareJpg("Look")
     CameraSnapshot.Instance:ShareJpg("Look again", "unused")
   )");
-  core::DeviceServices::Install(nullptr);
+  core::HostHooks::deviceServices.Install(nullptr);
   ASSERT_EQ(device->calls.size(), 2u);
   EXPECT_EQ(device->calls[1].rfind("share Look again||/9j/", 0), 0u);
 }

@@ -235,10 +235,10 @@ TEST_F(CameraSnapshotTest, SaveJpgRefusesNamesOutsideTheDataRootAndReportsWriteF
 
 TEST_F(CameraSnapshotTest, ShareJpgHandsTheTextAndTheJpegToTheShareSheet) {
   auto device = std::make_shared<reelhost::test::FakeDeviceServices>();
-  core::DeviceServices::Install(device);
+  core::HostHooks::deviceServices.Install(device);
   AddRedPanel(160, 90);
   snapshot->ShareJpg("My big win", "ignored");
-  core::DeviceServices::Install(nullptr);
+  core::HostHooks::deviceServices.Install(nullptr);
   ASSERT_EQ(device->calls.size(), 1u);
   // "share <text>|<url>|<base64>"; a JPEG's first bytes FF D8 FF are "/9j/" in base64.
   EXPECT_EQ(device->calls[0].rfind("share My big win||/9j/", 0), 0u) << device->calls[0].substr(0, 40);

@@ -36,11 +36,11 @@ struct PanelScenes : ::testing::Test {
 
   void SetUp() override {
     ui::RegisterUiComponentTypes();
-    core::SetSubsystemClassRegistration(ui::RegisterUiClasses);
+    core::HostHooks::subsystemClasses.Install(ui::RegisterUiClasses);
     f = std::make_unique<LuaHostFixture>();
     engine::Object::DontDestroyOnLoad(f->host->gameObject().get());
     // As the executable fills it.
-    core::HostHooks::Current().loadingPanel = []() -> core::LoadingPanelControl* { return LoadingPanel::Instance().get(); };
+    core::HostHooks::loadingPanel.Install([]() -> core::LoadingPanelControl* { return LoadingPanel::Instance().get(); });
     auto& scenes = f->player->scenes();
     scenes.Register("Boot", [this] { BuildPanel("Panel"); });
     scenes.Register("Startup", [] {});
@@ -49,9 +49,9 @@ struct PanelScenes : ::testing::Test {
     scenes.Register("lobby", [] {});  // names match exactly
   }
   void TearDown() override {
-    core::HostHooks::Current().loadingPanel = nullptr;
+    core::HostHooks::loadingPanel.Reset();
     f.reset();
-    core::SetSubsystemClassRegistration(nullptr);
+    core::HostHooks::subsystemClasses.Reset();
   }
 
   // A root with a child holding the panel, as a prefab lays it out.

@@ -13,6 +13,7 @@
 #include "core/CoreLuaClasses.h"
 #include "core/script/LuaComponent.h"
 #include "core/settings/BuildFlags.h"
+#include "core/utility/HostHooks.h"
 #include "core/utility/TextLocalizer.h"
 #include "engine/assets/Texture2D.h"
 #include "tests/core/LuaHostFixture.h"
@@ -46,7 +47,7 @@ struct Binders : ::testing::Test {
 
   void SetUp() override {
     ui::RegisterUiComponentTypes();
-    core::SetSubsystemClassRegistration(ui::RegisterUiClasses);
+    core::HostHooks::subsystemClasses.Install(ui::RegisterUiClasses);
     f = std::make_unique<LuaHostFixture>(kTexts);
     // A player on the device in resources mode: pictures come from <data>/Resources.
     f->player->application().platform = engine::RuntimePlatform::IPhonePlayer;
@@ -63,7 +64,7 @@ struct Binders : ::testing::Test {
     f.reset();
     content::ContentLoader::ResetInstance();
     core::BuildFlags::ResourcesMode = false;
-    core::SetSubsystemClassRegistration(nullptr);
+    core::HostHooks::subsystemClasses.Reset();
   }
   void WritePng(const std::string& name, int width) {
     std::ofstream(f->dir / ("Resources/UI/Banners/" + name), std::ios::binary) << engine::Texture2D(width, 1).EncodeToPNG();

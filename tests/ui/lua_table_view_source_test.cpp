@@ -9,6 +9,7 @@
 
 #include "core/CoreLuaClasses.h"
 #include "core/script/LuaComponent.h"
+#include "core/utility/HostHooks.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefab.h"
 #include "tests/core/LuaHostFixture.h"
@@ -43,9 +44,9 @@ class("LobbyCell")
 struct UiClasses {
   UiClasses() {
     ui::RegisterUiComponentTypes();
-    core::SetSubsystemClassRegistration(ui::RegisterUiClasses);
+    core::HostHooks::subsystemClasses.Install(ui::RegisterUiClasses);
   }
-  ~UiClasses() { core::SetSubsystemClassRegistration(nullptr); }
+  ~UiClasses() { core::HostHooks::subsystemClasses.Reset(); }
 };
 
 struct LuaSourceTest : testing::Test {

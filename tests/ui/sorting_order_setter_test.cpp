@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CoreLuaClasses.h"
+#include "core/utility/HostHooks.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -23,12 +24,12 @@ struct SortingOrders : ::testing::Test {
   std::unique_ptr<LuaHostFixture> f;
   void SetUp() override {
     ui::RegisterUiComponentTypes();
-    core::SetSubsystemClassRegistration(ui::RegisterUiClasses);
+    core::HostHooks::subsystemClasses.Install(ui::RegisterUiClasses);
     f = std::make_unique<LuaHostFixture>();
   }
   void TearDown() override {
     f.reset();
-    core::SetSubsystemClassRegistration(nullptr);
+    core::HostHooks::subsystemClasses.Reset();
   }
   static engine::Ref<engine::GameObject> Child(const std::string& name, const engine::Ref<engine::GameObject>& parent) {
     auto go = engine::GameObject::New(name);
