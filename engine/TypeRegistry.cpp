@@ -99,6 +99,13 @@ const ComponentType* TypeRegistry::Find(std::string_view name) const {
   return it == types_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> TypeRegistry::TypeNames() const {
+  std::vector<std::string> names;
+  names.reserve(types_.size());
+  for (const auto& [name, type] : types_) names.push_back(name);
+  return names;
+}
+
 bool TypeRegistry::AddField(std::string_view type, ComponentField field) {
   if (types_.find(type) == types_.end()) return false;
   auto& fields = fields_[std::string(type)];
