@@ -73,15 +73,10 @@ TypeRegistry::TypeRegistry() {
   Register<EventSystemBehaviour>("EventSystem", "Behaviour");
   Register<RectTransform>("RectTransform", "Transform");
   RegisterScrollRectType(*this);
-  AddField("Image", MakeField("sprite", &Image::sprite));
-  AddField("Graphic", MakeField("raycastTarget", &Graphic::raycastTarget));
-  AddField("Image", MakeField("fillOrigin", &Image::fillOrigin));
-  AddField("Image", MakeField("fillClockwise", &Image::fillClockwise));
-  AddField("Image", MakeField("preserveAspect", &Image::preserveAspect));
-  AddField("RawImage", MakeField("texture", &RawImage::texture));
-  AddField("Text", MakeField("text", &Text::text));
-  AddField("Text", MakeField("fontSize", &Text::fontSize));
-  AddField("Text", MakeField("lineSpacing", &Text::lineSpacing));
+  AddFields(*this, "Graphic", Graphic::Fields());
+  AddFields(*this, "Image", Image::Fields());
+  AddFields(*this, "RawImage", RawImage::Fields());
+  AddFields(*this, "Text", Text::Fields());
   AddField("Camera", MakeField("depth", &Camera::depth));
   RegisterUiLayoutTypes(*this);
   RegisterSelectableTypes(*this);
@@ -97,6 +92,13 @@ void TypeRegistry::Add(ComponentType type) {
 const ComponentType* TypeRegistry::Find(std::string_view name) const {
   auto it = types_.find(name);
   return it == types_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> TypeRegistry::TypeNames() const {
+  std::vector<std::string> names;
+  names.reserve(types_.size());
+  for (const auto& [name, type] : types_) names.push_back(name);
+  return names;
 }
 
 bool TypeRegistry::AddField(std::string_view type, ComponentField field) {

@@ -60,12 +60,15 @@ class TypeRegistry {
   }
   void Add(ComponentType type);
   const ComponentType* Find(std::string_view name) const;
+  // Every registered type's name, in name order.
+  std::vector<std::string> TypeNames() const;
   // True when `type` is `ancestor` or derives from it through registered bases.
   bool IsA(std::string_view type, std::string_view ancestor) const;
   // True for the engine's own types (registered by the engine, not by the host's code).
   bool IsEngineType(std::string_view name) const { return engineTypes_.count(name) > 0; }
 
-  // Adds a serialisable field to a registered type (false when the type is unknown).
+  // Adds a serialisable field to a registered type (false when the type is unknown); a
+  // component's whole list goes through engine::AddFields (SerializedField.h).
   bool AddField(std::string_view type, ComponentField field);
   // The field of the type or of one of its bases; null when there is none.
   const ComponentField* FindField(std::string_view type, std::string_view field) const;

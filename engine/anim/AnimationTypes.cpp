@@ -13,29 +13,12 @@ namespace engine {
 void RegisterAnimationTypes(TypeRegistry& registry) {
   const std::string animator(Animator::kTypeName);
   registry.Register<Animator>(animator, "Behaviour");
-  ComponentField controller;
-  controller.name = "runtimeAnimatorController";
-  controller.kind = FieldKind::AssetRef;
-  controller.get = [](const Component& c) -> FieldValue {
-    auto* a = dynamic_cast<const Animator*>(&c);
-    return a ? FieldValue(std::static_pointer_cast<Object>(a->runtimeAnimatorController())) : FieldValue{};
-  };
-  controller.set = [](Component& c, const FieldValue& v) {
-    auto* a = dynamic_cast<Animator*>(&c);
-    if (!a) return;
-    auto* o = std::get_if<std::shared_ptr<Object>>(&v);
-    a->SetRuntimeAnimatorController(o ? std::dynamic_pointer_cast<AnimatorController>(*o) : nullptr);
-  };
-  registry.AddField(animator, std::move(controller));
-  registry.AddField(animator, MakeField("speed", &Animator::speed));
+  AddFields(registry, animator, Animator::Fields());
 
   using spine::SkeletonAnimation;
   const std::string skeleton(SkeletonAnimation::kTypeName);
   registry.Register<SkeletonAnimation>(skeleton, "Behaviour");
-  registry.AddField(skeleton, MakeField("skeletonDataAsset", &SkeletonAnimation::skeletonDataAsset));
-  registry.AddField(skeleton, MakeField("AnimationName", &SkeletonAnimation::AnimationName));
-  registry.AddField(skeleton, MakeField("loop", &SkeletonAnimation::loop));
-  registry.AddField(skeleton, MakeField("timeScale", &SkeletonAnimation::timeScale));
+  AddFields(registry, skeleton, SkeletonAnimation::Fields());
 }
 
 std::shared_ptr<Object> MakeAnimationAsset(std::string_view fileName, std::string_view bytes, bool& handled) {

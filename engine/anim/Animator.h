@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/StateMachineBehaviour.h"
 
@@ -35,6 +36,15 @@ class Animator : public Behaviour {
   const std::shared_ptr<AnimatorController>& runtimeAnimatorController() const { return controller_; }
   void SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller);
   float speed = 1;
+  // Serialised: what prefabs set and scripts read and write by these names (the controller is
+  // no type scripts hold).
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("runtimeAnimatorController", &Animator::runtimeAnimatorController,
+                      &Animator::SetRuntimeAnimatorController)
+                    .PrefabOnly(),
+                Field("speed", &Animator::speed));
+  }
 
   void SetFloat(std::string_view name, float value);
   float GetFloat(std::string_view name) const;

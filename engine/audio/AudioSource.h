@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/audio/AudioClip.h"
 
@@ -37,6 +38,14 @@ class AudioSource : public Behaviour {
   void SetSpatialBlend(float blend);  // 0..1
   bool loop = false;
   bool mute = false;  // silent, but playing on
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("clip", &AudioSource::clip, &AudioSource::SetClip),
+                Field("volume", &AudioSource::volume, &AudioSource::SetVolume),
+                Field("spatialBlend", &AudioSource::spatialBlend, &AudioSource::SetSpatialBlend),
+                Field("loop", &AudioSource::loop), Field("mute", &AudioSource::mute));
+  }
   float minDistance = 1;
   float maxDistance = 500;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
 
@@ -23,6 +24,14 @@ class SkeletonAnimation : public Behaviour {
   std::string AnimationName;  // the start animation
   bool loop = false;
   float timeScale = 1;
+  // Serialised: what prefabs set and scripts read and write by these names (the data asset is
+  // no type scripts hold).
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("skeletonDataAsset", &SkeletonAnimation::skeletonDataAsset).PrefabOnly(),
+                Field("AnimationName", &SkeletonAnimation::AnimationName), Field("loop", &SkeletonAnimation::loop),
+                Field("timeScale", &SkeletonAnimation::timeScale));
+  }
 
   // Makes the skeleton and the animation state from the data (again with overwrite, or when the
   // data changed); false without data.

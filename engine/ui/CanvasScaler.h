@@ -7,6 +7,7 @@
 // screen), Shrink the larger. A reference or screen size that is not positive leaves the factor
 // as it was (the ratio would be infinite or undefined).
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -25,6 +26,16 @@ class CanvasScaler : public Behaviour {
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;  // 0 width, 1 height
   float referencePixelsPerUnit = 100;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("uiScaleMode", &CanvasScaler::uiScaleMode), Field("scaleFactor", &CanvasScaler::scaleFactor),
+                Field("referenceResolution", &CanvasScaler::referenceResolution, Part("x", &Vector2::x),
+                      Part("y", &Vector2::y)),
+                Field("screenMatchMode", &CanvasScaler::screenMatchMode),
+                Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight),
+                Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit));
+  }
 
   // The factor for a screen of that size in the current mode (0 when it cannot be computed).
   float ComputeScaleFactor(int screenWidth, int screenHeight) const;

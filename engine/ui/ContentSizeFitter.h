@@ -4,6 +4,7 @@
 // the preferred size, with the current anchors. The frame's layout step runs it before the
 // object's group places the children, so the group lays out inside the fitted size.
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/RectTransform.h"
 
@@ -17,6 +18,11 @@ class ContentSizeFitter : public Behaviour, public ILayoutController {
   enum class FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    return fields::List(fields::Field("horizontalFit", &ContentSizeFitter::horizontalFit),
+                        fields::Field("verticalFit", &ContentSizeFitter::verticalFit));
+  }
 
   void SetLayoutHorizontal() override { HandleSelfFittingAlongAxis(0); }
   void SetLayoutVertical() override { HandleSelfFittingAlongAxis(1); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/assets/Texture2D.h"
@@ -27,6 +28,8 @@ class Graphic : public Behaviour {
 
   Color color = Color::White();
   bool raycastTarget = true;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() { return fields::List(fields::Field("raycastTarget", &Graphic::raycastTarget)); }
 
   // The tint a control lays over this graphic for its state (white: none). It is multiplied into
   // the picture when the graphic is drawn; `color` stays the graphic's own.

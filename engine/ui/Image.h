@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/FieldList.h"
 #include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ILayoutElement.h"
@@ -30,6 +31,12 @@ class Image : public Graphic, public ContentLayoutElement {
   int fillOrigin = 0;
   bool fillClockwise = true;
   bool preserveAspect = false;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("sprite", &Image::sprite), Field("fillOrigin", &Image::fillOrigin),
+                Field("fillClockwise", &Image::fillClockwise), Field("preserveAspect", &Image::preserveAspect));
+  }
 
   float fillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/render/TextGenerator.h"  // TextAnchor
 #include "engine/ui/ILayoutElement.h"
 #include "engine/ui/RectTransform.h"
@@ -27,6 +28,14 @@ class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutContr
  public:
   RectOffset padding;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
+  // Serialised (prefabs set the padding side by side: "padding.left"); the concrete groups list
+  // these before their own.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("padding", &LayoutGroup::padding, Part("left", &RectOffset::left), Part("right", &RectOffset::right),
+                      Part("top", &RectOffset::top), Part("bottom", &RectOffset::bottom)),
+                Field("childAlignment", &LayoutGroup::childAlignment));
+  }
   Ref<RectTransform> rectTransform() const { return RefCast<RectTransform>(transform()); }
   // Places the children now from their current sizes (the layout step calls the four phases
   // for every enabled group instead: sizes bottom-up, positions top-down).
@@ -68,6 +77,16 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool childControlWidth = true, childControlHeight = true;
   bool childScaleWidth = false, childScaleHeight = false;
   bool reverseArrangement = false;
+  // Serialised, after LayoutGroup's.
+  static constexpr auto Fields() {
+    using namespace fields;
+    using G = HorizontalOrVerticalLayoutGroup;
+    return List(Field("spacing", &G::spacing), Field("childForceExpandWidth", &G::childForceExpandWidth),
+                Field("childForceExpandHeight", &G::childForceExpandHeight),
+                Field("childControlWidth", &G::childControlWidth), Field("childControlHeight", &G::childControlHeight),
+                Field("childScaleWidth", &G::childScaleWidth), Field("childScaleHeight", &G::childScaleHeight),
+                Field("reverseArrangement", &G::reverseArrangement));
+  }
 
  protected:
   void CalcAlongAxis(int axis, bool isVertical);

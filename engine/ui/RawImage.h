@@ -3,6 +3,7 @@
 // without a texture it draws its colour.
 #include <memory>
 
+#include "engine/FieldList.h"
 #include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
 
@@ -15,6 +16,8 @@ class RawImage : public Graphic {
 
   std::shared_ptr<Texture2D> texture;
   Rect uvRect{0, 0, 1, 1};
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() { return fields::List(fields::Field("texture", &RawImage::texture)); }
 
   std::shared_ptr<Texture2D> mainTexture() const override { return texture; }
 

@@ -266,30 +266,7 @@ void ScrollRect::UpdateScrollbars() {
 void RegisterScrollRectType(TypeRegistry& registry) {
   const std::string name(ScrollRect::kTypeName);
   registry.Register<ScrollRect>(name, "Behaviour");
-  registry.AddField(name, MakeField("content", &ScrollRect::content));
-  registry.AddField(name, MakeField("viewport", &ScrollRect::viewport));
-  registry.AddField(name, MakeField("horizontalScrollbar", &ScrollRect::horizontalScrollbar));
-  registry.AddField(name, MakeField("verticalScrollbar", &ScrollRect::verticalScrollbar));
-  registry.AddField(name, MakeField("horizontal", &ScrollRect::horizontal));
-  registry.AddField(name, MakeField("vertical", &ScrollRect::vertical));
-  ComponentField movement;
-  movement.name = "movementType";
-  movement.kind = FieldKind::Number;
-  movement.get = [](const Component& c) -> FieldValue {
-    auto* s = dynamic_cast<const ScrollRect*>(&c);
-    return s ? FieldValue(static_cast<double>(static_cast<int>(s->movementType))) : FieldValue{};
-  };
-  movement.set = [](Component& c, const FieldValue& v) {
-    auto* s = dynamic_cast<ScrollRect*>(&c);
-    if (!s || !std::holds_alternative<double>(v)) return;
-    double n = std::get<double>(v);
-    if (n == 0 || n == 1 || n == 2) s->movementType = static_cast<ScrollRect::MovementType>(static_cast<int>(n));
-  };
-  registry.AddField(name, std::move(movement));
-  registry.AddField(name, MakeField("elasticity", &ScrollRect::elasticity));
-  registry.AddField(name, MakeField("inertia", &ScrollRect::inertia));
-  registry.AddField(name, MakeField("decelerationRate", &ScrollRect::decelerationRate));
-  registry.AddField(name, MakeField("scrollSensitivity", &ScrollRect::scrollSensitivity));
+  AddFields(registry, name, ScrollRect::Fields());
 }
 
 }  // namespace engine

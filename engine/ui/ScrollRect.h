@@ -10,6 +10,7 @@
 // of the content; value: the normalized position) and moving a bar scrolls the content.
 #include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
+#include "engine/FieldList.h"
 #include "engine/UnityEvent.h"
 #include "engine/ui/RectTransform.h"
 
@@ -18,8 +19,7 @@ namespace engine {
 class Scrollbar;
 class TypeRegistry;
 
-// Registers "ScrollRect" with its serialisable fields (content, viewport, the flags, the
-// movement type as a number, elasticity, inertia, decelerationRate, scrollSensitivity).
+// Registers "ScrollRect" with its serialised fields (ScrollRect::Fields()).
 void RegisterScrollRectType(TypeRegistry& registry);
 
 class ScrollRect : public Behaviour,
@@ -42,6 +42,22 @@ class ScrollRect : public Behaviour,
   float scrollSensitivity = 1;
   Ref<Scrollbar> horizontalScrollbar, verticalScrollbar;
   UnityEvent<Vector2> onValueChanged;
+
+  // What prefabs set and scripts read and write by these names; a movement type outside the
+  // enum leaves a loaded scroll rect's as it is.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("content", &ScrollRect::content), Field("viewport", &ScrollRect::viewport),
+                Field("horizontalScrollbar", &ScrollRect::horizontalScrollbar),
+                Field("verticalScrollbar", &ScrollRect::verticalScrollbar),
+                Field("horizontal", &ScrollRect::horizontal), Field("vertical", &ScrollRect::vertical),
+                Field("movementType", &ScrollRect::movementType).LoadedIf([](double n) {
+                  return n == 0 || n == 1 || n == 2;
+                }),
+                Field("elasticity", &ScrollRect::elasticity), Field("inertia", &ScrollRect::inertia),
+                Field("decelerationRate", &ScrollRect::decelerationRate),
+                Field("scrollSensitivity", &ScrollRect::scrollSensitivity));
+  }
 
   Vector2 velocity() const { return velocity_; }
   void SetVelocity(Vector2 v) { velocity_ = v; }

@@ -34,6 +34,15 @@ class Scrollbar : public Selectable,
   int numberOfSteps() const { return steps_; }
   void SetNumberOfSteps(int steps);  // clamped to 0..11, as the engine's
 
+  // Serialised: what prefabs set (the value without an event) and scripts read and write.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("handleRect", &Scrollbar::handleRect),
+                Field("value", &Scrollbar::value, &Scrollbar::SetValue).LoadedBy(&Scrollbar::SetValueWithoutNotify),
+                Field("size", &Scrollbar::size, &Scrollbar::SetSize),
+                Field("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps));
+  }
+
   void OnInitializePotentialDrag(PointerEventData& eventData) override;
   void OnBeginDrag(PointerEventData& eventData) override;
   void OnDrag(PointerEventData& eventData) override;

@@ -9,6 +9,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/ui/Graphic.h"
 
@@ -41,6 +42,12 @@ class Selectable : public Behaviour,
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("targetGraphic", &Selectable::targetGraphic),
+                Field("interactable", &Selectable::interactable, &Selectable::SetInteractable));
+  }
   // Interactable (and so able to take clicks, drags and value changes from the pointer).
   virtual bool IsInteractable() const { return interactable_; }
   SelectionState currentSelectionState() const;

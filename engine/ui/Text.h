@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/FieldList.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextGenerator.h"
 #include "engine/ui/Graphic.h"
@@ -25,6 +26,11 @@ class Text : public Graphic, public ContentLayoutElement {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   float lineSpacing = 1;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("text", &Text::text), Field("fontSize", &Text::fontSize), Field("lineSpacing", &Text::lineSpacing));
+  }
 
   // The settings the layout uses for this rect.
   TextGenerationSettings GetGenerationSettings() const;

@@ -30,6 +30,14 @@ class Toggle : public Selectable, public IPointerClickHandler {
   // turns the new group's others off.
   void SetGroup(const Ref<ToggleGroup>& group);
 
+  // Serialised: what prefabs set (isOn without an event) and scripts read and write.
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("graphic", &Toggle::graphic),
+                Field("isOn", &Toggle::isOn, &Toggle::SetIsOn).LoadedBy(&Toggle::SetIsOnWithoutNotify),
+                Field("group", &Toggle::group, &Toggle::SetGroup));
+  }
+
   void OnPointerClick(PointerEventData& eventData) override;
   void OnEnable() override;
   void OnDisable() override;

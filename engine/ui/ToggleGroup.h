@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ class ToggleGroup : public Behaviour {
   std::string_view TypeName() const override { return kTypeName; }
 
   bool allowSwitchOff = false;
+  // Serialised: what prefabs set and scripts read and write by these names.
+  static constexpr auto Fields() { return fields::List(fields::Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)); }
 
   // Turns every other toggle of the group off (raising their events when `notify`); throws
   // ToggleNotInGroupError for a toggle the group does not hold.

@@ -10,6 +10,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 
 namespace luakit::bind {
 
@@ -21,9 +22,7 @@ void RegisterAnimation(ScriptState& state) {
       .ReadOnly("speed", [](const AnimatorStateInfo& i) { return i.speed; })
       .ReadOnly("loop", [](const AnimatorStateInfo& i) { return i.loop; })
       .Method("IsName", [](const AnimatorStateInfo& i, const std::string& name) { return i.IsName(name); });
-  Class<Animator>(state, "Animator")
-      .Base<Behaviour>()
-      .Variable("speed", &Animator::speed)
+  BindFields(Class<Animator>(state, "Animator").Base<Behaviour>(), Animator::Fields())
       .Method("SetFloat", [](Animator& a, const std::string& n, float v) { a.SetFloat(n, v); })
       .Method("GetFloat", [](const Animator& a, const std::string& n) { return a.GetFloat(n); })
       .Method("SetInteger", [](Animator& a, const std::string& n, int v) { a.SetInteger(n, v); })
@@ -47,11 +46,7 @@ void RegisterAnimation(ScriptState& state) {
       .Variable("TimeScale", &TrackEntry::TimeScale)
       .ReadOnly("TrackTime", &TrackEntry::TrackTime)
       .ReadOnly("IsComplete", &TrackEntry::IsComplete);
-  Class<SkeletonAnimation>(state, "SkeletonAnimation")
-      .Base<Behaviour>()
-      .Variable("AnimationName", &SkeletonAnimation::AnimationName)
-      .Variable("loop", &SkeletonAnimation::loop)
-      .Variable("timeScale", &SkeletonAnimation::timeScale);
+  BindFields(Class<SkeletonAnimation>(state, "SkeletonAnimation").Base<Behaviour>(), SkeletonAnimation::Fields());
 }
 
 }  // namespace luakit::bind

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 
 namespace luakit::bind {
 
@@ -21,13 +22,7 @@ void RegisterAudio(ScriptState& state) {
       .ReadOnly("samples", &AudioClip::samples)
       .ReadOnly("channels", &AudioClip::channels)
       .ReadOnly("frequency", &AudioClip::frequency);
-  Class<AudioSource>(state, "AudioSource")
-      .Base<Behaviour>()
-      .Property("clip", &AudioSource::clip, &AudioSource::SetClip)
-      .Property("volume", &AudioSource::volume, &AudioSource::SetVolume)
-      .Property("spatialBlend", &AudioSource::spatialBlend, &AudioSource::SetSpatialBlend)
-      .Variable("loop", &AudioSource::loop)
-      .Variable("mute", &AudioSource::mute)
+  BindFields(Class<AudioSource>(state, "AudioSource").Base<Behaviour>(), AudioSource::Fields())
       .ReadOnly("isPlaying", &AudioSource::isPlaying)
       .ReadOnly("time", &AudioSource::time)
       .Method("Play", &AudioSource::Play)

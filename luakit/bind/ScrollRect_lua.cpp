@@ -1,11 +1,14 @@
-// ScrollRect for scripts: content, viewport, the axis flags, movementType (a number of
+// ScrollRect for scripts: its serialised fields (content, viewport, the scrollbars, the axis
+// flags, movementType (a number of
 // ScrollRectMovementType), elasticity, inertia, decelerationRate, scrollSensitivity, velocity,
 // the normalized positions, StopMovement and onValueChanged (an engine event); RangeInt, the
 // engine's (start, length) pair.
 #include "engine/Math.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 #include "luakit/bind/UnityEventClass.h"
 
 namespace luakit::bind {
@@ -28,17 +31,7 @@ void RegisterScrollRect(ScriptState& state) {
       .Value("Elastic", ScrollRect::MovementType::Elastic)
       .Value("Clamped", ScrollRect::MovementType::Clamped);
   BindUnityEvent<Vector2>(state, "ScrollRectEvent");
-  Class<ScrollRect>(state, "ScrollRect")
-      .Base<engine::Behaviour>()
-      .Variable("content", &ScrollRect::content)
-      .Variable("viewport", &ScrollRect::viewport)
-      .Variable("horizontal", &ScrollRect::horizontal)
-      .Variable("vertical", &ScrollRect::vertical)
-      .Variable("movementType", &ScrollRect::movementType)
-      .Variable("elasticity", &ScrollRect::elasticity)
-      .Variable("inertia", &ScrollRect::inertia)
-      .Variable("decelerationRate", &ScrollRect::decelerationRate)
-      .Variable("scrollSensitivity", &ScrollRect::scrollSensitivity)
+  BindFields(Class<ScrollRect>(state, "ScrollRect").Base<engine::Behaviour>(), ScrollRect::Fields())
       .Property("velocity", &ScrollRect::velocity, &ScrollRect::SetVelocity)
       .Property("normalizedPosition", &ScrollRect::normalizedPosition, &ScrollRect::SetNormalizedPosition)
       .Property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,

@@ -1,7 +1,7 @@
-// The UI's controls for scripts: Selectable.interactable; Button.onClick; Toggle (isOn,
-// onValueChanged, group, SetIsOnWithoutNotify); ToggleGroup (allowSwitchOff, NotifyToggleOn,
-// AnyTogglesOn, ActiveToggles, GetFirstActiveToggle, SetAllTogglesOff); Scrollbar (value, size,
-// numberOfSteps, direction, onValueChanged, SetValueWithoutNotify); their events
+// The UI's controls for scripts: Selectable (targetGraphic, interactable); Button.onClick; Toggle
+// (graphic, isOn, onValueChanged, group, SetIsOnWithoutNotify); ToggleGroup (allowSwitchOff,
+// NotifyToggleOn, AnyTogglesOn, ActiveToggles, GetFirstActiveToggle, SetAllTogglesOff); Scrollbar
+// (handleRect, value, size, numberOfSteps, direction, onValueChanged, SetValueWithoutNotify); their events
 // (UnityEvent, UnityEvent_bool, UnityEvent_float); EventSystem.RaycastAll(position).
 #include <optional>
 #include <stdexcept>
@@ -14,6 +14,7 @@
 #include "engine/ui/ToggleGroup.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 #include "luakit/bind/UnityEventClass.h"
 
 namespace luakit::bind {
@@ -23,19 +24,13 @@ void RegisterSelectables(ScriptState& state) {
   BindUnityEvent<>(state, "UnityEvent");
   BindUnityEvent<bool>(state, "UnityEvent_bool");
   BindUnityEvent<float>(state, "UnityEvent_float");
-  Class<Selectable>(state, "Selectable")
-      .Base<Behaviour>()
-      .Property("interactable", &Selectable::interactable, &Selectable::SetInteractable);
+  BindFields(Class<Selectable>(state, "Selectable").Base<Behaviour>(), Selectable::Fields());
   Class<Button>(state, "Button").Base<Selectable>().ReadOnly("onClick", EventField(&Button::onClick));
   Class<ToggleGroup>(state, "ToggleGroup").Base<Behaviour>();
-  Class<Toggle>(state, "Toggle")
-      .Base<Selectable>()
-      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOn)
+  BindFields(Class<Toggle>(state, "Toggle").Base<Selectable>(), Toggle::Fields())
       .ReadOnly("onValueChanged", EventField(&Toggle::onValueChanged))
-      .Property("group", &Toggle::group, &Toggle::SetGroup)
       .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
-  Class<ToggleGroup>(state, "ToggleGroup")
-      .Variable("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+  BindFields(Class<ToggleGroup>(state, "ToggleGroup"), ToggleGroup::Fields())
       .Method("NotifyToggleOn",
               [](ToggleGroup& g, Ref<Toggle> t, std::optional<bool> notify) {
                 if (!t) throw std::invalid_argument("NotifyToggleOn needs a toggle");
@@ -51,11 +46,7 @@ void RegisterSelectables(ScriptState& state) {
       .Value("RightToLeft", Scrollbar::Direction::RightToLeft)
       .Value("BottomToTop", Scrollbar::Direction::BottomToTop)
       .Value("TopToBottom", Scrollbar::Direction::TopToBottom);
-  Class<Scrollbar>(state, "Scrollbar")
-      .Base<Selectable>()
-      .Property("value", &Scrollbar::value, &Scrollbar::SetValue)
-      .Property("size", &Scrollbar::size, &Scrollbar::SetSize)
-      .Property("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps)
+  BindFields(Class<Scrollbar>(state, "Scrollbar").Base<Selectable>(), Scrollbar::Fields())
       .Property("direction", &Scrollbar::direction, &Scrollbar::SetDirection)
       .ReadOnly("onValueChanged", EventField(&Scrollbar::onValueChanged))
       .Method("SetValueWithoutNotify", &Scrollbar::SetValueWithoutNotify);

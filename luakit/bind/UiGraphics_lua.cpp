@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 
 namespace luakit::bind {
 
@@ -44,31 +45,17 @@ void RegisterUiGraphics(ScriptState& state) {
       .Value("Truncate", VerticalWrapMode::Truncate)
       .Value("Overflow", VerticalWrapMode::Overflow);
 
-  Class<Graphic>(state, "Graphic")
-      .Base<Behaviour>()
-      .Variable("color", &Graphic::color)
-      .Variable("raycastTarget", &Graphic::raycastTarget);
-  Class<Image>(state, "Image")
-      .Base<Graphic>()
-      .Variable("sprite", &Image::sprite)
+  BindFields(Class<Graphic>(state, "Graphic").Base<Behaviour>(), Graphic::Fields()).Variable("color", &Graphic::color);
+  BindFields(Class<Image>(state, "Image").Base<Graphic>(), Image::Fields())
       .Variable("type", &Image::type)
       .Variable("fillMethod", &Image::fillMethod)
-      .Variable("fillOrigin", &Image::fillOrigin)
       .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
-      .Variable("fillClockwise", &Image::fillClockwise)
-      .Variable("preserveAspect", &Image::preserveAspect)
       .ReadOnly("preferredWidth", &Image::preferredWidth)
       .ReadOnly("preferredHeight", &Image::preferredHeight);
-  Class<RawImage>(state, "RawImage")
-      .Base<Graphic>()
-      .Variable("texture", &RawImage::texture)
+  BindFields(Class<RawImage>(state, "RawImage").Base<Graphic>(), RawImage::Fields())
       .Variable("uvRect", &RawImage::uvRect);
-  Class<engine::Text>(state, "Text")
-      .Base<Graphic>()
-      .Variable("text", &engine::Text::text)
-      .Variable("fontSize", &engine::Text::fontSize)
+  BindFields(Class<engine::Text>(state, "Text").Base<Graphic>(), engine::Text::Fields())
       .Variable("alignment", &engine::Text::alignment)
-      .Variable("lineSpacing", &engine::Text::lineSpacing)
       .Variable("horizontalOverflow", &engine::Text::horizontalOverflow)
       .Variable("verticalOverflow", &engine::Text::verticalOverflow)
       .ReadOnly("preferredWidth", &engine::Text::preferredWidth)

@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "luakit/Binder.h"
 #include "luakit/bind/EngineBindings.h"
+#include "luakit/bind/FieldBindings.h"
 
 namespace luakit::bind {
 
@@ -20,30 +21,14 @@ void RegisterUiLayout(ScriptState& state) {
   using namespace engine;
   using SM = CanvasScaler::ScaleMode;
   using MM = CanvasScaler::ScreenMatchMode;
-  Class<CanvasScaler>(state, "CanvasScaler")
-      .Base<Behaviour>()
-      .Variable("uiScaleMode", &CanvasScaler::uiScaleMode)
-      .Variable("scaleFactor", &CanvasScaler::scaleFactor)
-      .Variable("referenceResolution", &CanvasScaler::referenceResolution)
-      .Variable("screenMatchMode", &CanvasScaler::screenMatchMode)
-      .Variable("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
-      .Variable("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit)
+  BindFields(Class<CanvasScaler>(state, "CanvasScaler").Base<Behaviour>(), CanvasScaler::Fields())
       .Constant("ConstantPixelSize", ScriptValue(static_cast<int>(SM::ConstantPixelSize)))
       .Constant("ScaleWithScreenSize", ScriptValue(static_cast<int>(SM::ScaleWithScreenSize)))
       .Constant("MatchWidthOrHeight", ScriptValue(static_cast<int>(MM::MatchWidthOrHeight)))
       .Constant("Expand", ScriptValue(static_cast<int>(MM::Expand)))
       .Constant("Shrink", ScriptValue(static_cast<int>(MM::Shrink)));
 
-  Class<LayoutElement>(state, "LayoutElement")
-      .Base<Behaviour>()
-      .Variable("ignoreLayout", &LayoutElement::ignoreLayout)
-      .Variable("minWidth", &LayoutElement::minWidth)
-      .Variable("minHeight", &LayoutElement::minHeight)
-      .Variable("preferredWidth", &LayoutElement::preferredWidth)
-      .Variable("preferredHeight", &LayoutElement::preferredHeight)
-      .Variable("flexibleWidth", &LayoutElement::flexibleWidth)
-      .Variable("flexibleHeight", &LayoutElement::flexibleHeight)
-      .Variable("layoutPriority", &LayoutElement::layoutPriority);
+  BindFields(Class<LayoutElement>(state, "LayoutElement").Base<Behaviour>(), LayoutElement::Fields());
 
   Class<RectOffset>(state, "RectOffset")
       .Factory([] { return RectOffset{}; })
@@ -61,10 +46,7 @@ void RegisterUiLayout(ScriptState& state) {
       });
 
 
-  Class<LayoutGroup>(state, "LayoutGroup")
-      .Base<Behaviour>()
-      .Variable("padding", &LayoutGroup::padding)
-      .Variable("childAlignment", &LayoutGroup::childAlignment)
+  BindFields(Class<LayoutGroup>(state, "LayoutGroup").Base<Behaviour>(), LayoutGroup::Fields())
       .ReadOnly("minWidth", [](const LayoutGroup& g) { return g.minSize(0); })
       .ReadOnly("preferredWidth", [](const LayoutGroup& g) { return g.preferredSize(0); })
       .ReadOnly("flexibleWidth", [](const LayoutGroup& g) { return g.flexibleSize(0); })
@@ -72,24 +54,12 @@ void RegisterUiLayout(ScriptState& state) {
       .ReadOnly("preferredHeight", [](const LayoutGroup& g) { return g.preferredSize(1); })
       .ReadOnly("flexibleHeight", [](const LayoutGroup& g) { return g.flexibleSize(1); });
   using HV = HorizontalOrVerticalLayoutGroup;
-  Class<HV>(state, "HorizontalOrVerticalLayoutGroup")
-      .Base<LayoutGroup>()
-      .Variable("spacing", &HV::spacing)
-      .Variable("childForceExpandWidth", &HV::childForceExpandWidth)
-      .Variable("childForceExpandHeight", &HV::childForceExpandHeight)
-      .Variable("childControlWidth", &HV::childControlWidth)
-      .Variable("childControlHeight", &HV::childControlHeight)
-      .Variable("childScaleWidth", &HV::childScaleWidth)
-      .Variable("childScaleHeight", &HV::childScaleHeight)
-      .Variable("reverseArrangement", &HV::reverseArrangement);
+  BindFields(Class<HV>(state, "HorizontalOrVerticalLayoutGroup").Base<LayoutGroup>(), HV::Fields());
   Class<VerticalLayoutGroup>(state, "VerticalLayoutGroup").Base<HV>();
   Class<HorizontalLayoutGroup>(state, "HorizontalLayoutGroup").Base<HV>();
 
   using FM = ContentSizeFitter::FitMode;
-  Class<ContentSizeFitter>(state, "ContentSizeFitter")
-      .Base<Behaviour>()
-      .Variable("horizontalFit", &ContentSizeFitter::horizontalFit)
-      .Variable("verticalFit", &ContentSizeFitter::verticalFit)
+  BindFields(Class<ContentSizeFitter>(state, "ContentSizeFitter").Base<Behaviour>(), ContentSizeFitter::Fields())
       .Constant("Unconstrained", ScriptValue(static_cast<int>(FM::Unconstrained)))
       .Constant("MinSize", ScriptValue(static_cast<int>(FM::MinSize)))
       .Constant("PreferredSize", ScriptValue(static_cast<int>(FM::PreferredSize)));
