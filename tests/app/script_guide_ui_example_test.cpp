@@ -144,7 +144,8 @@ TEST(ScriptGuideScreen, TheLobbyRunsOnTheDevicePathFromItsPackage) {
   ExpectLobbyScreen(g.game / "cache/screenshot.png");
 }
 
-// The guide's table of data roots: where the screenshot and the game log go on the other platforms.
+// The guide's table of data roots: where the screenshot, the game log and the installed content go
+// on the other platforms.
 TEST(ScriptGuideScreen, TheScreenshotAndTheLogGoToThePlatformsDataRoot) {
   struct Case {
     const char* platform;
@@ -165,6 +166,9 @@ TEST(ScriptGuideScreen, TheScreenshotAndTheLogGoToThePlatformsDataRoot) {
     const fs::path root = fs::path(g.game.path) / c.root;
     EXPECT_EQ(fs::path(SavedScreenshot(run.out)), root / "screenshot.png");
     EXPECT_TRUE(fs::is_directory(root / "Logs")) << "the game log under the data root";
+    if (c.packed) {
+      EXPECT_TRUE(fs::is_directory(root / "Update/Content")) << "the installed content under the data root";
+    }
     ExpectLobbyScreen(root / "screenshot.png");
   }
 }
