@@ -56,6 +56,20 @@ inline std::map<std::string, std::string> GuideFiles(const std::string& markdown
   return files;
 }
 
+// The files of the example whose paths start with its game folder `folder` ("lobby/"), named
+// without it; or, for an empty folder, the files of the first example (every path outside the
+// other examples' folders).
+inline constexpr std::string_view kScreenExampleFolder = "lobby/";
+inline std::map<std::string, std::string> GuideGameFiles(const std::string& markdown, std::string_view folder) {
+  std::map<std::string, std::string> files;
+  for (auto& [path, body] : GuideFiles(markdown)) {
+    const bool inScreenExample = path.rfind(kScreenExampleFolder, 0) == 0;
+    if (folder.empty() && !inScreenExample) files[path] = body;
+    if (!folder.empty() && path.rfind(folder, 0) == 0) files[path.substr(folder.size())] = body;
+  }
+  return files;
+}
+
 // True when `word` occurs in `text` as a whole identifier (no letter, digit or '_' next to it).
 inline bool HasWord(std::string_view text, std::string_view word) {
   auto identifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };

@@ -76,7 +76,7 @@ struct GuideGame {
   EchoServer server;
   std::string env;
   GuideGame() {
-    const auto files = reelhost::test::GuideFiles(reelhost::test::ReadGuide());
+    const auto files = reelhost::test::GuideGameFiles(reelhost::test::ReadGuide(), "");
     for (const char* name : {"Lua/Main.lua", "Lua/Start.lua", "settings.json"})
       EXPECT_TRUE(files.count(name)) << name << " in the guide";
     for (const auto& [name, body] : files) {
