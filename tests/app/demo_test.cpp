@@ -104,7 +104,7 @@ TEST(Demo, RunsOnTheDevicePathFromItsInstalledPackage) {
 // output, in order, where "..." inside a line stands for any text and a line "..." for any lines.
 TEST(Demo, TheReadmesSampleRunIsARealRun) {
   const std::string readme = reelhost::test::ReadText(fs::path(REELHOST_SOURCE_DIR) / "README.md");
-  const std::string opening = "A first run, shortened:\n\n```\n";
+  const std::string opening = "shortened:\n\n```\n";
   const size_t from = readme.find(opening);
   ASSERT_NE(from, std::string::npos);
   const size_t start = from + opening.size(), end = readme.find("```", start);

@@ -100,7 +100,7 @@ void ExpectLobbyScreen(const fs::path& file) {
   EXPECT_GT(white, 1000) << "the title's letters";
   EXPECT_TRUE(Near(picture.GetPixel(620, 170), 51, 89, 153)) << "row 0's stripe (0.2, 0.35, 0.6), 138..182 from the top";
   EXPECT_TRUE(Near(picture.GetPixel(620, 220), 38, 64, 115)) << "row 1's stripe (0.15, 0.25, 0.45)";
-  const auto coin = picture.GetPixel(1146, 268);  // the picture: 1018..1274 x 140..396
+  const auto coin = picture.GetPixel(1146, 299);  // the picture: 1018..1274 x 140..396, below its sheen
   EXPECT_TRUE(coin.r > 200 && coin.g > 150 && coin.b < 80) << "the coin's yellow, got " << int(coin.r) << ","
                                                          << int(coin.g) << "," << int(coin.b);
   // The button (0.85, 0.2, 0.2), 600..690 from the top, tinted by its state colour under the pointer.
@@ -120,7 +120,7 @@ TEST(ScriptGuideScreen, TheLobbyRunsInTheEditorClicksItsButtonAndSavesItsScreen)
   const HostRun run = g.Run({"--platform", "osx-editor"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(InOrder(run.out, {"lobby | main: platform 0, data root " + (g.game / "cache/persistent"),
-                                "lobby | picture: 6 x 6 pixels", "lobby | picture by path: none"}));
+                                "lobby | picture: 96 x 96 pixels", "lobby | picture by path: none"}));
   EXPECT_TRUE(InOrder(run.out, kScreenLines));
   EXPECT_TRUE(InOrder(run.out, {"ScreenshotSaver: saved the screen to ", "lobby | quit"}));
   EXPECT_NE(run.err.find("reelhost: 0 script errors"), std::string::npos) << run.err;
@@ -136,7 +136,7 @@ TEST(ScriptGuideScreen, TheLobbyRunsOnTheDevicePathFromItsPackage) {
   EXPECT_TRUE(InOrder(run.out, {"PackageInstaller: installed", "lobby | start: device path",
                                 "lobby | main: platform 8, data root " + (g.game / "cache")}));
   EXPECT_TRUE(InOrder(run.out, kScreenLines));
-  EXPECT_TRUE(InOrder(run.out, {"lobby | picture: 6 x 6 pixels", "lobby | picture by path: 6 x 6 pixels",
+  EXPECT_TRUE(InOrder(run.out, {"lobby | picture: 96 x 96 pixels", "lobby | picture by path: 96 x 96 pixels",
                                 "ScreenshotSaver: saved the screen to ", "lobby | quit"}));
   EXPECT_EQ(run.out.find("lobby | no click"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("reelhost: 0 script errors"), std::string::npos) << run.err;
