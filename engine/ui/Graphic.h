@@ -29,7 +29,12 @@ class Graphic : public Behaviour {
   Color color = Color::White();
   bool raycastTarget = true;
   // Serialised: what prefabs set and scripts read and write by these names.
-  static constexpr auto Fields() { return fields::List(fields::Field("raycastTarget", &Graphic::raycastTarget)); }
+  static constexpr auto Fields() {
+    using namespace fields;
+    return List(Field("color", &Graphic::color, Part("r", &Color::r), Part("g", &Color::g), Part("b", &Color::b),
+                      Part("a", &Color::a)),
+                Field("raycastTarget", &Graphic::raycastTarget));
+  }
 
   // The tint a control lays over this graphic for its state (white: none). It is multiplied into
   // the picture when the graphic is drawn; `color` stays the graphic's own.

@@ -34,7 +34,8 @@ class Image : public Graphic, public ContentLayoutElement {
   // Serialised: what prefabs set and scripts read and write by these names.
   static constexpr auto Fields() {
     using namespace fields;
-    return List(Field("sprite", &Image::sprite), Field("fillOrigin", &Image::fillOrigin),
+    return List(Field("sprite", &Image::sprite), Field("type", &Image::type), Field("fillMethod", &Image::fillMethod),
+                Field("fillAmount", &Image::fillAmount, &Image::SetFillAmount), Field("fillOrigin", &Image::fillOrigin),
                 Field("fillClockwise", &Image::fillClockwise), Field("preserveAspect", &Image::preserveAspect));
   }
 

@@ -29,7 +29,9 @@ class Text : public Graphic, public ContentLayoutElement {
   // Serialised: what prefabs set and scripts read and write by these names.
   static constexpr auto Fields() {
     using namespace fields;
-    return List(Field("text", &Text::text), Field("fontSize", &Text::fontSize), Field("lineSpacing", &Text::lineSpacing));
+    return List(Field("text", &Text::text), Field("fontSize", &Text::fontSize), Field("lineSpacing", &Text::lineSpacing),
+                Field("alignment", &Text::alignment), Field("horizontalOverflow", &Text::horizontalOverflow),
+                Field("verticalOverflow", &Text::verticalOverflow));
   }
 
   // The settings the layout uses for this rect.

@@ -45,19 +45,13 @@ void RegisterUiGraphics(ScriptState& state) {
       .Value("Truncate", VerticalWrapMode::Truncate)
       .Value("Overflow", VerticalWrapMode::Overflow);
 
-  BindFields(Class<Graphic>(state, "Graphic").Base<Behaviour>(), Graphic::Fields()).Variable("color", &Graphic::color);
+  BindFields(Class<Graphic>(state, "Graphic").Base<Behaviour>(), Graphic::Fields());
   BindFields(Class<Image>(state, "Image").Base<Graphic>(), Image::Fields())
-      .Variable("type", &Image::type)
-      .Variable("fillMethod", &Image::fillMethod)
-      .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount)
       .ReadOnly("preferredWidth", &Image::preferredWidth)
       .ReadOnly("preferredHeight", &Image::preferredHeight);
   BindFields(Class<RawImage>(state, "RawImage").Base<Graphic>(), RawImage::Fields())
       .Variable("uvRect", &RawImage::uvRect);
   BindFields(Class<engine::Text>(state, "Text").Base<Graphic>(), engine::Text::Fields())
-      .Variable("alignment", &engine::Text::alignment)
-      .Variable("horizontalOverflow", &engine::Text::horizontalOverflow)
-      .Variable("verticalOverflow", &engine::Text::verticalOverflow)
       .ReadOnly("preferredWidth", &engine::Text::preferredWidth)
       .ReadOnly("preferredHeight", &engine::Text::preferredHeight);
   Module(state, "ScreenCapture").Function("CaptureScreenshot", [](const std::string& path) {

@@ -9,8 +9,11 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/SerializedField.h"
+#include "engine/assets/Prefab.h"
 #include "engine/TypeRegistry.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -82,3 +85,41 @@ TEST_F(ComponentFields, ValueMembersAreSetPartByPartAndClampedToTheirType) {
 }
 
 }  // namespace
+
+// A copy of a live object keeps what its graphics look like (colour, alignment, overflow, image
+// type and fill), as a cloned table cell must; a prefab sets a colour by its parts.
+TEST(ComponentFieldCopies, ACopyOfALiveObjectLooksLikeTheOriginal) {
+  Player player;
+  auto original = GameObject::New("cell");
+  auto image = original->AddComponent<Image>();
+  image->color = {1, 0, 0, 0.5f};
+  image->type = Image::Type::Filled;
+  image->fillMethod = Image::FillMethod::Horizontal;
+  image->SetFillAmount(0.25f);
+  auto label = GameObject::New("label");
+  label->transform()->SetParent(original->transform());
+  auto text = label->AddComponent<Text>();
+  text->color = {0, 1, 0, 1};
+  text->alignment = TextAnchor::MiddleCenter;
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  text->verticalOverflow = VerticalWrapMode::Overflow;
+
+  auto copy = engine::Instantiate(original);
+  auto copiedImage = copy->GetComponent<Image>();
+  ASSERT_TRUE(copiedImage);
+  EXPECT_EQ(copiedImage->color, (Color{1, 0, 0, 0.5f}));
+  EXPECT_EQ(copiedImage->type, Image::Type::Filled);
+  EXPECT_EQ(copiedImage->fillMethod, Image::FillMethod::Horizontal);
+  EXPECT_FLOAT_EQ(copiedImage->fillAmount(), 0.25f);
+  auto copiedText = copy->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
+  ASSERT_TRUE(copiedText);
+  EXPECT_EQ(copiedText->color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(copiedText->alignment, TextAnchor::MiddleCenter);
+  EXPECT_EQ(copiedText->horizontalOverflow, HorizontalWrapMode::Overflow);
+  EXPECT_EQ(copiedText->verticalOverflow, VerticalWrapMode::Overflow);
+
+  const ComponentField* red = TypeRegistry::Instance().FindField("Image", "color.r");
+  ASSERT_TRUE(red);
+  red->set(*copiedImage, 0.2);
+  EXPECT_EQ(copiedImage->color, (Color{0.2f, 0, 0, 0.5f}));
+}
