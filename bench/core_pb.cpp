@@ -243,8 +243,10 @@ BENCHMARK(BM_NoOpModule_Build);
 
 // ---- protobuf's DynamicMessage from C++ -------------------------------------------------------
 
-struct DynamicFields {
-    explicit DynamicFields(const gp::Descriptor* t)
+// The fields by name, as one looks them up once: the expected bytes are built this way, apart
+// from the measured build below.
+struct NamedFields {
+    explicit NamedFields(const gp::Descriptor* t)
         : type(t), win(t->FindFieldByName("wins")->message_type()),
           symbol(win->FindFieldByName("symbols")->message_type()) {}
     const gp::FieldDescriptor* F(const gp::Descriptor* d, const char* name) const { return d->FindFieldByName(name); }
@@ -253,7 +255,7 @@ struct DynamicFields {
     const gp::Descriptor* symbol;
 };
 
-std::unique_ptr<gp::Message> BuildDynamic(const gp::Message& prototype, const DynamicFields& f) {
+std::unique_ptr<gp::Message> BuildByName(const gp::Message& prototype, const NamedFields& f) {
     std::unique_ptr<gp::Message> m(prototype.New());
     const gp::Reflection* r = m->GetReflection();
     const gp::Descriptor* t = f.type;
@@ -285,6 +287,59 @@ std::unique_ptr<gp::Message> BuildDynamic(const gp::Message& prototype, const Dy
     return m;
 }
 
+// Every descriptor and field found once before the loop, as a C++ user of reflection writes it.
+struct DynamicFields {
+    explicit DynamicFields(const gp::Descriptor* t) : type(t) {
+        const NamedFields n(t);
+        win = n.win;
+        symbol = n.symbol;
+        spinId = n.F(t, "spin_id"), bet = n.F(t, "bet"), winTotal = n.F(t, "win");
+        multiplier = n.F(t, "multiplier"), speed = n.F(t, "speed"), freeSpin = n.F(t, "free_spin");
+        session = n.F(t, "session"), state = n.F(t, "state"), mode = n.F(t, "mode");
+        balance = n.F(t, "balance"), title = n.F(t, "title"), reels = n.F(t, "reels"), wins = n.F(t, "wins");
+        line = n.F(win, "line"), amount = n.F(win, "amount"), symbols = n.F(win, "symbols");
+        id = n.F(symbol, "id"), reel = n.F(symbol, "reel"), row = n.F(symbol, "row");
+    }
+    const gp::Descriptor* type;
+    const gp::Descriptor* win;
+    const gp::Descriptor* symbol;
+    const gp::FieldDescriptor *spinId, *bet, *winTotal, *multiplier, *speed, *freeSpin, *session, *state, *mode,
+        *balance, *title, *reels, *wins;
+    const gp::FieldDescriptor *line, *amount, *symbols;
+    const gp::FieldDescriptor *id, *reel, *row;
+};
+
+std::unique_ptr<gp::Message> BuildDynamic(const gp::Message& prototype, const DynamicFields& f) {
+    std::unique_ptr<gp::Message> m(prototype.New());
+    const gp::Reflection* r = m->GetReflection();
+    r->SetUInt32(m.get(), f.spinId, 123456);
+    r->SetInt64(m.get(), f.bet, 250);
+    r->SetInt64(m.get(), f.winTotal, 1250);
+    r->SetDouble(m.get(), f.multiplier, 2.5);
+    r->SetFloat(m.get(), f.speed, 1.25f);
+    r->SetBool(m.get(), f.freeSpin, true);
+    r->SetString(m.get(), f.session, "session-7f3a9c");
+    r->SetString(m.get(), f.state, "\1\2\3\4\5\6\7\x08");
+    r->SetEnumValue(m.get(), f.mode, 2);
+    r->SetUInt64(m.get(), f.balance, 987654321);
+    r->SetString(m.get(), f.title, "Big win");
+    for (int i = 1; i <= kReels; ++i) r->AddInt32(m.get(), f.reels, i % 9);
+    for (int w = 1; w <= kWins; ++w) {
+        gp::Message* win = r->AddMessage(m.get(), f.wins);
+        const gp::Reflection* wr = win->GetReflection();
+        wr->SetInt32(win, f.line, w);
+        wr->SetInt64(win, f.amount, w * 50);
+        for (int s = 1; s <= kSymbolsPerWin; ++s) {
+            gp::Message* sym = wr->AddMessage(win, f.symbols);
+            const gp::Reflection* sr = sym->GetReflection();
+            sr->SetInt32(sym, f.id, s);
+            sr->SetInt32(sym, f.reel, s - 1);
+            sr->SetInt32(sym, f.row, w % 3);
+        }
+    }
+    return m;
+}
+
 struct DynamicBench {
     DynamicBench() {
         ImportSchema();
@@ -299,8 +354,7 @@ struct DynamicBench {
 const std::string& ExpectedBytes() {
     static const std::string bytes = [] {
         DynamicBench bench;
-        const DynamicFields fields(bench.type);
-        return BuildDynamic(*bench.prototype, fields)->SerializeAsString();
+        return BuildByName(*bench.prototype, NamedFields(bench.type))->SerializeAsString();
     }();
     return bytes;
 }
@@ -308,13 +362,13 @@ const std::string& ExpectedBytes() {
 void BM_DynamicMessage_Build(benchmark::State& state) {
     DynamicBench bench;
     const DynamicFields fields(bench.type);
-    size_t fieldsSet = 0;
+    std::unique_ptr<gp::Message> last;
     for (auto _ : state) {
         auto m = BuildDynamic(*bench.prototype, fields);
-        fieldsSet = static_cast<size_t>(m->GetReflection()->FieldSize(*m, fields.F(fields.type, "wins")));
-        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(m.get());
+        last = std::move(m);  // the previous one is destroyed here, as the Lua side's is collected
     }
-    if (fieldsSet != kWins) state.SkipWithError("the message was not built");
+    if (!last || last->SerializeAsString() != ExpectedBytes()) state.SkipWithError("the built message is not the expected one");
 }
 BENCHMARK(BM_DynamicMessage_Build);
 
@@ -338,10 +392,10 @@ void BM_DynamicMessage_ParseAndRead(benchmark::State& state) {
     const DynamicFields fields(bench.type);
     const std::string bytes = BuildDynamic(*bench.prototype, fields)->SerializeAsString();
     std::unique_ptr<gp::Message> m(bench.prototype->New());
-    const gp::FieldDescriptor* win = fields.F(fields.type, "win");
-    const gp::FieldDescriptor* bet = fields.F(fields.type, "bet");
-    const gp::FieldDescriptor* wins = fields.F(fields.type, "wins");
-    const gp::FieldDescriptor* amount = fields.F(fields.win, "amount");
+    const gp::FieldDescriptor* win = fields.winTotal;
+    const gp::FieldDescriptor* bet = fields.bet;
+    const gp::FieldDescriptor* wins = fields.wins;
+    const gp::FieldDescriptor* amount = fields.amount;
     double last = 0;
     for (auto _ : state) {
         m->ParseFromString(bytes);

@@ -364,8 +364,8 @@ int RepeatedAdd(lua_State* L) {
 // ---- library ------------------------------------------------------------------------------
 
 int New(lua_State* L) {
-  const char* typeName = luaL_checkstring(L, 1);
-  std::shared_ptr<gp::Message> message = ProtoImporter::Instance().NewMessage(typeName);
+  const char* typeName = luaL_checkstring(L, 1);  // the name is the text up to a zero byte
+  std::shared_ptr<gp::Message> message = ProtoImporter::Instance().NewMessage(std::string_view(typeName));
   if (message == nullptr) {
     std::fprintf(stderr, "pb_new error, result is typename(%s) not found!\n", typeName);
     return 0;

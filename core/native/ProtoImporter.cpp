@@ -82,7 +82,7 @@ void ProtoImporter::Clean() {
 
 void ProtoImporter::ClearMappings() { sourceTree_->ClearMappings(); }
 
-std::shared_ptr<gp::Message> ProtoImporter::NewMessage(const std::string& typeName) {
+std::shared_ptr<gp::Message> ProtoImporter::NewMessage(std::string_view typeName) {
   std::unique_ptr<gp::Message> message = schemas_->NewMessage(typeName);
   if (message == nullptr) return nullptr;
   // The message is destroyed before the schemas it was made from.

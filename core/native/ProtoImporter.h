@@ -57,7 +57,7 @@ class ProtoImporter {
 
   // A new empty message of the full type name, or null. The message keeps its schemas alive
   // across a Clean (see IsCurrent).
-  std::shared_ptr<google::protobuf::Message> NewMessage(const std::string& typeName);
+  std::shared_ptr<google::protobuf::Message> NewMessage(std::string_view typeName);
 
   // Counts Clean calls: what was looked up in the schemas of an earlier count is gone.
   uint64_t Generation() const { return generation_; }

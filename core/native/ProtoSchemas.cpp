@@ -34,11 +34,14 @@ const gp::FileDescriptor* ProtoSchemas::ImportByData(const std::string& name, st
   return file;
 }
 
-std::unique_ptr<gp::Message> ProtoSchemas::NewMessage(const std::string& typeName) {
-  const gp::Descriptor* type = pool_.FindMessageTypeByName(typeName);
+std::unique_ptr<gp::Message> ProtoSchemas::NewMessage(std::string_view typeName) {
+  if (auto it = prototypes_.find(typeName); it != prototypes_.end())
+    return std::unique_ptr<gp::Message>(it->second->New());
+  const gp::Descriptor* type = pool_.FindMessageTypeByName(std::string(typeName));
   if (type == nullptr) return nullptr;
   const gp::Message* prototype = factory_.GetPrototype(type);
   if (prototype == nullptr) return nullptr;
+  prototypes_.emplace(typeName, prototype);
   return std::unique_ptr<gp::Message>(prototype->New());
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/native/ProtoSourceDatabase.h"
 
@@ -30,7 +31,7 @@ class ProtoSchemas {
   const google::protobuf::FileDescriptor* ImportByData(const std::string& name, std::string_view data);
 
   // A new empty message of the full type name; null when no imported file defines it.
-  std::unique_ptr<google::protobuf::Message> NewMessage(const std::string& typeName);
+  std::unique_ptr<google::protobuf::Message> NewMessage(std::string_view typeName);
 
   const google::protobuf::DescriptorPool& Pool() const { return pool_; }
 
@@ -41,6 +42,12 @@ class ProtoSchemas {
   ProtoSourceDatabase database_;
   google::protobuf::DescriptorPool pool_;
   google::protobuf::DynamicMessageFactory factory_;
+  // Prototypes of the types found so far (the pool only grows), by full name without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, const google::protobuf::Message*, NameHash, std::equal_to<>> prototypes_;
 };
 
 }  // namespace core

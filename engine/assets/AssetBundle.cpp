@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <sstream>
@@ -23,6 +26,12 @@ std::vector<std::weak_ptr<AssetBundle>>& Loaded() {
 }
 
 std::string CanonicalPath(const std::string& path) {
+  // An existing file: realpath gives what weakly_canonical would, with one walk instead of two.
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
   std::error_code ec;
   auto p = std::filesystem::weakly_canonical(path, ec);
   return ec ? path : p.string();

@@ -249,6 +249,7 @@ void Prefab::DestroyNow() {
 namespace {
 
 struct Built {
+  bool byPath = true;  // every object is kept by its path; else only the root (at "")
   std::map<std::string, Ref<GameObject>> objects;  // by path in the tree
 };
 
@@ -286,6 +287,16 @@ struct PendingFields {
   const PrefabComponent* description;
 };
 
+// Whether a field of the tree refers to one of its objects: only then are objects found by path.
+bool RefersToObjects(const PrefabNode& node) {
+  for (const PrefabComponent& c : node.components)
+    for (const auto& [field, value] : c.fields)
+      if (field->kind == FieldKind::ObjectRef && !value.isNull) return true;
+  for (const PrefabNode& child : node.children)
+    if (RefersToObjects(child)) return true;
+  return false;
+}
+
 void BuildNode(Prefab& prefab, const PrefabNode& node, const std::string& path, const Ref<Transform>& parent,
                Built& built, std::vector<PendingFields>& pending, const std::string& rootName) {
   auto go = GameObject::New(parent ? node.name : rootName);
@@ -296,7 +307,7 @@ void BuildNode(Prefab& prefab, const PrefabNode& node, const std::string& path, 
     go->SetActive(node.active);
   }
   ApplyTransform(*go, node);
-  built.objects.emplace(path, go);
+  if (built.byPath || !parent) built.objects.emplace(path, go);
   for (const PrefabComponent& c : node.components) {
     auto comp = go->AddComponent(c.type).lock();
     if (!comp) continue;
@@ -305,7 +316,8 @@ void BuildNode(Prefab& prefab, const PrefabNode& node, const std::string& path, 
     pending.push_back({comp, &c});
   }
   for (const PrefabNode& child : node.children)
-    BuildNode(prefab, child, ChildPath(path, child.name), go->transform(), built, pending, rootName);
+    BuildNode(prefab, child, built.byPath ? ChildPath(path, child.name) : std::string(), go->transform(), built,
+              pending, rootName);
 }
 
 }  // namespace
@@ -315,6 +327,7 @@ Ref<GameObject> Instantiate(const std::shared_ptr<Prefab>& prefab) {
   const PrefabNode& root = prefab->root();
   const std::string baseName = root.name.empty() ? prefab->name() : root.name;
   Built built;
+  built.byPath = RefersToObjects(root);
   std::vector<PendingFields> pending;
   BuildNode(*prefab, root, "", {}, built, pending, baseName + "(Clone)");
   for (auto& p : pending)

@@ -238,6 +238,23 @@ TEST(ProtoImporter, MessagesOutliveACleanButAreNoLongerCurrent) {
     message.reset();
 }
 
+TEST(ProtoImporter, ATypeMadeBeforeACleanIsMadeFromTheNewSchemaAfterIt) {
+    TempDir dir;
+    auto importer = ImporterOver(dir.str());
+    ASSERT_TRUE(ImportText(*importer, "a.proto", "syntax = 'proto3'; message T { int32 old_field = 1; }"));
+    ASSERT_NE(importer->NewMessage("T"), nullptr);
+    ASSERT_NE(importer->NewMessage(std::string_view("T\0ignored", 1)), nullptr);
+    EXPECT_EQ(importer->NewMessage("U"), nullptr);
+    importer->Clean();
+    EXPECT_EQ(importer->NewMessage("T"), nullptr) << "the type was forgotten";
+    ASSERT_TRUE(ImportText(*importer, "b.proto", "syntax = 'proto3'; message T { string new_field = 1; } message U {}"));
+    auto message = importer->NewMessage("T");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(importer->IsCurrent(*message));
+    EXPECT_EQ(message->GetDescriptor()->field(0)->name(), "new_field");
+    EXPECT_NE(importer->NewMessage("U"), nullptr) << "a type missing before is found once imported";
+}
+
 // ---- through the module's entry points --------------------------------------------------------
 
 TEST_F(PbLuaTest, EntryPointsImportIntoTheModulesImporter) {

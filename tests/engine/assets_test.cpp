@@ -123,6 +123,16 @@ TEST(AssetBundle, LoadFindUnloadAndRefuseDuplicates) {
   EXPECT_FALSE(bundle->LoadAsset("icon"));
   EXPECT_TRUE(AssetBundle::LoadFromFile(path));  // loadable again once unloaded
 
+  // The same file under other names is the same bundle: a link, a detour, a relative path.
+  auto held = AssetBundle::LoadFromFile(path);
+  ASSERT_TRUE(held);
+  fs::create_directory(dir.path / "sub");
+  fs::create_symlink(path, dir.path / "link.bundle");
+  const fs::path relative = fs::relative(path, fs::current_path());
+  for (const std::string& other : {(dir.path / "link.bundle").string(), (dir.path / "sub" / ".." / "lua_ui.bundle").string(),
+                                   (dir.path / "." / "lua_ui.bundle").string(), relative.string()})
+    EXPECT_FALSE(AssetBundle::LoadFromFile(other)) << other;
+
   WriteText(dir.path / "junk.bundle", "not a zip");
   EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "junk.bundle").string()));
   EXPECT_FALSE(AssetBundle::LoadFromFile((dir.path / "missing.bundle").string()));
