@@ -10,6 +10,7 @@
 #include "core/native/PbFieldCache.h"
 #include "core/native/PbHandles.h"
 #include "core/native/ProtoImporter.h"
+#include "core/settings/CoreSettings.h"
 
 namespace core {
 namespace {
@@ -443,7 +444,17 @@ int GetDescription(lua_State* L) {
   return 1;
 }
 
+constexpr const char* kSchemaLoaderKey = "reelhost.pb.schemaLoader";
+
+int NoSchemaLoader(lua_State* L) { return luaL_error(L, "pb.load: the host has set no schema loader"); }
+
 }  // namespace
+
+void SetPbSchemaLoader(lua_State* L, int (*loader)(lua_State*)) {
+  lua_pushcfunction(L, loader);
+  lua_setfield(L, LUA_REGISTRYINDEX, kSchemaLoaderKey);
+}
+
 }  // namespace core
 
 extern "C" int luaopen_pb(lua_State* L) {
@@ -522,6 +533,13 @@ extern "C" int luaopen_pb(lua_State* L) {
     lua_setfield(L, lib, f->name);
   }
   lua_settop(L, lib);
+  // The loader the host handed over, under the name scripts call.
+  lua_getfield(L, LUA_REGISTRYINDEX, kSchemaLoaderKey);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, NoSchemaLoader);
+  }
+  lua_setfield(L, lib, std::string(settings::kProtoLoaderField).c_str());
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "core/native/PbModule.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/settings/CoreSettings.h"
 #include "engine/Debug.h"
@@ -9,14 +10,7 @@
 
 namespace core {
 
-void ProtoLoaderBinding::Register(lua_State* L) {
-  lua_getglobal(L, "pb");
-  if (lua_istable(L, -1)) {
-    lua_pushcfunction(L, LoadProtoFromLua);
-    lua_setfield(L, -2, std::string(settings::kProtoLoaderField).c_str());
-  }
-  lua_pop(L, 1);
-}
+void ProtoLoaderBinding::Register(lua_State* L) { SetPbSchemaLoader(L, LoadProtoFromLua); }
 
 int ProtoLoaderBinding::LoadProtoFromLua(lua_State* L) {
   int n = lua_gettop(L);

@@ -6,7 +6,7 @@ namespace core {
 
 class ProtoLoaderBinding {
  public:
-  // Sets the loader field of the global pb table, when there is one.
+  // Hands pb.load's loader to the state; the pb module, opened after, sets it in its table.
   static void Register(lua_State* L);
   static int LoadProtoFromLua(lua_State* L);
 };

@@ -52,8 +52,8 @@ class ResolverReader : public luakit::IScriptReader {
 };
 
 void OpenNativeModules(lua_State* L) {
-  NativeScriptBridge::OpenPb(L);
   ProtoLoaderBinding::Register(L);
+  NativeScriptBridge::OpenPb(L);
 }
 
 // The binary packing library, then both JSON libraries under the names scripts require.

@@ -27,6 +27,27 @@ TEST(PbModuleOpen, LeavesTheLibraryOnTheStackAndAsGlobal) {
     lua_close(L);
 }
 
+// The module sets pb.load itself, to the loader the host handed the state first; a state
+// opened without one is told so when a script calls it.
+TEST(PbModuleOpen, PbLoadIsTheLoaderHandedToTheStateBeforeOpening) {
+    lua_State* L = luaL_newstate();
+    luaopen_pb(L);
+    ASSERT_NE(luaL_dostring(L, "pb.load('x.proto')"), 0);
+    EXPECT_THAT(lua_tostring(L, -1), HasSubstr("pb.load: the host has set no schema loader"));
+    lua_close(L);
+
+    static std::string loaded;
+    L = luaL_newstate();
+    SetPbSchemaLoader(L, [](lua_State* S) {
+        loaded = luaL_checkstring(S, 1);
+        return 0;
+    });
+    luaopen_pb(L);
+    ASSERT_EQ(luaL_dostring(L, "pb.load('spin.proto')"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(loaded, "spin.proto");
+    lua_close(L);
+}
+
 TEST_F(PbLuaTest, OpenBuildsTheMetatablesAndFunctions) {
     EXPECT_EQ(Eval(R"(
         for _, name in ipairs{"new", "mapPath", "tostring", "parseFromString", "serializeToString",
