@@ -1,9 +1,9 @@
 #include "content/ApplicationVersion.h"
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 
 namespace content {
 
-std::string ApplicationVersionString() { return core::GameUtility::GetVersionString(); }
+std::string ApplicationVersionString() { return core::DeviceUtility::GetVersionString(); }
 
 }  // namespace content

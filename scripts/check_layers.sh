@@ -5,6 +5,8 @@
 #      those of lower layers; within one layer only the pairs of SIDEWAYS, the ties that exist.
 #   2. Folders split by area (AREAS, each folder's areas lowest first): an area includes its own
 #      headers and those of lower areas, never the folder's top (the lists that name every area).
+#   3. Narrow areas (NARROW, "area: folders it never includes"): lower layers it could reach but
+#      keeps out, because low code in every subsystem includes it.
 # Every folder holding sources must appear in LAYERS or FREE, every sub-folder of a folder in
 # AREAS in its list, so a new folder is placed on purpose.
 set -euo pipefail
@@ -24,6 +26,11 @@ FREE="tests bench fuzz"
 AREAS=(
   "core: json settings native files log script utility startup"
   "ui: settings arabic tableview fitting paging controls animation effects capture audio screens"
+)
+
+# core/files (the paths and files) stands on the engine's base alone: no script kit, no UI components.
+NARROW=(
+  "core/files: luakit engine/ui"
 )
 
 SOURCES=(-name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.mm')
@@ -107,6 +114,19 @@ for row in "${AREAS[@]}"; do
     done < <(includes "$top/$area")
   done
   unset rank
+done
+
+# ---- 3. narrow areas
+for row in "${NARROW[@]}"; do
+  area=${row%%:*}
+  [ -d "$area" ] || { fail "$area/: listed as narrow but not there"; continue; }
+  for kept in ${row#*:}; do
+    while IFS= read -r hit; do
+      [ -n "$hit" ] || continue
+      inc=${hit#*:*:}
+      case $inc in "$kept"/*) fail "${hit%:*}: \"$inc\" is kept out of $area/ (it never includes:${row#*:})" ;; esac
+    done < <(includes "$area")
+  done
 done
 
 exit $bad

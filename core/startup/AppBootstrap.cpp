@@ -1,6 +1,7 @@
 #include "core/startup/AppBootstrap.h"
 
 #include "core/files/GameUtility.h"
+#include "core/utility/ValueUtility.h"
 #include "core/files/LocalFileUrl.h"
 #include "core/log/GameLog.h"
 #include "core/log/LogFileStore.h"
@@ -50,7 +51,7 @@ void AddManager(engine::GameObject& go, std::string_view type) {
 void AppBootstrap::Awake() {
   GameLog::Install(GameLog::Instance());
   // Runs appended to one log file stay apart; the path tells a person where to look.
-  Debug::Log(std::string(kRunStartedLine) + GameUtility::NowString());
+  Debug::Log(std::string(kRunStartedLine) + ValueUtility::NowString());
   if (std::string path = LogFileStore::Instance()->CurrentPath(); !path.empty())
     Debug::Log(std::string(kLogFileLine) + path);
   Debug::Log("AppBootstrap.Awake");

@@ -1,5 +1,6 @@
-// GameUtility for scripts: the folder values as read-only variables, the rest as functions. Paths
-// and texts are strings or numbers, nil stands for no path, and further arguments are ignored.
+// The GameUtility module for scripts, made here with the folders and files: the folder values as
+// read-only variables, the rest as functions. Paths and texts are strings or numbers, nil stands
+// for no path, and further arguments are ignored.
 #include <optional>
 
 #include "core/files/GameUtility.h"

@@ -5,6 +5,9 @@ struct lua_State;
 
 namespace core {
 
+// Scripts' one GameUtility module, built from three classes: RegisterGameUtility makes it with
+// the folders and files (core/files GameUtility), the other two add ValueUtility and SceneUtility,
+// and DeviceUtility.
 void RegisterGameUtility(lua_State* L);
 void RegisterGameUtilityValues(lua_State* L);
 void RegisterTextLocalizer(lua_State* L);

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/utility/PlatformServiceStub.h"
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
@@ -9,7 +9,7 @@
 #include "tests/core/FakeHostHooks.h"
 #include "tests/core/LuaHostFixture.h"
 
-using core::GameUtility;
+using core::DeviceUtility;
 using reelhost::test::FakeDeviceServices;
 using reelhost::test::FakeManagers;
 using reelhost::test::HookScope;
@@ -60,7 +60,7 @@ TEST_P(DeviceIdTest, RepairsThePreferenceAndTheKeychainItem) {
   if (c.preference) engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), *c.preference);
   h.device->keychain = c.keychain;
 
-  EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);
+  EXPECT_EQ(DeviceUtility::GetDeviceId(), c.expected);
   EXPECT_EQ(engine::PlayerPrefs::GetString(std::string(core::settings::kDeviceIdKey)), c.expected);
   EXPECT_EQ(h.device->keychain.value_or(""), c.keychainAfter);
   EXPECT_EQ(h.DeviceCalls(), c.calls);
@@ -99,7 +99,7 @@ TEST(GameUtilityDevice, DeviceIdSaveThatFailsLeavesTheKeychainsItem) {
     failing->keychain = c.keychain;
     core::HostHooks::deviceServices.Install(failing);
     if (c.preference) engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), *c.preference);
-    EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);
+    EXPECT_EQ(DeviceUtility::GetDeviceId(), c.expected);
     EXPECT_EQ(failing->keychain, c.keychain) << c.expected;
   }
 }
@@ -107,7 +107,7 @@ TEST(GameUtilityDevice, DeviceIdSaveThatFailsLeavesTheKeychainsItem) {
 TEST(GameUtilityDevice, DeviceIdWithoutDeviceServicesIsOneErrorLineAndTheEngineIdentifier) {
   DeviceHost h;
   core::HostHooks::deviceServices.Install(nullptr);
-  EXPECT_EQ(GameUtility::GetDeviceId(), kEngineId);
+  EXPECT_EQ(DeviceUtility::GetDeviceId(), kEngineId);
   EXPECT_EQ(h.lua.Errors("GameUtility.GetDeviceId: no device services are installed"), 1u);
   EXPECT_EQ(h.lua.Eval("GameUtility.GetDeviceId(true)"), kEngineId);  // now from the preference
 }
@@ -117,15 +117,15 @@ TEST(GameUtilityDevice, DeviceIdWithoutDeviceServicesIsOneErrorLineAndTheEngineI
 TEST(GameUtilityDevice, VersionStringAddsTheBundleVersionOnlyWhenThereIsOne) {
   DeviceHost h;
   h.device->bundleVersion = "45";
-  EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version() + ".45");
+  EXPECT_EQ(DeviceUtility::GetVersionString(), engine::Application::version() + ".45");
   EXPECT_EQ(h.lua.Eval("GameUtility.GetVersionString()"), engine::Application::version() + ".45");
   EXPECT_EQ(h.lua.Eval("Application.version"), engine::Application::version() + ".45");
   h.device->bundleVersion = "";
-  EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
+  EXPECT_EQ(DeviceUtility::GetVersionString(), engine::Application::version());
   h.device->bundleVersion.reset();
-  EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
+  EXPECT_EQ(DeviceUtility::GetVersionString(), engine::Application::version());
   core::HostHooks::deviceServices.Install(nullptr);
-  EXPECT_EQ(GameUtility::GetVersionString(), engine::Application::version());
+  EXPECT_EQ(DeviceUtility::GetVersionString(), engine::Application::version());
   EXPECT_EQ(h.lua.Errors("GameUtility.GetVersionString: no device services are installed"), 1u);
 }
 
@@ -154,8 +154,8 @@ TEST(GameUtilityDevice, ShareImageWithoutAnImageWritesOneLineAndSharesNothing) {
 
 TEST(GameUtilityDevice, ShareImageSendsTheBytesInStandardBase64AndWritesTheLineTwice) {
   DeviceHost h;
-  GameUtility::ShareImage("Look", std::string("\x00\x01\xfe\xff" "ab", 6));
-  GameUtility::ShareImage("One", std::string("\xfb", 1));
+  DeviceUtility::ShareImage("Look", std::string("\x00\x01\xfe\xff" "ab", 6));
+  DeviceUtility::ShareImage("One", std::string("\xfb", 1));
   EXPECT_EQ(h.DeviceCalls(), "share Look||AAH+/2Fi,share One||+w==");
   EXPECT_EQ(h.lua.capture.log->CountContaining(core::settings::kShareLogLine), 4u);
 }
@@ -195,7 +195,7 @@ TEST(GameUtilityDevice, CallScriptFunctionPassesEveryArgumentAndReturnsTheResult
 TEST(GameUtilityDevice, CallScriptFunctionWithoutAScriptHostIsNone) {
   HookScope hooks;
   engine::Player player;
-  EXPECT_FALSE(GameUtility::CallScriptFunction("Game", "Sum", {}).has_value());
+  EXPECT_FALSE(DeviceUtility::CallScriptFunction("Game", "Sum", {}).has_value());
 }
 
 TEST(GameUtilityDevice, CleanupMemoryStartsThePrefabCleanupAndFailsWithoutALoader) {
@@ -268,8 +268,8 @@ TEST(GameUtilityDevice, ResetsNeedAScriptHost) {
   engine::Player player;
   FakeManagers fake;
   HookScope::FillWith(fake);
-  EXPECT_THROW(GameUtility::ResetBundles(), core::MissingManagerError);
-  EXPECT_THROW(GameUtility::ResetBundlesNow(), core::MissingManagerError);
+  EXPECT_THROW(DeviceUtility::ResetBundles(), core::MissingManagerError);
+  EXPECT_THROW(DeviceUtility::ResetBundlesNow(), core::MissingManagerError);
   EXPECT_EQ(fake.Calls(), "");
 }
 

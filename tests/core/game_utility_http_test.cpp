@@ -3,14 +3,14 @@
 #include <chrono>
 #include <thread>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/script/CoroutineHost.h"
 #include "engine/web/WebLimits.h"
 #include "tests/core/FakeHostHooks.h"
 #include "tests/core/LoopbackHttpServer.h"
 #include "tests/core/LuaHostFixture.h"
 
-using core::GameUtility;
+using core::DeviceUtility;
 using reelhost::test::LoopbackHttpServer;
 
 namespace {
@@ -95,8 +95,8 @@ TEST(GameUtilityHttp, ServerThatNeverAnswersEndsAtTheTimeOut) {
   LoopbackHttpServer server(LoopbackHttpServer::Mode::Never);
   HttpHost h;
   h.lua.host->RunChunk(kCallbacks);
-  GameUtility::HttpGet(server.Url("/slow"), h.Function("onGet"), 1);
-  GameUtility::HttpGetText(server.Url("/slow-text"), [&](const std::string&, const std::string&) { FAIL(); }, 1);
+  DeviceUtility::HttpGet(server.Url("/slow"), h.Function("onGet"), 1);
+  DeviceUtility::HttpGetText(server.Url("/slow-text"), [&](const std::string&, const std::string&) { FAIL(); }, 1);
   ASSERT_TRUE(h.StepUntilCalls(1, std::chrono::milliseconds(6000)));
   EXPECT_EQ(h.lua.Calls().rfind("false:", 0), 0u) << h.lua.Calls();
   h.StepFor(std::chrono::milliseconds(300));
@@ -139,7 +139,7 @@ TEST(GameUtilityHttp, RoutineRunsWhereTheScriptStartsItAndOnlyOnce) {
 TEST(GameUtilityHttp, CallbackErrorsOfTheTextHelperAreLoggedAndEndTheRoutine) {
   LoopbackHttpServer server;
   HttpHost h;
-  GameUtility::HttpGetText(server.Url("/t"), [](const std::string&, const std::string&) {
+  DeviceUtility::HttpGetText(server.Url("/t"), [](const std::string&, const std::string&) {
     throw std::runtime_error("callback broke");
   });
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -154,9 +154,9 @@ TEST(GameUtilityHttp, CallbackErrorsOfTheTextHelperAreLoggedAndEndTheRoutine) {
 TEST(GameUtilityHttp, HelpersNeedACoroutineHost) {
   reelhost::test::HookScope hooks;
   reelhost::test::LuaHostFixture lua;
-  EXPECT_THROW(GameUtility::HttpGet("http://127.0.0.1:1/", {}), core::MissingManagerError);
-  EXPECT_THROW(GameUtility::HttpGetText("http://127.0.0.1:1/", {}), core::MissingManagerError);
-  EXPECT_NO_THROW(GameUtility::HttpGetText("ftp://127.0.0.1:1/", {}));  // starts nothing
+  EXPECT_THROW(DeviceUtility::HttpGet("http://127.0.0.1:1/", {}), core::MissingManagerError);
+  EXPECT_THROW(DeviceUtility::HttpGetText("http://127.0.0.1:1/", {}), core::MissingManagerError);
+  EXPECT_NO_THROW(DeviceUtility::HttpGetText("ftp://127.0.0.1:1/", {}));  // starts nothing
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <regex>
 #include <thread>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/SceneUtility.h"
+#include "core/utility/ValueUtility.h"
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "engine/Transform.h"
@@ -18,7 +19,8 @@
 #include "tests/core/LuaHostFixture.h"
 
 using core::AnyValue;
-using core::GameUtility;
+using core::SceneUtility;
+using core::ValueUtility;
 using core::OtherValue;
 using engine::GameObject;
 using engine::Ref;
@@ -39,17 +41,17 @@ TEST(GameUtilityValues, ToIntRoundsHalfToEvenAndParsesDecimalTexts) {
       {std::string("  -7\t"), -7},         {std::string("+3"), 3},    {std::string("-2147483648"), INT32_MIN},
       {2147483647.4, INT32_MAX},           {-2147483648.5, INT32_MIN},
   };
-  for (const auto& c : cases) EXPECT_EQ(GameUtility::ToInt(c.in), c.expected) << c.expected;
+  for (const auto& c : cases) EXPECT_EQ(ValueUtility::ToInt(c.in), c.expected) << c.expected;
 }
 
 TEST(GameUtilityValues, ToIntFailures) {
   for (const char* text : {"1.5", "", " ", "12a", "a12", "- 1", "+-1", "0x10", "1 2"})
-    EXPECT_THROW(GameUtility::ToInt(std::string(text)), core::ValueConversionError) << "'" << text << "'";
+    EXPECT_THROW(ValueUtility::ToInt(std::string(text)), core::ValueConversionError) << "'" << text << "'";
   for (const AnyValue& v : {AnyValue(2147483647.5), AnyValue(-2147483649.0), AnyValue(std::nan("")),
                             AnyValue(HUGE_VAL), AnyValue(std::string("2147483648")), AnyValue(std::string("-99999999999"))})
-    EXPECT_THROW(GameUtility::ToInt(v), core::ValueOverflowError);
+    EXPECT_THROW(ValueUtility::ToInt(v), core::ValueOverflowError);
   try {
-    GameUtility::ToInt(OtherValue{"table"});
+    ValueUtility::ToInt(OtherValue{"table"});
     FAIL() << "a table converted";
   } catch (const core::ValueConversionError& e) {
     EXPECT_NE(std::string(e.what()).find("table"), std::string::npos);
@@ -57,14 +59,14 @@ TEST(GameUtilityValues, ToIntFailures) {
 }
 
 TEST(GameUtilityValues, ToLongUsesTheSixtyFourBitRange) {
-  EXPECT_EQ(GameUtility::ToLong(1e15 + 0.5), 1000000000000000);
-  EXPECT_EQ(GameUtility::ToLong(-9223372036854775808.0), INT64_MIN);
-  EXPECT_EQ(GameUtility::ToLong(std::string("9223372036854775807")), INT64_MAX);
-  EXPECT_EQ(GameUtility::ToLong(std::string("-9223372036854775808")), INT64_MIN);
-  EXPECT_EQ(GameUtility::ToLong(4294967296.0), 4294967296);
-  EXPECT_THROW(GameUtility::ToLong(9223372036854775808.0), core::ValueOverflowError);
-  EXPECT_THROW(GameUtility::ToLong(std::string("9223372036854775808")), core::ValueOverflowError);
-  EXPECT_THROW(GameUtility::ToLong(std::string("1e3")), core::ValueConversionError);
+  EXPECT_EQ(ValueUtility::ToLong(1e15 + 0.5), 1000000000000000);
+  EXPECT_EQ(ValueUtility::ToLong(-9223372036854775808.0), INT64_MIN);
+  EXPECT_EQ(ValueUtility::ToLong(std::string("9223372036854775807")), INT64_MAX);
+  EXPECT_EQ(ValueUtility::ToLong(std::string("-9223372036854775808")), INT64_MIN);
+  EXPECT_EQ(ValueUtility::ToLong(4294967296.0), 4294967296);
+  EXPECT_THROW(ValueUtility::ToLong(9223372036854775808.0), core::ValueOverflowError);
+  EXPECT_THROW(ValueUtility::ToLong(std::string("9223372036854775808")), core::ValueOverflowError);
+  EXPECT_THROW(ValueUtility::ToLong(std::string("1e3")), core::ValueConversionError);
 }
 
 TEST(GameUtilityValues, ToRoundedFloatRoundsTheSinglePrecisionValue) {
@@ -87,25 +89,25 @@ TEST(GameUtilityValues, ToRoundedFloatRoundsTheSinglePrecisionValue) {
       {std::string(".5"), 0.5f},
       {1e20, 1e20f},
   };
-  for (const auto& c : cases) EXPECT_EQ(GameUtility::ToRoundedFloat(c.in), c.expected) << c.expected;
-  EXPECT_TRUE(std::isinf(GameUtility::ToRoundedFloat(1e300)));
-  EXPECT_TRUE(std::isnan(GameUtility::ToRoundedFloat(std::string("NaN"))));
+  for (const auto& c : cases) EXPECT_EQ(ValueUtility::ToRoundedFloat(c.in), c.expected) << c.expected;
+  EXPECT_TRUE(std::isinf(ValueUtility::ToRoundedFloat(1e300)));
+  EXPECT_TRUE(std::isnan(ValueUtility::ToRoundedFloat(std::string("NaN"))));
   for (const char* text : {"", "abc", "1.2.3", ",5", "1e", "--1"})
-    EXPECT_THROW(GameUtility::ToRoundedFloat(std::string(text)), core::ValueConversionError) << text;
-  EXPECT_THROW(GameUtility::ToRoundedFloat(OtherValue{"function"}), core::ValueConversionError);
+    EXPECT_THROW(ValueUtility::ToRoundedFloat(std::string(text)), core::ValueConversionError) << text;
+  EXPECT_THROW(ValueUtility::ToRoundedFloat(OtherValue{"function"}), core::ValueConversionError);
 }
 
 TEST(GameUtilityValues, TextAfterUnderscore) {
   const std::pair<const char*, const char*> cases[] = {
       {"icon_big_7", "7"}, {"plain", "plain"}, {"ends_", ""}, {"_", ""}, {"", ""}, {"_lead", "lead"}};
-  for (auto [in, out] : cases) EXPECT_EQ(GameUtility::TextAfterUnderscore(in), out) << in;
+  for (auto [in, out] : cases) EXPECT_EQ(ValueUtility::TextAfterUnderscore(in), out) << in;
 }
 
 TEST(GameUtilityValues, RandomFormsStayInRange) {
   for (int i = 0; i < 200; ++i) {
-    int32_t n = GameUtility::RandomInt(1, 4);
+    int32_t n = ValueUtility::RandomInt(1, 4);
     EXPECT_TRUE(n >= 1 && n < 4) << n;
-    float f = GameUtility::RandomFloat(0.5f, 0.75f);
+    float f = ValueUtility::RandomFloat(0.5f, 0.75f);
     EXPECT_TRUE(f >= 0.5f && f <= 0.75f) << f;
   }
 }
@@ -129,25 +131,25 @@ struct ZoneScope {
 };
 
 TEST(GameUtilityTime, UnixTimeMillisIsUtcMillisecondsIndependentOfTheZone) {
-  int64_t now = GameUtility::UnixTimeMillis();
+  int64_t now = ValueUtility::UnixTimeMillis();
   int64_t seconds = static_cast<int64_t>(std::time(nullptr));
   EXPECT_LE(std::llabs(now / 1000 - seconds), 1);
   int64_t shifted;
   {
     ZoneScope zone("Asia/Tokyo");
-    shifted = GameUtility::UnixTimeMillis();
+    shifted = ValueUtility::UnixTimeMillis();
   }
   EXPECT_GE(shifted, now);
   EXPECT_LT(shifted - now, 1000);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  int64_t later = GameUtility::UnixTimeMillis();
+  int64_t later = ValueUtility::UnixTimeMillis();
   EXPECT_GE(later - now, 50);
   EXPECT_LT(later - now, 1000);
 }
 
 TEST(GameUtilityTime, NowStringIsTheLocalDateAndTime) {
   ZoneScope zone("UTC");
-  std::string text = GameUtility::NowString();
+  std::string text = ValueUtility::NowString();
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"))) << text;
   std::time_t t = std::time(nullptr);
   std::tm utc{};
@@ -155,7 +157,7 @@ TEST(GameUtilityTime, NowStringIsTheLocalDateAndTime) {
   char year[8];
   std::strftime(year, sizeof year, "%Y", &utc);
   EXPECT_EQ(text.substr(6, 4), year);
-  EXPECT_TRUE(GameUtility::AlwaysTrue());
+  EXPECT_TRUE(ValueUtility::AlwaysTrue());
 }
 
 // ---- scene objects ----
@@ -183,16 +185,16 @@ TEST_F(GameUtilityScene, FindChildAndSiblingByPath) {
   const Case below_root[] = {{"panel", &panel}, {"panel/button/label", &label}, {"panel/label", nullptr},
                              {"missing", nullptr}, {"other", &other}};
   for (const auto& c : below_root) {
-    auto found = GameUtility::FindChild(root, c.path);
-    auto foundByTransform = GameUtility::FindChild(root->transform(), c.path);
+    auto found = SceneUtility::FindChild(root, c.path);
+    auto foundByTransform = SceneUtility::FindChild(root->transform(), c.path);
     EXPECT_EQ(found.get(), c.expected ? c.expected->get() : nullptr) << c.path;
     EXPECT_EQ(foundByTransform.get(), found.get()) << c.path;
   }
-  EXPECT_EQ(GameUtility::FindSibling(panel, "other").get(), other.get());
-  EXPECT_EQ(GameUtility::FindSibling(button->transform(), "button/label").get(), label.get());
-  EXPECT_FALSE(GameUtility::FindSibling(panel, "nope"));
-  EXPECT_THROW(GameUtility::FindSibling(root, "panel"), core::NoParentError);
-  EXPECT_THROW(GameUtility::FindChild(Ref<GameObject>(), "panel"), engine::MissingReferenceError);
+  EXPECT_EQ(SceneUtility::FindSibling(panel, "other").get(), other.get());
+  EXPECT_EQ(SceneUtility::FindSibling(button->transform(), "button/label").get(), label.get());
+  EXPECT_FALSE(SceneUtility::FindSibling(panel, "nope"));
+  EXPECT_THROW(SceneUtility::FindSibling(root, "panel"), core::NoParentError);
+  EXPECT_THROW(SceneUtility::FindChild(Ref<GameObject>(), "panel"), engine::MissingReferenceError);
 }
 
 TEST_F(GameUtilityScene, DestroyChildrenWaitsForTheEndOfTheFrame) {
@@ -200,33 +202,33 @@ TEST_F(GameUtilityScene, DestroyChildrenWaitsForTheEndOfTheFrame) {
   auto second = Child(panel, "second");
   Ref<engine::Transform> gone = label->transform();
   ASSERT_EQ(panel->transform()->childCount(), 3);
-  GameUtility::DestroyChildren(panel->transform());
+  SceneUtility::DestroyChildren(panel->transform());
   EXPECT_EQ(panel->transform()->childCount(), 3);
   EXPECT_TRUE(button && second && third);
   player.Step();
   EXPECT_EQ(panel->transform()->childCount(), 0);
   EXPECT_FALSE(button || second || third || label);
   EXPECT_TRUE(panel);
-  GameUtility::DestroyChildren(Ref<engine::Transform>());  // missing: nothing
-  GameUtility::DestroyChildren(gone);
+  SceneUtility::DestroyChildren(Ref<engine::Transform>());  // missing: nothing
+  SceneUtility::DestroyChildren(gone);
 }
 
 TEST_F(GameUtilityScene, CanvasOrderAndRemoval) {
-  GameUtility::SetCanvasOrder(panel, 5);
+  SceneUtility::SetCanvasOrder(panel, 5);
   auto added = panel->GetComponent<engine::Canvas>();
   ASSERT_TRUE(added);
   EXPECT_TRUE(added->overrideSorting);
   EXPECT_EQ(added->sortingOrder, 5);
 
   auto existing = button->AddComponent<engine::Canvas>();
-  GameUtility::SetCanvasOrder(button, -3);
+  SceneUtility::SetCanvasOrder(button, -3);
   EXPECT_FALSE(existing->overrideSorting);  // only the order changes
   EXPECT_EQ(existing->sortingOrder, -3);
   EXPECT_EQ(button->GetComponents<engine::Canvas>().size(), 1u);
 
-  GameUtility::RemoveCanvas(other);  // none: nothing
+  SceneUtility::RemoveCanvas(other);  // none: nothing
   EXPECT_FALSE(other->GetComponent<engine::Canvas>());
-  GameUtility::RemoveCanvas(panel);
+  SceneUtility::RemoveCanvas(panel);
   player.Step();
   EXPECT_TRUE(added) << "removed before 0.1 s";
   for (int i = 0; i < 60 && added; ++i) player.Step();
@@ -238,27 +240,27 @@ TEST_F(GameUtilityScene, WorldCornersDropdownsAndDragThreshold) {
   auto rect = panel->AddComponent<engine::RectTransform>();
   rect->SetSizeDelta({2, 2});
   std::vector<engine::Vector3> corners(4, engine::Vector3{9, 9, 9});
-  GameUtility::GetWorldCorners(Ref<engine::RectTransform>(), corners);
+  SceneUtility::GetWorldCorners(Ref<engine::RectTransform>(), corners);
   EXPECT_EQ(corners[0], (engine::Vector3{9, 9, 9}));
-  GameUtility::GetWorldCorners(rect, corners);
+  SceneUtility::GetWorldCorners(rect, corners);
   EXPECT_EQ(corners[0], (engine::Vector3{-1, -1, 0}));
   EXPECT_EQ(corners[2], (engine::Vector3{1, 1, 0}));
 
   auto dropdown = button->AddComponent<engine::Dropdown>();
-  GameUtility::AddDropdownOption(dropdown, "one");
-  GameUtility::AddDropdownOption(dropdown, "two");
+  SceneUtility::AddDropdownOption(dropdown, "one");
+  SceneUtility::AddDropdownOption(dropdown, "two");
   ASSERT_EQ(dropdown->options.size(), 2u);
   EXPECT_EQ(dropdown->options[1].text, "two");
   EXPECT_EQ(dropdown->captionText, "");  // not refreshed
   dropdown->RefreshShownValue();
   EXPECT_EQ(dropdown->captionText, "one");
-  GameUtility::ClearDropdownOptions(dropdown);
+  SceneUtility::ClearDropdownOptions(dropdown);
   EXPECT_TRUE(dropdown->options.empty());
   EXPECT_EQ(dropdown->captionText, "");
 
-  EXPECT_THROW(GameUtility::SetDragThreshold(20), core::NoEventSystemError);
+  EXPECT_THROW(SceneUtility::SetDragThreshold(20), core::NoEventSystemError);
   auto es = other->AddComponent<engine::EventSystemBehaviour>();
-  GameUtility::SetDragThreshold(20);
+  SceneUtility::SetDragThreshold(20);
   EXPECT_EQ(es->pixelDragThreshold, 20);
 }
 
@@ -268,28 +270,28 @@ class Marker : public engine::Behaviour {};
 TEST_F(GameUtilityScene, GenericComponentHelpers) {
   auto first = button->AddComponent<Marker>();
   auto second = button->AddComponent<Marker>();
-  auto fresh = GameUtility::AddFreshComponent<Marker>(button);
+  auto fresh = SceneUtility::AddFreshComponent<Marker>(button);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(button->GetComponents<Marker>().size(), 3u);  // the old ones go at the end of the frame
   player.Step();
   EXPECT_FALSE(first || second);
   ASSERT_EQ(button->GetComponents<Marker>().size(), 1u);
   EXPECT_EQ(button->GetComponent<Marker>().get(), fresh.get());
-  EXPECT_FALSE(GameUtility::AddFreshComponent<Marker>(Ref<GameObject>()));
-  auto viaComponent = GameUtility::AddFreshComponent<Marker>(Ref<engine::Component>(fresh));
+  EXPECT_FALSE(SceneUtility::AddFreshComponent<Marker>(Ref<GameObject>()));
+  auto viaComponent = SceneUtility::AddFreshComponent<Marker>(Ref<engine::Component>(fresh));
   EXPECT_TRUE(viaComponent);
   player.Step();
 
-  EXPECT_EQ(GameUtility::FindComponent<Marker>(root, "panel/button").get(), viaComponent.get());
-  EXPECT_EQ(GameUtility::FindComponent<Marker>(root->transform(), "panel/button").get(), viaComponent.get());
-  EXPECT_FALSE(GameUtility::FindComponent<Marker>(root, "panel"));  // found, no Marker
-  EXPECT_FALSE(GameUtility::FindComponent<Marker>(root, "nope"));
-  EXPECT_FALSE(GameUtility::FindComponent<Marker>(Ref<GameObject>(), "panel"));
+  EXPECT_EQ(SceneUtility::FindComponent<Marker>(root, "panel/button").get(), viaComponent.get());
+  EXPECT_EQ(SceneUtility::FindComponent<Marker>(root->transform(), "panel/button").get(), viaComponent.get());
+  EXPECT_FALSE(SceneUtility::FindComponent<Marker>(root, "panel"));  // found, no Marker
+  EXPECT_FALSE(SceneUtility::FindComponent<Marker>(root, "nope"));
+  EXPECT_FALSE(SceneUtility::FindComponent<Marker>(Ref<GameObject>(), "panel"));
 
   auto onPanel = panel->AddComponent<Marker>();
-  EXPECT_EQ(GameUtility::FindComponent<Marker>(onPanel, "button").get(), viaComponent.get());
-  EXPECT_THROW(GameUtility::FindComponent<Marker>(onPanel, "nope"), engine::MissingReferenceError);
-  EXPECT_THROW(GameUtility::FindComponent<Marker>(Ref<Marker>(), "button"), engine::MissingReferenceError);
+  EXPECT_EQ(SceneUtility::FindComponent<Marker>(onPanel, "button").get(), viaComponent.get());
+  EXPECT_THROW(SceneUtility::FindComponent<Marker>(onPanel, "nope"), engine::MissingReferenceError);
+  EXPECT_THROW(SceneUtility::FindComponent<Marker>(Ref<Marker>(), "button"), engine::MissingReferenceError);
 }
 
 // ---- through scripts ----

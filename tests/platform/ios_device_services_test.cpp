@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/settings/CoreSettings.h"
 #include "core/utility/HostHooks.h"
 #include "engine/Player.h"
@@ -13,7 +13,7 @@
 #include "platform/ios/KeychainManager.h"
 #include "tests/platform/DeviceFixture.h"
 
-using core::GameUtility;
+using core::DeviceUtility;
 using platformtest::DeviceFixture;
 
 namespace {
@@ -55,10 +55,10 @@ TEST_P(DeviceIdOverTheKeychain, RepairsBothPlaces) {
   const auto& c = GetParam();
   if (c.preference) engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), *c.preference);
   if (c.keychain) KeychainSaveValue(c.keychain->c_str());
-  EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);
+  EXPECT_EQ(DeviceUtility::GetDeviceId(), c.expected);
   EXPECT_EQ(Preference(), c.expected);
   EXPECT_EQ(Keychain(), c.keychainAfter);
-  EXPECT_EQ(GameUtility::GetDeviceId(), c.expected);  // stable once repaired
+  EXPECT_EQ(DeviceUtility::GetDeviceId(), c.expected);  // stable once repaired
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,24 +74,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IosDeviceServicesTest, VersionStringReadsTheBundleVersionOfInfoPlist) {
   WriteInfoPlist("CFBundleVersion = \"45\"\nCFBundleName = \"Reels\"\n");
-  EXPECT_EQ(GameUtility::GetVersionString(), "1.2.3.45");
-  EXPECT_EQ(GameUtility::InfoPlistValue("CFBundleName"), "Reels");
-  EXPECT_EQ(GameUtility::InfoPlistValue("Missing"), std::nullopt);
+  EXPECT_EQ(DeviceUtility::GetVersionString(), "1.2.3.45");
+  EXPECT_EQ(DeviceUtility::InfoPlistValue("CFBundleName"), "Reels");
+  EXPECT_EQ(DeviceUtility::InfoPlistValue("Missing"), std::nullopt);
   WriteInfoPlist("CFBundleVersion = \"\"\n");
-  EXPECT_EQ(GameUtility::GetVersionString(), "1.2.3");
+  EXPECT_EQ(DeviceUtility::GetVersionString(), "1.2.3");
   WriteInfoPlist("CFBundleName = \"Reels\"\n");
-  EXPECT_EQ(GameUtility::GetVersionString(), "1.2.3");
+  EXPECT_EQ(DeviceUtility::GetVersionString(), "1.2.3");
 }
 
 TEST_F(IosDeviceServicesTest, SharesReachTheShareSheet) {
-  GameUtility::ShareText("Play", "https://example.invalid/x");
-  GameUtility::ShareImage("Look", std::nullopt);
+  DeviceUtility::ShareText("Play", "https://example.invalid/x");
+  DeviceUtility::ShareImage("Look", std::nullopt);
   ASSERT_EQ(sim::ShareSheet::Shared().count(), 1u);
   auto items = sim::ShareSheet::Shared().At(0).items;
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(std::get<std::string>(items[0]), "Play");
   // An image that does not decode falls back to the text alone.
-  GameUtility::ShareImage("Broken", std::string("not a picture"));
+  DeviceUtility::ShareImage("Broken", std::string("not a picture"));
   ASSERT_EQ(sim::ShareSheet::Shared().count(), 2u);
   EXPECT_EQ(sim::ShareSheet::Shared().At(1).items.size(), 1u);
 }

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/settings/CoreSettings.h"
 #include "core/utility/HostHooks.h"
 #include "engine/GameObject.h"
@@ -103,19 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "IAPBridge.Finish: bad argument (the order id"},
         RefusedCase{"ClipboardText", [](auto&, auto&) { platform::ClipboardBridge::CopyText("a\0b"s); },
                     "ClipboardBridge.CopyText: bad argument (the text"},
-        RefusedCase{"InfoPlistKey", [](auto&, auto&) { core::GameUtility::InfoPlistValue("CFBundleVersion\0x"s); },
+        RefusedCase{"InfoPlistKey", [](auto&, auto&) { core::DeviceUtility::InfoPlistValue("CFBundleVersion\0x"s); },
                     "GameUtility.InfoPlistValue: bad argument (the key"},
-        RefusedCase{"ShareText", [](auto&, auto&) { core::GameUtility::ShareText("look\0here"s, ""); },
+        RefusedCase{"ShareText", [](auto&, auto&) { core::DeviceUtility::ShareText("look\0here"s, ""); },
                     "GameUtility.ShareText: bad argument (the text"},
-        RefusedCase{"ShareUrl", [](auto&, auto&) { core::GameUtility::ShareText("look", "https://a.example/\0x"s); },
+        RefusedCase{"ShareUrl", [](auto&, auto&) { core::DeviceUtility::ShareText("look", "https://a.example/\0x"s); },
                     "GameUtility.ShareText: bad argument (the URL"},
         RefusedCase{"ShareImageText",
-                    [](auto&, auto&) { core::GameUtility::ShareImage("look\0"s, std::optional<std::string>("\x89PNG")); },
+                    [](auto&, auto&) { core::DeviceUtility::ShareImage("look\0"s, std::optional<std::string>("\x89PNG")); },
                     "GameUtility.ShareImage: bad argument (the text"},
         RefusedCase{"DeviceIdForTheKeychain",
                     [](auto&, auto&) {
                       engine::PlayerPrefs::SetString(std::string(core::settings::kDeviceIdKey), "PREF-ID\0-0001"s);
-                      core::GameUtility::GetDeviceId();
+                      core::DeviceUtility::GetDeviceId();
                     },
                     "GameUtility.GetDeviceId: bad argument (the device id"},
         RefusedCase{"SignInUserId",
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NativeArgumentTest, TextsWithoutANulStillGoThrough) {
   bridge->Buy("coins.100", "order-1");
   platform::ClipboardBridge::CopyText("copied");
-  core::GameUtility::ShareText("look", "https://a.example/");
+  core::DeviceUtility::ShareText("look", "https://a.example/");
   EXPECT_EQ(NativeSide(),
             "1 results, 1 payments, pasteboard copied, 1 shares, keychain KEPT-DEVICE-ID, coins.100 order order-1");
 }

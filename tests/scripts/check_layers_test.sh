@@ -43,6 +43,10 @@ plant "a subsystem over the executable" platform/IAPBridge.cpp app/HostApp.h 'ru
 plant "a library over the tests" ui/audio/SoundTrigger.cpp tests/ui/TableViewRig.h 'is outside the layers'
 plant "core area over a higher one" core/json/JsonValue.cpp core/log/GameLog.h '"core/log/GameLog.h" runs up (json/'
 plant "ui area over a higher one" ui/arabic/ArabicFormTable.cpp ui/tableview/TableView.h 'runs up (arabic/'
+plant "files area over the script kit" core/files/DataRootFiles.cpp luakit/ScriptRef.h \
+  '"luakit/ScriptRef.h" is kept out of core/files/'
+plant "files area over the UI components" core/files/GameUtility.h engine/ui/Dropdown.h \
+  '"engine/ui/Dropdown.h" is kept out of core/files/'
 plant "ui area over the lists" ui/paging/PageSnapping.cpp ui/UiTypes.h "is ui/'s top"
 
 mkdir "$work/ui/widgets" && touch "$work/ui/widgets/Knob.cpp"

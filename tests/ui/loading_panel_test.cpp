@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/CoreLuaClasses.h"
 #include "core/utility/HostHooks.h"
 #include "tests/core/LuaHostFixture.h"
@@ -91,9 +91,9 @@ TEST_F(PanelScenes, ListedScenesKeepThePanelAndAnyOtherDestroysItAndClearsTheIns
   EXPECT_EQ(LoadingPanel::Instance(), panel);
   EXPECT_TRUE(root);
 
-  core::GameUtility::ShowLoading(false);
+  core::DeviceUtility::ShowLoading(false);
   EXPECT_FALSE(root->activeSelf());
-  core::GameUtility::ShowLoading(true);
+  core::DeviceUtility::ShowLoading(true);
   EXPECT_TRUE(root->activeSelf());
 
   Load("lobby");  // not listed: only "Lobby" is
@@ -102,8 +102,8 @@ TEST_F(PanelScenes, ListedScenesKeepThePanelAndAnyOtherDestroysItAndClearsTheIns
   EXPECT_FALSE(root);
   EXPECT_FALSE(panel);
   // Without a panel the switches do nothing.
-  core::GameUtility::ShowLoading(true);
-  core::GameUtility::SetLoadingState(false, "Hide");
+  core::DeviceUtility::ShowLoading(true);
+  core::DeviceUtility::SetLoadingState(false, "Hide");
   EXPECT_EQ(f->Errors(""), 0u);
 }
 
@@ -146,16 +146,16 @@ TEST_F(PanelScenes, APanelDestroyedOutsideTheListIsReplacedByTheNextAndHearsNoMo
 TEST_F(PanelScenes, SetStateChangesVisibilityAndTriggersTheAnimatorOnlyWithATrigger) {
   Load("Boot");
   auto root = PanelRoot();
-  core::GameUtility::SetLoadingState(false, "");  // no trigger: visibility only
+  core::DeviceUtility::SetLoadingState(false, "");  // no trigger: visibility only
   EXPECT_FALSE(root->activeSelf());
-  core::GameUtility::SetLoadingState(true, "");
+  core::DeviceUtility::SetLoadingState(true, "");
   EXPECT_TRUE(root->activeSelf());
   EXPECT_EQ(AnimatorState(), "Idle");
-  core::GameUtility::SetLoadingState(true, "FadeIn");
+  core::DeviceUtility::SetLoadingState(true, "FadeIn");
   EXPECT_EQ(AnimatorState(), "In");
   // Without an animator the trigger goes nowhere and visibility still changes.
   LoadingPanel::Instance()->Animator = nullptr;
-  core::GameUtility::SetLoadingState(false, "Spin");
+  core::DeviceUtility::SetLoadingState(false, "Spin");
   EXPECT_FALSE(root->activeSelf());
   EXPECT_EQ(f->capture.log->Lines().size(), 0u);
 }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/files/DataRootFiles.h"
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
@@ -108,7 +108,7 @@ void CameraSnapshot::SaveJpg(std::string_view path) {
 }
 
 void CameraSnapshot::ShareJpg(std::string_view text, std::string_view /*unused*/) {
-  core::GameUtility::ShareImage(text, RenderJpg());
+  core::DeviceUtility::ShareImage(text, RenderJpg());
 }
 
 std::optional<std::string> CameraSnapshot::CaptureJpg(const JpgCallback& callback) {

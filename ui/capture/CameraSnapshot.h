@@ -59,7 +59,7 @@ class CameraSnapshot : public engine::Behaviour {
   // Writes a snapshot to `path` under the data root, replacing a file that is there. Throws as
   // RenderJpg, and core::PathOutsideDataRootError or core::FileWriteError.
   void SaveJpg(std::string_view path);
-  // Hands `text` and a snapshot to GameUtility::ShareImage; `unused` is accepted and ignored.
+  // Hands `text` and a snapshot to DeviceUtility::ShareImage; `unused` is accepted and ignored.
   void ShareJpg(std::string_view text, std::string_view unused);
   // Takes a snapshot and calls `callback` with its bytes, or with none after logging the error
   // when it could not be taken; returns the same. Never throws for a failed snapshot.

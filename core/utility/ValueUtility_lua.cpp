@@ -1,12 +1,14 @@
-// GameUtility for scripts: value conversions, random numbers, the time and scene objects.
+// ValueUtility and SceneUtility on the GameUtility module for scripts: value conversions, random
+// numbers, the time and scene objects.
 // GameUtility.Random is the one random function scripts have always called: two numbers give the
 // float form. RandomFloat and RandomInt name each form. Arguments are checked by their place on
 // the stack: numbers strictly (no numeric strings), objects as live ones of their class; further
 // arguments are ignored.
 #include <vector>
 
-#include "core/files/GameUtility.h"
+#include "core/utility/SceneUtility.h"
 #include "core/utility/UtilityLuaClasses.h"
+#include "core/utility/ValueUtility.h"
 #include "engine/Transform.h"
 #include "luakit/Binder.h"
 #include "luakit/ScriptArgChecks.h"
@@ -39,7 +41,7 @@ AnyValue Any(const luakit::PlainValue& v) {
 }
 
 float RandomFloat(StrictNumber min, StrictNumber max, Rest) {
-  return GameUtility::RandomFloat(static_cast<float>(min.value), static_cast<float>(max.value));
+  return ValueUtility::RandomFloat(static_cast<float>(min.value), static_cast<float>(max.value));
 }
 
 // The corners into the script's array of Vector3 values: each element the call changed is
@@ -47,7 +49,7 @@ float RandomFloat(StrictNumber min, StrictNumber max, Rest) {
 luakit::TableArray<engine::Vector3> GetWorldCorners(LiveOrNull<engine::RectTransform> rect,
                                                     luakit::TableArray<engine::Vector3> corners, Rest) {
   std::vector<engine::Vector3> out = corners.values();
-  GameUtility::GetWorldCorners(rect, out);
+  SceneUtility::GetWorldCorners(rect, out);
   for (size_t k = 0; k < out.size(); ++k)
     if (!(out[k] == corners.values()[k])) corners.Set(k, out[k]);
   return corners;
@@ -56,32 +58,32 @@ luakit::TableArray<engine::Vector3> GetWorldCorners(LiveOrNull<engine::RectTrans
 
 void RegisterGameUtilityValues(lua_State* L) {
   luakit::ModuleBuilder::StaticsOf(*luakit::ScriptState::Of(L), "GameUtility")
-      .Function("ToInt", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToInt(Any(v)); })
-      .Function("ToRoundedFloat", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToRoundedFloat(Any(v)); })
-      .Function("ToLong", [](const luakit::PlainValue& v, Rest) { return GameUtility::ToLong(Any(v)); })
+      .Function("ToInt", [](const luakit::PlainValue& v, Rest) { return ValueUtility::ToInt(Any(v)); })
+      .Function("ToRoundedFloat", [](const luakit::PlainValue& v, Rest) { return ValueUtility::ToRoundedFloat(Any(v)); })
+      .Function("ToLong", [](const luakit::PlainValue& v, Rest) { return ValueUtility::ToLong(Any(v)); })
       .Function("Random", &RandomFloat)
       .Function("RandomFloat", &RandomFloat)
-      .Function("RandomInt", [](StrictInt32 min, StrictInt32 max, Rest) { return GameUtility::RandomInt(min, max); })
-      .Function("TextAfterUnderscore", [](const Text& t, Rest) { return GameUtility::TextAfterUnderscore(t.value); })
-      .Function("UnixTimeMillis", [](Rest) { return static_cast<double>(GameUtility::UnixTimeMillis()); })
-      .Function("NowString", [](Rest) { return GameUtility::NowString(); })
-      .Function("AlwaysTrue", [](Rest) { return GameUtility::AlwaysTrue(); })
+      .Function("RandomInt", [](StrictInt32 min, StrictInt32 max, Rest) { return ValueUtility::RandomInt(min, max); })
+      .Function("TextAfterUnderscore", [](const Text& t, Rest) { return ValueUtility::TextAfterUnderscore(t.value); })
+      .Function("UnixTimeMillis", [](Rest) { return static_cast<double>(ValueUtility::UnixTimeMillis()); })
+      .Function("NowString", [](Rest) { return ValueUtility::NowString(); })
+      .Function("AlwaysTrue", [](Rest) { return ValueUtility::AlwaysTrue(); })
       .Function("Ignore", [](Rest) {})
       .Function("FindChild",
-                [](luakit::TransformOf t, const Text& path, Rest) { return GameUtility::FindChild(t.transform, path.value); })
+                [](luakit::TransformOf t, const Text& path, Rest) { return SceneUtility::FindChild(t.transform, path.value); })
       .Function("FindSibling",
-                [](luakit::TransformOf t, const Text& path, Rest) { return GameUtility::FindSibling(t.transform, path.value); })
-      .Function("DestroyChildren", [](LiveOrNull<Transform> t, Rest) { GameUtility::DestroyChildren(t.object); })
+                [](luakit::TransformOf t, const Text& path, Rest) { return SceneUtility::FindSibling(t.transform, path.value); })
+      .Function("DestroyChildren", [](LiveOrNull<Transform> t, Rest) { SceneUtility::DestroyChildren(t.object); })
       .Function("SetCanvasOrder",
-                [](Live<GameObject> go, StrictInt32 order, Rest) { GameUtility::SetCanvasOrder(go, order); })
-      .Function("RemoveCanvas", [](Live<GameObject> go, Rest) { GameUtility::RemoveCanvas(go); })
+                [](Live<GameObject> go, StrictInt32 order, Rest) { SceneUtility::SetCanvasOrder(go, order); })
+      .Function("RemoveCanvas", [](Live<GameObject> go, Rest) { SceneUtility::RemoveCanvas(go); })
       .Function("GetWorldCorners", &GetWorldCorners)
       .Function("AddDropdownOption",
                 [](Live<engine::Dropdown> dropdown, const Text& text, Rest) {
-                  GameUtility::AddDropdownOption(dropdown, text.value);
+                  SceneUtility::AddDropdownOption(dropdown, text.value);
                 })
-      .Function("ClearDropdownOptions", [](Live<engine::Dropdown> dropdown, Rest) { GameUtility::ClearDropdownOptions(dropdown); })
-      .Function("SetDragThreshold", [](StrictInt32 pixels, Rest) { GameUtility::SetDragThreshold(pixels); });
+      .Function("ClearDropdownOptions", [](Live<engine::Dropdown> dropdown, Rest) { SceneUtility::ClearDropdownOptions(dropdown); })
+      .Function("SetDragThreshold", [](StrictInt32 pixels, Rest) { SceneUtility::SetDragThreshold(pixels); });
 }
 
 }  // namespace core

@@ -1,8 +1,8 @@
-// GameUtility's device and platform operations for scripts: functions, plus the read-only
+// DeviceUtility on the GameUtility module for scripts: functions, plus the read-only
 // variables IsNetworkReachable and IsReachableViaLan. BundleHook and UnloadPackage are one
 // function chosen by the argument count (none, or one text), under either name.
 // Application.version reads GameUtility.GetVersionString for scripts, not the engine's version.
-#include "core/files/GameUtility.h"
+#include "core/utility/DeviceUtility.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptRoutine.h"
 #include "core/utility/UtilityLuaClasses.h"
@@ -16,7 +16,7 @@ namespace {
 // CallScriptFunction(table, function, ...): the results as an array, nothing without a host or function.
 luakit::MaybeResult<luakit::ScriptValues> CallScriptFunction(const luakit::Text& table, const luakit::Text& function,
                                                              luakit::Rest args) {
-  return {GameUtility::CallScriptFunction(table.value, function.value, args.values())};
+  return {DeviceUtility::CallScriptFunction(table.value, function.value, args.values())};
 }
 
 void StartOnCoroutineHost(ScriptRoutine& routine) {
@@ -38,49 +38,49 @@ void RegisterGameUtilityDevice(lua_State* L) {
       .Method("Start", &StartOnCoroutineHost);
 
   auto bundleHook = [](luakit::ModuleBuilder& m, std::string_view name) {
-    m.Function(name, [] { GameUtility::BundleHook(); })
-        .Function(name, [](std::string_view folder) { GameUtility::UnloadPackage(folder); });
+    m.Function(name, [] { DeviceUtility::BundleHook(); })
+        .Function(name, [](std::string_view folder) { DeviceUtility::UnloadPackage(folder); });
   };
   auto m = luakit::ModuleBuilder::StaticsOf(state, "GameUtility");
-  m.Function("GetDeviceId", [](bool) { return GameUtility::GetDeviceId(); })
-      .Function("GetVersionString", &GameUtility::GetVersionString)
-      .Function("InfoPlistValue", &GameUtility::InfoPlistValue)
-      .Function("ShareText", &GameUtility::ShareText)
-      .Function("ShareImage", &GameUtility::ShareImage)
-      .ReadOnly("IsNetworkReachable", &GameUtility::IsNetworkReachable)
-      .ReadOnly("IsReachableViaLan", &GameUtility::IsReachableViaLan)
-      .Function("Log", &GameUtility::Log)
+  m.Function("GetDeviceId", [](bool) { return DeviceUtility::GetDeviceId(); })
+      .Function("GetVersionString", &DeviceUtility::GetVersionString)
+      .Function("InfoPlistValue", &DeviceUtility::InfoPlistValue)
+      .Function("ShareText", &DeviceUtility::ShareText)
+      .Function("ShareImage", &DeviceUtility::ShareImage)
+      .ReadOnly("IsNetworkReachable", &DeviceUtility::IsNetworkReachable)
+      .ReadOnly("IsReachableViaLan", &DeviceUtility::IsReachableViaLan)
+      .Function("Log", &DeviceUtility::Log)
       .Function("CallScriptFunction", &CallScriptFunction)
-      .Function("CollectGarbage", &GameUtility::CollectGarbage)
-      .Function("CleanupMemory", &GameUtility::CleanupMemory)
-      .Function("ShowLoading", &GameUtility::ShowLoading)
+      .Function("CollectGarbage", &DeviceUtility::CollectGarbage)
+      .Function("CleanupMemory", &DeviceUtility::CleanupMemory)
+      .Function("ShowLoading", &DeviceUtility::ShowLoading)
       .Function("SetLoadingState",
                 [](bool active, const std::optional<std::string>& trigger) {  // nil: no trigger
-                  GameUtility::SetLoadingState(active, trigger.value_or(""));
+                  DeviceUtility::SetLoadingState(active, trigger.value_or(""));
                 })
       .Function("HttpGetText",
-                [](const std::optional<std::string>& url, GameUtility::TextCallback callback) {
-                  if (url) GameUtility::HttpGetText(*url, std::move(callback));
+                [](const std::optional<std::string>& url, DeviceUtility::TextCallback callback) {
+                  if (url) DeviceUtility::HttpGetText(*url, std::move(callback));
                 })
-      .Function("HttpGet", [](const std::string& url, luakit::ScriptFunctionRef f) { GameUtility::HttpGet(url, std::move(f)); })
+      .Function("HttpGet", [](const std::string& url, luakit::ScriptFunctionRef f) { DeviceUtility::HttpGet(url, std::move(f)); })
       .Function("HttpGetRoutine",
                 [](const std::string& url, luakit::ScriptFunctionRef f) {
-                  return std::make_shared<ScriptRoutine>(GameUtility::HttpGetRoutine(url, std::move(f)));
+                  return std::make_shared<ScriptRoutine>(DeviceUtility::HttpGetRoutine(url, std::move(f)));
                 })
-      .Function("ResetBundles", &GameUtility::ResetBundles)
-      .Function("ResetBundlesNow", &GameUtility::ResetBundlesNow)
-      .Function("SetKeepList", &GameUtility::SetKeepList)
+      .Function("ResetBundles", &DeviceUtility::ResetBundles)
+      .Function("ResetBundlesNow", &DeviceUtility::ResetBundlesNow)
+      .Function("SetKeepList", &DeviceUtility::SetKeepList)
       .Function("LoadBundle",
                 [](std::string_view name, luakit::ScriptFunctionRef f) {
-                  GameUtility::LoadBundle(name, [f = std::move(f)] { RunWhenAlive(f); });
+                  DeviceUtility::LoadBundle(name, [f = std::move(f)] { RunWhenAlive(f); });
                 })
-      .Function("PreloadBundles", &GameUtility::PreloadBundles)
-      .Function("ReleaseBundle", &GameUtility::ReleaseBundle);
+      .Function("PreloadBundles", &DeviceUtility::PreloadBundles)
+      .Function("ReleaseBundle", &DeviceUtility::ReleaseBundle);
   bundleHook(m, "BundleHook");
   bundleHook(m, "UnloadPackage");
 
   // The engine's version as scripts read it is the full version string.
-  luakit::Module(state, "Application").ReadOnly("version", &GameUtility::GetVersionString);
+  luakit::Module(state, "Application").ReadOnly("version", &DeviceUtility::GetVersionString);
 }
 
 }  // namespace core

@@ -1,21 +1,18 @@
-// GameUtility: value conversions, random numbers, a text helper, the time and scene objects.
+// Value conversions, random numbers, a text helper and the time.
+#include "core/utility/ValueUtility.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <type_traits>
 
-#include "core/files/GameUtility.h"
 #include "engine/Random.h"
-#include "engine/Transform.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystemBehaviour.h"
 
 namespace core {
 
 namespace {
-using engine::Ref;
-
 // Nearest integer, halfway values to the even neighbour (independent of the FPU mode).
 double RoundHalfEven(double x) {
   double r = std::round(x);  // halfway away from zero
@@ -121,11 +118,11 @@ Int ToInteger(const AnyValue& value, const char* target) {
 }
 }  // namespace
 
-int32_t GameUtility::ToInt(const AnyValue& value) { return ToInteger<int32_t>(value, "an Int32"); }
+int32_t ValueUtility::ToInt(const AnyValue& value) { return ToInteger<int32_t>(value, "an Int32"); }
 
-int64_t GameUtility::ToLong(const AnyValue& value) { return ToInteger<int64_t>(value, "an Int64"); }
+int64_t ValueUtility::ToLong(const AnyValue& value) { return ToInteger<int64_t>(value, "an Int64"); }
 
-float GameUtility::ToRoundedFloat(const AnyValue& value) {
+float ValueUtility::ToRoundedFloat(const AnyValue& value) {
   double d = 0;
   if (const bool* b = std::get_if<bool>(&value)) d = *b ? 1 : 0;
   else if (const double* n = std::get_if<double>(&value)) d = *n;
@@ -140,83 +137,27 @@ float GameUtility::ToRoundedFloat(const AnyValue& value) {
   return static_cast<float>(RoundHalfEven(scaled) / 100.0);
 }
 
-float GameUtility::RandomFloat(float min, float max) { return engine::Random::Range(min, max); }
+float ValueUtility::RandomFloat(float min, float max) { return engine::Random::Range(min, max); }
 
-int32_t GameUtility::RandomInt(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
+int32_t ValueUtility::RandomInt(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
 
-std::string GameUtility::TextAfterUnderscore(std::string_view text) {
+std::string ValueUtility::TextAfterUnderscore(std::string_view text) {
   size_t at = text.rfind('_');
   return std::string(at == std::string_view::npos ? text : text.substr(at + 1));
 }
 
-int64_t GameUtility::UnixTimeMillis() {
+int64_t ValueUtility::UnixTimeMillis() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string GameUtility::NowString() {
+std::string ValueUtility::NowString() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (!localtime_r(&now, &local)) return {};
   char buf[32];
   size_t n = std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M:%S", &local);
   return std::string(buf, n);
-}
-
-Ref<engine::GameObject> GameUtility::FindChild(const Ref<engine::Transform>& transform, std::string_view path) {
-  auto found = transform->Find(path);
-  return found ? found->gameObject() : Ref<engine::GameObject>();
-}
-
-Ref<engine::GameObject> GameUtility::FindChild(const Ref<engine::GameObject>& go, std::string_view path) {
-  return FindChild(go->transform(), path);
-}
-
-Ref<engine::GameObject> GameUtility::FindSibling(const Ref<engine::Transform>& transform, std::string_view path) {
-  auto parent = transform->parent();
-  if (!parent) throw NoParentError("'" + transform->name() + "' has no parent to find a sibling under");
-  return FindChild(parent, path);
-}
-
-Ref<engine::GameObject> GameUtility::FindSibling(const Ref<engine::GameObject>& go, std::string_view path) {
-  return FindSibling(go->transform(), path);
-}
-
-void GameUtility::DestroyChildren(const Ref<engine::Transform>& transform) {
-  auto t = transform.lock();
-  if (!t) return;
-  for (int i = t->childCount() - 1; i >= 0; --i)
-    if (auto child = t->GetChild(i))
-      if (auto go = child->gameObject()) engine::Object::Destroy(go.get());
-}
-
-void GameUtility::SetCanvasOrder(const Ref<engine::GameObject>& go, int32_t order) {
-  auto canvas = go->GetComponent<engine::Canvas>();
-  if (!canvas) {
-    canvas = go->AddComponent<engine::Canvas>();
-    canvas->overrideSorting = true;
-  }
-  canvas->sortingOrder = order;
-}
-
-void GameUtility::RemoveCanvas(const Ref<engine::GameObject>& go) {
-  if (auto canvas = go->GetComponent<engine::Canvas>()) engine::Object::Destroy(canvas.get(), 0.1);
-}
-
-void GameUtility::GetWorldCorners(const Ref<engine::RectTransform>& rect, std::span<engine::Vector3> corners) {
-  if (auto r = rect.lock()) r->GetWorldCorners(corners);
-}
-
-void GameUtility::AddDropdownOption(const Ref<engine::Dropdown>& dropdown, std::string text) {
-  dropdown->options.push_back({std::move(text)});
-}
-
-void GameUtility::ClearDropdownOptions(const Ref<engine::Dropdown>& dropdown) { dropdown->ClearOptions(); }
-
-void GameUtility::SetDragThreshold(int32_t pixels) {
-  auto current = engine::EventSystemBehaviour::current();
-  if (!current) throw NoEventSystemError("no event system is current to set the drag threshold on");
-  current->pixelDragThreshold = pixels;
 }
 
 }  // namespace core

@@ -1,11 +1,12 @@
-// GameUtility's device and platform operations: the device id, the version string, Info.plist
-// values, sharing, reachability, logging, script calls, memory clean-ups, the loading-panel and
-// bundle shortcuts, and the two GET helpers.
+// Device and platform operations: the device id, the version string, Info.plist values, sharing,
+// reachability, logging, script calls, memory clean-ups, the loading-panel and bundle shortcuts,
+// and the two GET helpers.
+#include "core/utility/DeviceUtility.h"
+
 #include <cctype>
 #include <exception>
 #include <string>
 
-#include "core/files/GameUtility.h"
 #include "core/log/GameLog.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"
@@ -82,7 +83,7 @@ bool BeginsWithHttp(const std::string& url) {
   return true;
 }
 
-engine::Coroutine HttpGetTextRoutine(std::string url, GameUtility::TextCallback callback, int timeoutSeconds) {
+engine::Coroutine HttpGetTextRoutine(std::string url, DeviceUtility::TextCallback callback, int timeoutSeconds) {
   auto request = engine::WebRequest::Get(url);
   request->SetTimeoutSeconds(timeoutSeconds);
   request->LimitReplySize();  // a larger reply is a network error
@@ -99,7 +100,7 @@ engine::Coroutine HttpGetTextRoutine(std::string url, GameUtility::TextCallback 
 
 // ---- device id and version ----
 
-std::string GameUtility::GetDeviceId() {
+std::string DeviceUtility::GetDeviceId() {
   const std::string key(settings::kDeviceIdKey);
   auto services = DeviceServices::For("GameUtility.GetDeviceId");
   auto load = [&]() -> std::optional<std::string> { return services ? services->KeychainLoadValue() : std::nullopt; };
@@ -129,7 +130,7 @@ std::string GameUtility::GetDeviceId() {
   return fresh;
 }
 
-std::string GameUtility::GetVersionString() {
+std::string DeviceUtility::GetVersionString() {
   std::string version = engine::Application::version();
   auto services = DeviceServices::For("GameUtility.GetVersionString");
   std::optional<std::string> bundle = services ? services->GetBundleVersion() : std::nullopt;
@@ -137,38 +138,38 @@ std::string GameUtility::GetVersionString() {
   return version + std::string(settings::kVersionSeparator) + *bundle;
 }
 
-std::optional<std::string> GameUtility::InfoPlistValue(std::string_view key) {
+std::optional<std::string> DeviceUtility::InfoPlistValue(std::string_view key) {
   auto services = DeviceServices::For("GameUtility.InfoPlistValue");
   return services ? services->GetInfoPlistValue(key) : std::nullopt;
 }
 
 // ---- sharing, reachability, log ----
 
-void GameUtility::ShareText(std::string_view text, std::string_view url) {
+void DeviceUtility::ShareText(std::string_view text, std::string_view url) {
   if (auto services = DeviceServices::For("GameUtility.ShareText")) services->ShareContent(text, url, "");
   engine::Debug::Log(settings::kShareLogLine);
 }
 
-void GameUtility::ShareImage(std::string_view text, const std::optional<std::string>& image) {
+void DeviceUtility::ShareImage(std::string_view text, const std::optional<std::string>& image) {
   engine::Debug::Log(settings::kShareLogLine);
   if (!image) return;
   if (auto services = DeviceServices::For("GameUtility.ShareImage")) services->ShareContent(text, "", Base64(*image));
   engine::Debug::Log(settings::kShareLogLine);
 }
 
-bool GameUtility::IsNetworkReachable() {
+bool DeviceUtility::IsNetworkReachable() {
   return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
 }
 
-bool GameUtility::IsReachableViaLan() {
+bool DeviceUtility::IsReachableViaLan() {
   return engine::Application::internetReachability() == engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
-void GameUtility::Log(int32_t level, std::string_view text) { GameLog::Instance()->Log(level, text); }
+void DeviceUtility::Log(int32_t level, std::string_view text) { GameLog::Instance()->Log(level, text); }
 
 // ---- scripts and memory ----
 
-std::optional<luakit::ScriptValues> GameUtility::CallScriptFunction(std::string_view table, std::string_view function,
+std::optional<luakit::ScriptValues> DeviceUtility::CallScriptFunction(std::string_view table, std::string_view function,
                                                                     const luakit::ScriptValues& args) {
   ScriptHost* host = ScriptHost::Instance();
   if (!host) return std::nullopt;
@@ -176,39 +177,39 @@ std::optional<luakit::ScriptValues> GameUtility::CallScriptFunction(std::string_
   return host->CallGlobal(name, args);
 }
 
-void GameUtility::CollectGarbage() {
+void DeviceUtility::CollectGarbage() {
   // Nothing of the host lives on a collected heap: the engine's sweep and Lua's remain.
   engine::Resources::UnloadUnusedAssets();
   CollectLuaGarbage();
 }
 
-void GameUtility::CleanupMemory() {
+void DeviceUtility::CleanupMemory() {
   PrefabCleanup* loader = HostHooks::prefabLoader.Call();
   if (!loader) throw MissingManagerError(Named("GameUtility.CleanupMemory", settings::kNoPrefabLoader));
   loader->StartCleanup();
   CollectLuaGarbage();
 }
 
-void GameUtility::ShowLoading(bool visible) {
+void DeviceUtility::ShowLoading(bool visible) {
   if (LoadingPanelControl* panel = HostHooks::loadingPanel.Call()) panel->SetVisible(visible);
 }
 
-void GameUtility::SetLoadingState(bool active, std::string_view trigger) {
+void DeviceUtility::SetLoadingState(bool active, std::string_view trigger) {
   if (LoadingPanelControl* panel = HostHooks::loadingPanel.Call()) panel->SetState(active, trigger);
 }
 
 // ---- GET helpers ----
 
-void GameUtility::HttpGetText(const std::string& url, TextCallback callback, int timeoutSeconds) {
+void DeviceUtility::HttpGetText(const std::string& url, TextCallback callback, int timeoutSeconds) {
   if (!BeginsWithHttp(url)) return;
   CoroutineHostFor("GameUtility.HttpGetText").StartCoroutine(HttpGetTextRoutine(url, std::move(callback), timeoutSeconds));
 }
 
-void GameUtility::HttpGet(const std::string& url, luakit::ScriptFunctionRef function, int timeoutSeconds) {
+void DeviceUtility::HttpGet(const std::string& url, luakit::ScriptFunctionRef function, int timeoutSeconds) {
   CoroutineHostFor("GameUtility.HttpGet").StartCoroutine(HttpGetRoutine(url, std::move(function), timeoutSeconds));
 }
 
-engine::Coroutine GameUtility::HttpGetRoutine(std::string url, luakit::ScriptFunctionRef function, int timeoutSeconds) {
+engine::Coroutine DeviceUtility::HttpGetRoutine(std::string url, luakit::ScriptFunctionRef function, int timeoutSeconds) {
   auto request = engine::WebRequest::Get(url);
   request->SetTimeoutSeconds(timeoutSeconds);
   request->LimitReplySize();  // a larger reply is a network error
@@ -222,33 +223,33 @@ engine::Coroutine GameUtility::HttpGetRoutine(std::string url, luakit::ScriptFun
 
 // ---- bundle shortcuts ----
 
-void GameUtility::ResetBundles() {
+void DeviceUtility::ResetBundles() {
   ScriptHostFor("GameUtility.ResetBundles").UnloadScriptBundles();
   BundleManagerFor("GameUtility.ResetBundles").ResetAsync();
 }
 
-void GameUtility::ResetBundlesNow() {
+void DeviceUtility::ResetBundlesNow() {
   ScriptHostFor("GameUtility.ResetBundlesNow").UnloadScriptBundles();
   BundleManagerFor("GameUtility.ResetBundlesNow").Reset();
 }
 
-void GameUtility::BundleHook() { BundleManagerFor("GameUtility.BundleHook").EmptyHook(); }
+void DeviceUtility::BundleHook() { BundleManagerFor("GameUtility.BundleHook").EmptyHook(); }
 
-void GameUtility::UnloadPackage(std::string_view folder) { BundleManagerFor("GameUtility.UnloadPackage").UnloadPackage(folder); }
+void DeviceUtility::UnloadPackage(std::string_view folder) { BundleManagerFor("GameUtility.UnloadPackage").UnloadPackage(folder); }
 
-void GameUtility::SetKeepList(const std::vector<std::string>& names) {
+void DeviceUtility::SetKeepList(const std::vector<std::string>& names) {
   BundleManagerFor("GameUtility.SetKeepList").SetKeepList(names);
 }
 
-void GameUtility::LoadBundle(std::string_view name, std::function<void()> loaded) {
+void DeviceUtility::LoadBundle(std::string_view name, std::function<void()> loaded) {
   BundleManagerFor("GameUtility.LoadBundle").LoadBundle(name, std::move(loaded));
 }
 
-void GameUtility::PreloadBundles(const std::vector<std::string>& names) {
+void DeviceUtility::PreloadBundles(const std::vector<std::string>& names) {
   auto& manager = BundleManagerFor("GameUtility.PreloadBundles");
   for (const auto& name : names) manager.LoadBundle(name, nullptr);
 }
 
-void GameUtility::ReleaseBundle(std::string_view name) { BundleManagerFor("GameUtility.ReleaseBundle").ReleaseBundle(name); }
+void DeviceUtility::ReleaseBundle(std::string_view name) { BundleManagerFor("GameUtility.ReleaseBundle").ReleaseBundle(name); }
 
 }  // namespace core
