@@ -140,6 +140,15 @@ void BlendSpan(std::span<Color32> span, Color32 src) {
   for (; i < span.size(); ++i) span[i] = span[i].a == 255 ? BlendOpaque(span[i], src) : Rasterizer::BlendOver(span[i], src);
 }
 
+// The pixels a draw may touch: the target, within the style's clip.
+ClipRect Bounds(const PixelTarget& target, const DrawStyle& style) {
+  ClipRect r{0, 0, target.width, target.height};
+  if (style.clip)
+    r = {std::max(r.xMin, style.clip->xMin), std::max(r.yMin, style.clip->yMin), std::min(r.xMax, style.clip->xMax),
+         std::min(r.yMax, style.clip->yMax)};
+  return r;
+}
+
 }  // namespace
 
 Rasterizer::Rasterizer(PixelTarget target) : target_(target) {
@@ -260,13 +269,7 @@ bool Rasterizer::DrawQuad(const RasterVertex* const t0[3], const RasterVertex* c
   if (!holds(t0, d0) || !holds(t0, d1) || !holds(t1, d0) || !holds(t1, d1)) return false;
 
   // Centres on the left and top sides count, on the right and bottom ones do not.
-  int xMin = 0, yMin = 0, xMax = target_.width, yMax = target_.height;
-  if (style.clip) {
-    xMin = std::max(xMin, style.clip->xMin);
-    yMin = std::max(yMin, style.clip->yMin);
-    xMax = std::min(xMax, style.clip->xMax);
-    yMax = std::min(yMax, style.clip->yMax);
-  }
+  auto [xMin, yMin, xMax, yMax] = Bounds(target_, style);
   auto clampToInt = [](double d) { return static_cast<int>(std::clamp(d, -1.0, 65537.0)); };
   xMin = std::max(xMin, clampToInt(std::ceil(static_cast<double>(x0) - 0.5)));   // x0 <= px + 0.5
   xMax = std::min(xMax, clampToInt(std::ceil(static_cast<double>(x1) - 0.5)));   // px + 0.5 < x1
@@ -325,13 +328,7 @@ void Rasterizer::DrawTriangle(const RasterVertex& a0, const RasterVertex& b0, co
     area = -area;
   }
   const double x[3] = {v[0]->x, v[1]->x, v[2]->x}, y[3] = {v[0]->y, v[1]->y, v[2]->y};
-  int xMin = 0, yMin = 0, xMax = target_.width, yMax = target_.height;
-  if (style.clip) {
-    xMin = std::max(xMin, style.clip->xMin);
-    yMin = std::max(yMin, style.clip->yMin);
-    xMax = std::min(xMax, style.clip->xMax);
-    yMax = std::min(yMax, style.clip->yMax);
-  }
+  auto [xMin, yMin, xMax, yMax] = Bounds(target_, style);
   // Pixels whose centres can be inside: centre c covers [floor(min - 0.5) + 1, ceil(max - 0.5)).
   // (Clamped before the cast: a far-off vertex must not overflow an int.)
   auto lo = [](double m) { return static_cast<int>(std::clamp(std::floor(m - 0.5), -1.0, 65536.0)); };

@@ -1,6 +1,8 @@
 #pragma once
 // Reads docs/scripting.md, the scripting guide, for the tests that keep it true: the files of its
 // example (fenced blocks marked with their path) and the sections that headings open.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,6 +11,18 @@
 #include <vector>
 
 namespace reelhost::test {
+
+// The lines of `out`, in order, each found after the one before.
+inline ::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const auto& line : lines) {
+    size_t found = out.find(line, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "no \"" << line << "\" (in order) in the output:\n" << out;
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
 
 inline std::string GuidePath() { return std::string(REELHOST_SOURCE_DIR) + "/docs/scripting.md"; }
 

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using reelhost::test::HostRun;
 using reelhost::test::RunHostProcess;
 
+using reelhost::test::InOrder;
+
 namespace {
 
 constexpr uint16_t kSpinRequest = 101, kSpinAnswer = 102;
@@ -57,18 +59,6 @@ class EchoServer {
   std::atomic<bool> stop_{false};
   std::thread pump_;
 };
-
-// The lines of `out`, in order, each found after the one before.
-::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const auto& line : lines) {
-    size_t found = out.find(line, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "no \"" << line << "\" (in order) in the output:\n" << out;
-    at = found + line.size();
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The guide's example in a game folder of its own, with its game server.
 struct GuideGame {

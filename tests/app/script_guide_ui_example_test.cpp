@@ -22,19 +22,9 @@ using reelhost::test::HostRun;
 using reelhost::test::RunHostProcess;
 using reelhost::test::ShellQuote;
 
-namespace {
+using reelhost::test::InOrder;
 
-// The lines of `out`, in order, each found after the one before.
-::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const auto& line : lines) {
-    size_t found = out.find(line, at);
-    if (found == std::string::npos)
-      return ::testing::AssertionFailure() << "no \"" << line << "\" (in order) in the output:\n" << out;
-    at = found + line.size();
-  }
-  return ::testing::AssertionSuccess();
-}
+namespace {
 
 // The lobby example in a game folder of its own.
 struct LobbyGame {
