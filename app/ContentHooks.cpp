@@ -1,9 +1,9 @@
 #include "app/ContentHooks.h"
 
-#include "content/BundleManager.h"
-#include "content/ContentLoader.h"
-#include "content/HttpMessageClient.h"
-#include "content/PrefabLoader.h"
+#include "content/bundles/BundleManager.h"
+#include "content/bundles/ContentLoader.h"
+#include "content/bundles/PrefabLoader.h"
+#include "content/http/HttpMessageClient.h"
 #include "core/utility/HostHooks.h"
 
 namespace app {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "content/ContentSettings.h"
-#include "content/PackagePaths.h"
+#include "content/install/PackagePaths.h"
+#include "content/settings/ContentSettings.h"
 #include "core/files/GameUtility.h"
 #include "core/settings/BuildFlags.h"
 #include "core/settings/CoreSettings.h"

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "content/BundleManager.h"
-#include "content/BundleNameText.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
-#include "content/PrefabLoader.h"
+#include "content/bundles/BundleManager.h"
+#include "content/bundles/BundleNameText.h"
+#include "content/bundles/PrefabLoader.h"
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/script/ScriptHost.h"
+#include "engine/Time.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
-#include "engine/Time.h"
 #include "engine/ui/Image.h"
 #include "tests/content/BundleFixture.h"
 #include "tests/core/LuaHostFixture.h"

@@ -1,9 +1,0 @@
-#include "content/ApplicationVersion.h"
-
-#include "core/files/GameUtility.h"
-
-namespace content {
-
-std::string ApplicationVersionString() { return core::GameUtility::GetVersionString(); }
-
-}  // namespace content
