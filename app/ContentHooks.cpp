@@ -1,8 +1,8 @@
 #include "app/ContentHooks.h"
 
-#include "content/BundleManager.h"
-#include "content/ContentLoader.h"
-#include "content/PrefabLoader.h"
+#include "content/bundles/BundleManager.h"
+#include "content/bundles/ContentLoader.h"
+#include "content/bundles/PrefabLoader.h"
 
 namespace app {
 

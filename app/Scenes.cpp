@@ -1,6 +1,6 @@
 #include "app/Scenes.h"
 
-#include "content/PackageInstaller.h"
+#include "content/install/PackageInstaller.h"
 #include "core/startup/AppBootstrap.h"
 #include "core/utility/MainThreadQueue.h"
 #include "core/utility/NativeMessageReceiver.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "content/ContentSettings.h"
-#include "content/PackagePaths.h"
+#include "content/install/PackagePaths.h"
+#include "content/settings/ContentSettings.h"
 #include "core/files/GameUtility.h"
 #include "core/native/ProtoImporter.h"
 #include "core/settings/BuildFlags.h"

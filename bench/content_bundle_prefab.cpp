@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "content/BundleManager.h"
+#include "content/bundles/BundleManager.h"
 #include "core/settings/BuildFlags.h"
+#include "engine/Debug.h"
+#include "engine/Player.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Texture2D.h"
-#include "engine/Debug.h"
-#include "engine/Player.h"
 #include "engine/ui/Image.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "content/ResumableDownloader.h"
+#include "content/download/ResumableDownloader.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/web/WebClient.h"

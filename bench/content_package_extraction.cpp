@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "content/PackageInstaller.h"
-#include "content/PackagePaths.h"
-#include "content/ZipExtractor.h"
+#include "content/install/PackageInstaller.h"
+#include "content/install/PackagePaths.h"
+#include "content/install/ZipExtractor.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 

@@ -1,16 +1,13 @@
 #pragma once
-// The script-visible classes and component types of content delivery.
-struct lua_State;
+// The content subsystem's list for scripts: every area's registration functions (declared in the
+// area's own list header) and the function that calls them all.
+#include "content/bundles/BundlesLuaClasses.h"
+#include "content/download/DownloadLuaClasses.h"
+#include "content/http/HttpLuaClasses.h"
+#include "content/install/InstallLuaClasses.h"
 
 namespace content {
 
-void RegisterRequestSigner(lua_State* L);
-void RegisterPrefabLoader(lua_State* L);
-void RegisterContentLoader(lua_State* L);
-void RegisterZipExtractor(lua_State* L);
-void RegisterResumableDownloader(lua_State* L);
-void RegisterHttpMessageClient(lua_State* L);
-void RegisterDownloadWorker(lua_State* L);
 void RegisterContentClasses(lua_State* L);
 
 }  // namespace content

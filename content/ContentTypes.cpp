@@ -1,12 +1,12 @@
 #include "content/ContentTypes.h"
 
-#include "content/BundleManager.h"
-#include "content/DownloadWorker.h"
-#include "content/HttpMessageClient.h"
-#include "content/PackageInstaller.h"
-#include "content/PrefabLoader.h"
-#include "content/ResumableDownloader.h"
-#include "content/ZipExtractor.h"
+#include "content/bundles/BundleManager.h"
+#include "content/bundles/PrefabLoader.h"
+#include "content/download/DownloadWorker.h"
+#include "content/download/ResumableDownloader.h"
+#include "content/http/HttpMessageClient.h"
+#include "content/install/PackageInstaller.h"
+#include "content/install/ZipExtractor.h"
 #include "engine/TypeRegistry.h"
 
 namespace content {

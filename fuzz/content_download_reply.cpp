@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/DownloadReply.h"
+#include "content/download/DownloadReply.h"
 
 namespace {
 

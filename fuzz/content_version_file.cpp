@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "content/PackageInstaller.h"
-#include "content/ZipEntryGuard.h"
+#include "content/install/PackageInstaller.h"
+#include "content/install/ZipEntryGuard.h"
 
 namespace {
 void Check(bool ok) {

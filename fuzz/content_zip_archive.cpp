@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "content/TargetFolder.h"
-#include "content/ZipReader.h"
+#include "content/install/TargetFolder.h"
+#include "content/install/ZipReader.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "content/ZipEntryGuard.h"
+#include "content/install/ZipEntryGuard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view name(reinterpret_cast<const char*>(data), size);

@@ -25,6 +25,7 @@ FREE="tests bench fuzz"
 
 AREAS=(
   "core: json settings native files log script utility startup"
+  "content: settings http download install bundles pack"
   "ui: settings arabic tableview fitting paging controls animation effects capture audio screens"
 )
 

@@ -9,7 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
-#include "content/ContentPackager.h"
+#include "content/pack/ContentPackager.h"
 #include "core/files/GameUtility.h"
 #include "core/settings/HostSettings.h"
 #include "engine/PlayerPrefs.h"

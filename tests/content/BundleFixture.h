@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "content/BundleManager.h"
+#include "content/bundles/BundleManager.h"
 #include "core/files/GameUtility.h"
 #include "core/settings/BuildFlags.h"
-#include "engine/assets/AssetBundleManifest.h"
-#include "engine/assets/AssetBundleWriter.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetBundleWriter.h"
 #include "tests/core/CaptureLog.h"
 #include "tests/core/TempDir.h"
 

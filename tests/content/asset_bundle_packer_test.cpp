@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "content/AssetBundlePacker.h"
+#include "content/pack/AssetBundlePacker.h"
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "content/BundleManager.h"
+#include "content/bundles/BundleManager.h"
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/assets/ZipOpenLock.h"

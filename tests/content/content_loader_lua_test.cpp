@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "content/ContentLoader.h"
 #include "content/ContentLuaClasses.h"
+#include "content/bundles/ContentLoader.h"
 #include "core/CoreLuaClasses.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"

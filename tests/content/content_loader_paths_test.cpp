@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "content/ContentLoader.h"
-#include "content/ContentSettings.h"
+#include "content/bundles/ContentLoader.h"
+#include "content/settings/ContentSettings.h"
 #include "engine/assets/Texture2D.h"
 #include "tests/content/BundleFixture.h"
 

@@ -1,4 +1,4 @@
-#include "content/ContentLoader.h"
+#include "content/bundles/ContentLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "content/ContentSettings.h"
+#include "content/settings/ContentSettings.h"
 #include "core/files/GameUtility.h"
 #include "core/script/CoroutineHost.h"
 #include "core/settings/CoreSettings.h"

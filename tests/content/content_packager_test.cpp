@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "content/ContentPackager.h"
-#include "content/PackageBuildNumber.h"
-#include "content/PackagePaths.h"
-#include "content/ZipReader.h"
+#include "content/install/PackageBuildNumber.h"
+#include "content/install/PackagePaths.h"
+#include "content/install/ZipReader.h"
+#include "content/pack/ContentPackager.h"
 #include "core/files/GameUtility.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptFileResolver.h"

@@ -2,7 +2,7 @@
 // status, the headers and the temporary file alone, and when the file then holds the whole file.
 #include <gtest/gtest.h>
 
-#include "content/DownloadReply.h"
+#include "content/download/DownloadReply.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <thread>
 
-#include "content/ContentSettings.h"
-#include "content/DownloadWorker.h"
+#include "content/download/DownloadWorker.h"
+#include "content/settings/ContentSettings.h"
 #include "core/utility/MainThreadQueue.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"

@@ -5,18 +5,18 @@
 #include <thread>
 
 #include "content/ContentLuaClasses.h"
-#include "content/ContentSettings.h"
 #include "content/ContentTypes.h"
-#include "content/HttpMessageClient.h"
-#include "content/HttpMessageWire.h"
+#include "content/http/HttpMessageClient.h"
+#include "content/http/HttpMessageWire.h"
+#include "content/settings/ContentSettings.h"
 #include "core/CoreTypes.h"
 #include "core/script/CoroutineHost.h"
 #include "core/startup/AppBootstrap.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/web/WebLimits.h"
-#include "tests/core/FileText.h"
 #include "tests/core/CaptureLog.h"
+#include "tests/core/FileText.h"
 #include "tests/core/HttpTestServer.h"
 #include "tests/core/TempDir.h"
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "content/AssetBatchLoad.h"
-#include "content/BundleLoadRequest.h"
-#include "content/PendingBundleCallback.h"
+#include "content/bundles/AssetBatchLoad.h"
+#include "content/bundles/BundleLoadRequest.h"
+#include "content/bundles/PendingBundleCallback.h"
 #include "engine/Behaviour.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"

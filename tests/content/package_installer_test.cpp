@@ -5,8 +5,8 @@
 #include <optional>
 #include <set>
 
-#include "content/PackageInstaller.h"
-#include "content/PackagePaths.h"
+#include "content/install/PackageInstaller.h"
+#include "content/install/PackagePaths.h"
 #include "core/files/GameUtility.h"
 #include "core/settings/BuildFlags.h"
 #include "core/utility/DeviceServices.h"

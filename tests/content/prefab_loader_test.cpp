@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "content/BundleManager.h"
-#include "content/BundleNameText.h"
+#include "content/bundles/BundleManager.h"
+#include "content/bundles/BundleNameText.h"
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
-#include "content/PrefabLoader.h"
+#include "content/bundles/PrefabLoader.h"
 #include "core/CoreLuaClasses.h"
 #include "core/CoreTypes.h"
 #include "core/script/ScriptHost.h"

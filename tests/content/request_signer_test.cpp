@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "content/ContentSettings.h"
-#include "content/RequestSigner.h"
+#include "content/http/RequestSigner.h"
+#include "content/settings/ContentSettings.h"
 #include "core/settings/BuildFlags.h"
 #include "core/settings/HostSettings.h"
 

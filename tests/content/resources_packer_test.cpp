@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "content/ResourcesPacker.h"
+#include "content/pack/ResourcesPacker.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptFileResolver.h"
 #include "core/settings/BuildFlags.h"
+#include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/Player.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/TempDir.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "content/ContentSettings.h"
-#include "content/ResumableDownloader.h"
+#include "content/download/ResumableDownloader.h"
+#include "content/settings/ContentSettings.h"
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/web/WebLimits.h"

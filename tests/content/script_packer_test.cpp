@@ -13,16 +13,16 @@
 #include <span>
 #include <sstream>
 
-#include "content/ScriptPacker.h"
+#include "content/pack/ScriptPacker.h"
 #include "core/files/GameUtility.h"
 #include "core/native/ProtoImporter.h"
 #include "core/native/SignedBufferDecoder.h"
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptFileResolver.h"
 #include "core/settings/HostSettings.h"
+#include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
-#include "engine/Player.h"
 #include "tests/content/ReelpackRun.h"
 #include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "content/TargetFolder.h"
+#include "content/install/TargetFolder.h"
 #include "tests/core/FileText.h"
 #include "tests/core/TempDir.h"
 

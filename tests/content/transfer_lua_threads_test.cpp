@@ -7,9 +7,9 @@
 
 #include "content/ContentLuaClasses.h"
 #include "content/ContentTypes.h"
-#include "content/DownloadWorker.h"
-#include "content/HttpMessageClient.h"
-#include "content/ResumableDownloader.h"
+#include "content/download/DownloadWorker.h"
+#include "content/download/ResumableDownloader.h"
+#include "content/http/HttpMessageClient.h"
 #include "core/CoreLuaClasses.h"
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"

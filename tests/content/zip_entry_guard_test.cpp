@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/ZipEntryGuard.h"
+#include "content/install/ZipEntryGuard.h"
 
 namespace content {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "content/ContentLuaClasses.h"
-#include "content/ZipExtractor.h"
+#include "content/install/ZipExtractor.h"
 #include "core/CoreLuaClasses.h"
 #include "core/script/ScriptHost.h"
 #include "core/startup/AppBootstrap.h"

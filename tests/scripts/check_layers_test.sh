@@ -36,8 +36,8 @@ plant() {
 check "the tree as it is" 0 ""
 plant "stand-in over a subsystem" engine/Object.cpp core/log/GameLog.h 'engine/Object.cpp:'
 plant "kit over the phone (a tie that does not exist)" luakit/ScriptState.cpp sim/ios/Keychain.h 'runs up or across (luakit/'
-plant "core over another subsystem" core/files/LocalFileUrl.cpp content/ContentLoader.h 'runs up or across (core/'
-plant "content over ui" content/ContentLoader.cpp ui/audio/GameAudio.h 'runs up or across (content/'
+plant "core over another subsystem" core/files/LocalFileUrl.cpp content/bundles/ContentLoader.h 'runs up or across (core/'
+plant "content over ui" content/bundles/ContentLoader.cpp ui/audio/GameAudio.h 'runs up or across (content/'
 plant "ui over net" ui/audio/GameAudio.cpp net/ConnectionHub.h 'runs up or across (ui/'
 plant "a subsystem over the executable" platform/IAPBridge.cpp app/HostApp.h 'runs up or across (platform/'
 plant "a library over the tests" ui/audio/SoundTrigger.cpp tests/ui/TableViewRig.h 'is outside the layers'
@@ -48,6 +48,8 @@ plant "files area over the script kit" core/files/DataRootFiles.cpp luakit/Scrip
 plant "files area over the UI components" core/files/GameUtility.h engine/ui/Dropdown.h \
   '"engine/ui/Dropdown.h" is kept out of core/files/'
 plant "ui area over the lists" ui/paging/PageSnapping.cpp ui/UiTypes.h "is ui/'s top"
+plant "content area over a higher one" content/http/RequestSigner.cpp content/bundles/BundleManager.h 'runs up (http/'
+plant "content area over the lists" content/install/ZipReader.cpp content/ContentTypes.h "is content/'s top"
 
 mkdir "$work/ui/widgets" && touch "$work/ui/widgets/Knob.cpp"
 check "an area in no order" 1 "ui/widgets/: an area missing"

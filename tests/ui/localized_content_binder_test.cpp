@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "content/ContentLoader.h"
+#include "content/bundles/ContentLoader.h"
 #include "core/CoreLuaClasses.h"
 #include "core/script/LuaComponent.h"
 #include "core/settings/BuildFlags.h"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <optional>
 
-#include "content/AssetBundlePacker.h"
-#include "content/ContentSettings.h"
+#include "content/pack/AssetBundlePacker.h"
+#include "content/settings/ContentSettings.h"
 #include "core/settings/HostSettings.h"
 
 namespace reelpack {

@@ -1,6 +1,6 @@
 #pragma once
 // `reelpack bundles --source DIR --out OUT [--settings FILE]`: asset bundles and their manifest
-// from DIR/bundles.json (see content/AssetBundlePacker.h).
+// from DIR/bundles.json (see content/pack/AssetBundlePacker.h).
 #include <string>
 #include <vector>
 

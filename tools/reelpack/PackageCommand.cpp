@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "content/AssetBundlePacker.h"
-#include "content/ContentPackager.h"
-#include "content/PackageBuildNumber.h"
-#include "content/PackagePaths.h"
+#include "content/install/PackageBuildNumber.h"
+#include "content/install/PackagePaths.h"
+#include "content/pack/AssetBundlePacker.h"
+#include "content/pack/ContentPackager.h"
 #include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// `reelpack package`: the content package for the streaming-assets folder (content/ContentPackager.h).
+// `reelpack package`: the content package for the streaming-assets folder (content/pack/ContentPackager.h).
 #include <string>
 #include <string_view>
 #include <vector>

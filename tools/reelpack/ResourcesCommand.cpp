@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "content/ResourcesPacker.h"
+#include "content/pack/ResourcesPacker.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"

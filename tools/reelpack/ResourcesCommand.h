@@ -1,6 +1,6 @@
 #pragma once
 // `reelpack resources`: the scripts and the schema resource that resources mode reads
-// (content/ResourcesPacker.h).
+// (content/pack/ResourcesPacker.h).
 #include <string>
 #include <string_view>
 #include <vector>

@@ -3,8 +3,8 @@
 #include <exception>
 #include <iostream>
 
-#include "content/ContentSettings.h"
-#include "content/ScriptPacker.h"
+#include "content/pack/ScriptPacker.h"
+#include "content/settings/ContentSettings.h"
 #include "core/settings/CoreSettings.h"
 #include "core/settings/HostSettings.h"
 #include "tools/reelpack/Command.h"

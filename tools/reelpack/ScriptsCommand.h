@@ -1,5 +1,5 @@
 #pragma once
-// `reelpack scripts`: script bundles and schemas for the device path (content/ScriptPacker.h).
+// `reelpack scripts`: script bundles and schemas for the device path (content/pack/ScriptPacker.h).
 #include <string>
 #include <string_view>
 #include <vector>

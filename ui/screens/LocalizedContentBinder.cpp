@@ -1,6 +1,6 @@
 #include "ui/screens/LocalizedContentBinder.h"
 
-#include "content/ContentLoader.h"
+#include "content/bundles/ContentLoader.h"
 #include "engine/GameObject.h"
 #include "ui/settings/UiSettings.h"
 
