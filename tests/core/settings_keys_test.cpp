@@ -2,10 +2,13 @@
 // which keys exist (the README's "Settings" table and the guide's "Settings keys" table).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/json/JsonStrictReader.h"
 #include "core/settings/SettingsKeys.h"
 #include "tests/core/FileText.h"
 
@@ -55,6 +58,27 @@ TEST(SettingsKeys, TheReadmeAndTheGuideListExactlyTheKeysOfTheTable) {
   ASSERT_FALSE(guide.empty());
   EXPECT_EQ(DocumentedKeys(readme, "## Settings"), TableKeys()) << "README.md, section Settings";
   EXPECT_EQ(DocumentedKeys(guide, "### Settings keys"), TableKeys()) << "docs/scripting.md, section Settings keys";
+}
+
+// The settings files the project ships, the demo's and the guide's example, hold only keys of the
+// table.
+TEST(SettingsKeys, TheShippedSettingsFilesUseOnlyKeysOfTheTable) {
+  const std::string root = REELHOST_SOURCE_DIR;
+  const std::string guide = reelhost::test::ReadText(root + "/docs/scripting.md");
+  const std::string fence = "```json file=settings.json\n";
+  const std::size_t start = guide.find(fence);
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = guide.find("```", start + fence.size());
+  ASSERT_NE(end, std::string::npos);
+  const std::vector<std::string> keys = TableKeys();
+  for (const auto& [origin, text] :
+       {std::pair<std::string, std::string>{"demo/settings.json", reelhost::test::ReadText(root + "/demo/settings.json")},
+        {"the guide's settings.json", guide.substr(start + fence.size(), end - start - fence.size())}}) {
+    const JsonValue doc = JsonStrictReader::Read(text);
+    ASSERT_TRUE(doc.IsMap()) << origin;
+    for (const auto& [key, value] : doc.AsMap())
+      EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << origin << ": " << key;
+  }
 }
 
 }  // namespace
