@@ -18,6 +18,7 @@
 #include "core/script/ScriptHost.h"
 #include "core/settings/BuildFlags.h"
 #include "core/settings/HostSettings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/startup/AppBootstrap.h"
 #include "core/utility/HostHooks.h"
 #include "engine/audio/AudioMixer.h"
@@ -75,7 +76,7 @@ std::string LoadSettings(const HostOptions& options) {
   } catch (const std::exception& e) {
     return "reelhost: " + std::string(e.what());
   }
-  core::NativeScriptBridge::SetScriptKey(core::HostSettings::Instance().Get("scriptKey"));
+  core::NativeScriptBridge::SetScriptKey(core::HostSettings::Instance().Get(core::settings::kScriptKeySetting));
   return "";
 }
 

@@ -3,6 +3,8 @@
 // keys and endpoints come from the settings file.
 #include <string_view>
 
+#include "core/settings/SettingsKeys.h"
+
 namespace net::settings {
 
 // Big-number errors.
@@ -29,8 +31,8 @@ inline constexpr std::string_view kCipherKeyLengthMessage = "The packet cipher k
 inline constexpr std::string_view kCipherCyclesMessage = "The packet cipher runs 1 to 64 cycles.";
 
 // RSA key set.
-inline constexpr std::string_view kPrimePSetting = "rsaPrimeP";
-inline constexpr std::string_view kPrimeQSetting = "rsaPrimeQ";
+inline constexpr std::string_view kPrimePSetting = core::settings::kRsaPrimePSetting;
+inline constexpr std::string_view kPrimeQSetting = core::settings::kRsaPrimeQSetting;
 inline constexpr const char* kBytesToHexFormat = "%02X";
 inline constexpr std::string_view kSelfTestFailedText = "RSA self test failed:";
 inline constexpr std::string_view kSelfTestValueSuffix = " does not survive encryption and decryption.";

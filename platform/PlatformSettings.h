@@ -3,6 +3,8 @@
 // match are listed in the README.
 #include <string_view>
 
+#include "core/settings/SettingsKeys.h"
+
 namespace platform::settings {
 
 // Purchases: the receiver's engine object and the message the native side sends results to.
@@ -12,9 +14,9 @@ inline constexpr std::string_view kNoPurchaseReceiver =
     "IAPBridge: no purchase receiver exists (no bridge was set up, or its object was destroyed)";
 
 // Attribution: the settings it reads, and the text of a debug switch that is on.
-inline constexpr std::string_view kAttributionDevKeySetting = "attributionDevKey";
-inline constexpr std::string_view kAttributionAppIdSetting = "attributionAppId";
-inline constexpr std::string_view kAttributionDebugSetting = "attributionDebug";
+inline constexpr std::string_view kAttributionDevKeySetting = core::settings::kAttributionDevKeySetting;
+inline constexpr std::string_view kAttributionAppIdSetting = core::settings::kAttributionAppIdSetting;
+inline constexpr std::string_view kAttributionDebugSetting = core::settings::kAttributionDebugSetting;
 inline constexpr std::string_view kSettingOn = "true";
 
 // Sign-in: the login result's keys, the names of the user-detection states, and log lines.

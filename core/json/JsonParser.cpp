@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/json/JsonEscape.h"
 #include "core/json/TextPosition.h"
 
 namespace core {
@@ -29,13 +30,6 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
 inline bool IsSpace(char c) { return kClasses[static_cast<unsigned char>(c)] & kSpace; }
 inline bool IsBreak(char c) { return kClasses[static_cast<unsigned char>(c)] & kBreak; }
-
-inline int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -119,12 +113,6 @@ void JsonParser::Fail(JsonParseError::Reason reason, std::size_t at, std::string
 void JsonParser::FailTooDeep() const {
   Fail(JsonParseError::Reason::TooDeep, pos_,
        "nesting deeper than " + std::to_string(kMaxDepth) + " levels");
-}
-
-char JsonParser::Next() {
-  if (pos_ >= text_.size())
-    Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input");
-  return text_[pos_++];
 }
 
 void JsonParser::FailEnd() const { Fail(JsonParseError::Reason::UnexpectedEnd, pos_, "unexpected end of input"); }
@@ -301,29 +289,16 @@ JsonValue JsonParser::ParseArray() {
   }
 }
 
-unsigned JsonParser::ReadHex4() {
-  unsigned v = 0;
-  for (int i = 0; i < 4; ++i) {
-    std::size_t at = pos_;
-    int h = HexValue(Next());
-    if (h < 0) Fail(JsonParseError::Reason::BadEscape, at, "bad hexadecimal digit in \\u escape");
-    v = v * 16 + static_cast<unsigned>(h);
+// Out of the string loop, which stays small for the usual texts without \u escapes.
+[[gnu::noinline]] void JsonParser::ReadUnicodeEscapeInto(std::string& out) {
+  const json_escape::UnicodeEscape u = json_escape::ReadUnicodeEscape(text_, pos_);
+  if (u.kind == json_escape::UnicodeEscape::Kind::BadHex) {
+    if (u.next >= text_.size()) Fail(JsonParseError::Reason::UnexpectedEnd, u.next, "unexpected end of input");
+    Fail(JsonParseError::Reason::BadEscape, u.next, "bad hexadecimal digit in \\u escape");
   }
-  return v;
-}
-
-// Is the text at pos_ a \u escape of a low surrogate? Reads nothing.
-bool JsonParser::TryLowSurrogate(unsigned& low) const {
-  if (text_.size() - pos_ < 6 || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') return false;
-  unsigned v = 0;
-  for (std::size_t i = pos_ + 2; i < pos_ + 6; ++i) {
-    int h = HexValue(text_[i]);
-    if (h < 0) return false;
-    v = v * 16 + static_cast<unsigned>(h);
-  }
-  if (v < 0xDC00 || v > 0xDFFF) return false;
-  low = v;
-  return true;
+  pos_ = u.next;
+  // A lone surrogate has no UTF-8 form.
+  AppendUtf8(out, u.kind == json_escape::UnicodeEscape::Kind::Scalar ? u.codePoint : kReplacement);
 }
 
 std::string JsonParser::ParseString() {
@@ -334,7 +309,7 @@ std::string JsonParser::ParseString() {
 
 // Reads straight into the text's final place (a map key or a value): one copy from the input.
 void JsonParser::ParseStringInto(std::string& out) {
-  // The opening quote, or whatever character stands in for it (Next(), inline).
+  // The opening quote, or whatever character stands in for it.
   if (pos_ >= text_.size()) FailEnd();
   ++pos_;
   const char* const begin = text_.data();
@@ -374,34 +349,13 @@ void JsonParser::ParseStringInto(std::string& out) {
     ++pos_;
     if (*stop == '"') break;
     if (pos_ >= text_.size()) break;  // a lone backslash at the end
-    char e = text_[pos_++];
-    switch (e) {
-      case '"':
-      case '\\':
-      case '/': out += e; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        unsigned cp = ReadHex4();
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          unsigned low;
-          if (TryLowSurrogate(low)) {
-            pos_ += 6;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          } else {
-            cp = kReplacement;  // a lone surrogate has no UTF-8 form
-          }
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-          cp = kReplacement;
-        }
-        AppendUtf8(out, cp);
-        break;
-      }
-      default: break;  // an unknown escape drops both characters
+    const char e = text_[pos_++];
+    if (const int c = json_escape::SimpleEscape(e); c >= 0) {
+      out += static_cast<char>(c);
+    } else if (e == 'u') {
+      ReadUnicodeEscapeInto(out);
     }
+    // An unknown escape drops both characters.
   }
 }
 

@@ -69,14 +69,12 @@ class JsonParser {
   JsonValue ParseArray();
   std::string ParseString();
   void ParseStringInto(std::string& out);
+  void ReadUnicodeEscapeInto(std::string& out);
   void ParseValueInto(JsonValue& out, JsonToken token);
   JsonValue ParseNumber();
   std::string_view NextWord();
   bool IsWholeWord(std::string_view word);
   void SkipWhitespace();
-  char Next();
-  unsigned ReadHex4();
-  bool TryLowSurrogate(unsigned& low) const;
 
   [[noreturn]] void FailTooDeep() const;
   [[noreturn]] void FailEnd() const;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/json/JsonEscape.h"
 #include "core/json/TextPosition.h"
 
 namespace core {
@@ -123,21 +124,13 @@ class Reader {
     }
   }
 
-  unsigned Hex4() {
-    if (text_.size() - pos_ < 4) Fail(pos_, "unexpected end of the text in a \\u escape");
-    unsigned v = 0;
-    for (int i = 0; i < 4; ++i, ++pos_) {
-      const char c = Peek();
-      int h = (c >= '0' && c <= '9')   ? c - '0'
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                       : -1;
-      if (h < 0) Fail(pos_, "bad hexadecimal digit in a \\u escape");
-      v = v * 16 + static_cast<unsigned>(h);
-    }
-    return v;
+  // Four hexadecimal digits at `at`, or the error of a short or bad \u escape.
+  void CheckHex4(std::size_t at) const {
+    if (text_.size() - at < 4) Fail(at, "unexpected end of the text in a \\u escape");
+    unsigned value = 0;
+    std::size_t stop = 0;
+    if (!json_escape::ReadHex4(text_, at, value, stop)) Fail(stop, "bad hexadecimal digit in a \\u escape");
   }
-
 
   std::string String() {
     const std::size_t open = pos_++;
@@ -157,30 +150,22 @@ class Reader {
       }
       const std::size_t escape = pos_++;
       if (AtEnd()) Fail(open, "text without its closing quote");
-      switch (text_[pos_++]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp = Hex4();
-          if (cp >= 0xDC00 && cp <= 0xDFFF) Fail(escape, "lone low surrogate in a \\u escape");
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (text_.substr(pos_, 2) != "\\u") Fail(escape, "lone high surrogate in a \\u escape");
-            pos_ += 2;
-            const unsigned low = Hex4();
-            if (low < 0xDC00 || low > 0xDFFF) Fail(escape, "lone high surrogate in a \\u escape");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          AppendUtf8(out, cp);
-          break;
-        }
-        default: Fail(escape, "unknown escape in a text");
+      const char letter = text_[pos_++];
+      if (const int simple = json_escape::SimpleEscape(letter); simple >= 0) {
+        out += static_cast<char>(simple);
+        continue;
       }
+      if (letter != 'u') Fail(escape, "unknown escape in a text");
+      CheckHex4(pos_);
+      const json_escape::UnicodeEscape u = json_escape::ReadUnicodeEscape(text_, pos_);
+      if (u.kind == json_escape::UnicodeEscape::Kind::LoneLow) Fail(escape, "lone low surrogate in a \\u escape");
+      if (u.kind == json_escape::UnicodeEscape::Kind::LoneHigh) {
+        // A fault in the digits of the escape that follows is named first.
+        if (text_.substr(u.next, 2) == "\\u") CheckHex4(u.next + 2);
+        Fail(escape, "lone high surrogate in a \\u escape");
+      }
+      pos_ = u.next;
+      AppendUtf8(out, u.codePoint);
     }
   }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/settings/SettingsKeys.h"
+
 namespace core::settings {
 
 // Scripts.
@@ -87,8 +89,7 @@ inline constexpr std::string_view kScriptErrorStackSeparator = "\n";
 inline constexpr std::string_view kScriptDecodeErrorHead = "cannot decode script ";
 inline constexpr std::string_view kScriptDecodeErrorTail = ": wrong scriptKey or damaged file";
 
-// Error reports.
-inline constexpr std::string_view kErrorReportUrlSetting = "errorReportUrl";
+// Error reports (the address is the setting kErrorReportUrlSetting).
 inline constexpr std::string_view kReportHeadLabel = "code=";
 inline constexpr std::string_view kReportUserLabel = "user=";
 inline constexpr std::string_view kReportBodyLabel = "error=";

@@ -3,8 +3,7 @@
 // from code. The executable loads the process's settings at start; a setting that is needed and
 // missing is an error where it is used (Require). Safe from any thread.
 //
-// Keys: scriptKey, rsaPrimeP, rsaPrimeQ, signingSalt, errorReportUrl, attributionDevKey,
-// attributionAppId (the README lists every key).
+// The keys are the table in core/settings/SettingsKeys.h (the README lists the same).
 #include <filesystem>
 #include <map>
 #include <optional>

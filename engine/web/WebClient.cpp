@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/web/WebCommon.h"
 #include "engine/web/WebLimits.h"
 
 namespace engine {
@@ -13,21 +14,6 @@ namespace engine {
 namespace {
 constexpr long kBufferSize = 256 * 1024;
 constexpr int64_t kUnknownLengthStep = 1 << 20;  // progress without a length: once per MiB
-
-void EnsureCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-bool IsHttpUrl(const std::string& url) {
-  std::string lower = Lower(url.substr(0, 8));
-  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
 }  // namespace
 
 struct WebClient::Transfer {
@@ -139,7 +125,7 @@ size_t WebClient::OnHeader(char* data, size_t size, size_t count, void* self) {
   if (colon != std::string::npos) {
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(" \t"));
-    t->head.headers[Lower(line.substr(0, colon))] = value;
+    t->head.headers[LowerAscii(line.substr(0, colon))] = value;
   }
   return size * count;
 }

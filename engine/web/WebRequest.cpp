@@ -4,23 +4,12 @@
 #include <mutex>
 
 #include "engine/Player.h"
+#include "engine/web/WebCommon.h"
 #include "engine/web/WebLimits.h"
 
 namespace engine {
 
 namespace {
-void EnsureCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-bool IsHttpUrl(const std::string& url) {
-  const std::string lower = Lower(url.substr(0, 8));
-  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
 std::string TooLargeText(uint64_t limit) { return "The reply is larger than " + std::to_string(limit) + " bytes"; }
 }  // namespace
 
@@ -74,7 +63,7 @@ size_t WebRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
     std::string value = line.substr(colon + 1);
     value.erase(0, value.find_first_not_of(" \t"));
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-    r->responseHeaders_[Lower(line.substr(0, colon))] = value;
+    r->responseHeaders_[LowerAscii(line.substr(0, colon))] = value;
   }
   return size * count;
 }
@@ -182,7 +171,7 @@ float WebRequest::downloadProgress() const {
 }
 
 std::string WebRequest::GetResponseHeader(const std::string& name) const {
-  auto it = responseHeaders_.find(Lower(name));
+  auto it = responseHeaders_.find(LowerAscii(name));
   return it == responseHeaders_.end() ? std::string() : it->second;
 }
 

@@ -12,6 +12,7 @@
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptFileResolver.h"
 #include "engine/Player.h"
+#include "tests/content/GameSource.h"
 #include "tests/content/ReelpackRun.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/TempDir.h"
@@ -21,19 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using reelhost::test::FileTree;
+using reelhost::test::kGameShopScript;
+using reelhost::test::kGameStartScript;
+using reelhost::test::WriteGameSource;
 using reelhost::test::ReadText;
 using reelhost::test::WriteText;
 constexpr const char* kKey = "0123456789abcdef";
-
-fs::path GameSource(const fs::path& root) {
-  fs::path src = root / "game";
-  WriteText(src / "Lua/Start.lua", "return { Run = function() end }");
-  WriteText(src / "Lua/Main.lua", "return 'main'");
-  WriteText(src / "Lua/UI/Shop/ShopView.lua", "return 'shop view'");
-  WriteText(src / "Lua/Proto/msg/spin.proto", "syntax = \"proto3\";\n");
-  WriteText(src / "Art/readme.txt", "not content");
-  return src;
-}
 
 std::vector<std::string> EntryNames(const fs::path& zipPath) {
   ZipReader reader(zipPath.string());
@@ -44,7 +38,7 @@ std::vector<std::string> EntryNames(const fs::path& zipPath) {
 
 TEST(ContentPackager, LaysOutScriptBundlesAndSchemasAsThePackageRootHoldsThem) {
   reelhost::test::TempDir dir;
-  const fs::path src = GameSource(dir.path);
+  const fs::path src = WriteGameSource(dir.path);
   auto result = ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "stream");
   EXPECT_EQ(result.package, dir.path / "stream" / std::string(PackagePaths::PackageFileName));
   EXPECT_EQ(result.scripts.scripts, 3u);
@@ -59,7 +53,7 @@ TEST(ContentPackager, LaysOutScriptBundlesAndSchemasAsThePackageRootHoldsThem) {
 
 TEST(ContentPackager, SameInputGivesTheSameBytes) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   ContentPackager packager(ScriptPacker::Marked(kKey));
   packager.Pack(src, dir.path / "one");
   // Other file times and another listing order must not matter.
@@ -74,7 +68,7 @@ TEST(ContentPackager, SameInputGivesTheSameBytes) {
 
 TEST(ContentPackager, InstalledPackageServesScriptsOnADevice) {
   reelhost::test::TempDir dir;
-  auto result = ContentPackager(ScriptPacker::Marked(kKey)).Pack(GameSource(dir.path), dir.path / "stream");
+  auto result = ContentPackager(ScriptPacker::Marked(kKey)).Pack(WriteGameSource(dir.path), dir.path / "stream");
   ZipReader reader(result.package.string());
   for (size_t i = 0; i < reader.count(); ++i) reader.ExtractTo(i, dir.path / "installed");
   engine::PlayerConfig c;
@@ -85,8 +79,8 @@ TEST(ContentPackager, InstalledPackageServesScriptsOnADevice) {
   core::NativeScriptBridge::SetScriptKey(kKey);
   {
     core::BundleScriptLoader loader;
-    EXPECT_EQ(loader.LoadScriptBytes("UI/Shop/ShopView"), "return 'shop view'");
-    EXPECT_EQ(loader.LoadScriptBytes("Start"), "return { Run = function() end }");
+    EXPECT_EQ(loader.LoadScriptBytes("UI/Shop/ShopView"), kGameShopScript);
+    EXPECT_EQ(loader.LoadScriptBytes("Start"), kGameStartScript);
   }
   core::NativeScriptBridge::SetScriptKey(std::nullopt);
   core::GameUtility::SetPackageRoot(std::nullopt);
@@ -94,7 +88,7 @@ TEST(ContentPackager, InstalledPackageServesScriptsOnADevice) {
 
 TEST(ContentPackager, AssetBundleListGoesThroughItsStepOrIsNoted) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   fs::create_directories(src / "Resources");
   WriteText(src / "Resources" / "bundles.json", "{}");
   auto noted = ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "a");
@@ -120,7 +114,7 @@ TEST(ContentPackager, MissingSourceIsAnError) {
 // A package without scripts could not start on a device: refused with the cause, as resources does.
 TEST(ContentPackager, ASourceWithoutAScriptFolderIsAnErrorThatSaysSo) {
   reelhost::test::TempDir dir;
-  const fs::path src = GameSource(dir.path);
+  const fs::path src = WriteGameSource(dir.path);
   fs::remove_all(src / "Lua");
   try {
     ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "out");
@@ -141,7 +135,7 @@ using reelhost::test::RunReelpack;
 
 TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   WriteText(dir.path / "settings.json", std::string("{\"scriptKey\": \"") + kKey + "\"}");
   fs::path out = dir.path / "stream";
   auto r = RunReelpack("package --source " + src.string() + " --out " + out.string() + " --settings " +
@@ -157,7 +151,7 @@ TEST(ReelpackPackage, WritesThePackageAndSummarisesInOneLine) {
 // same content packed again keeps it.
 TEST(ReelpackPackage, RaisesTheBuildNumberWhenThePackageChanges) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   fs::path out = dir.path / "stream";
   auto pack = [&] { return RunReelpack("package --source " + src.string() + " --out " + out.string()); };
   ASSERT_EQ(pack().status, 0);
@@ -178,7 +172,7 @@ TEST(ReelpackPackage, RaisesTheBuildNumberWhenThePackageChanges) {
 
 TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   WriteText(dir.path / "short.json", "{\"scriptKey\": \"short\"}");
   const std::string s = src.string(), o = (dir.path / "out").string();
   for (const std::string& args : {"package --out " + o, "package --source " + s,
@@ -199,7 +193,7 @@ TEST(ReelpackPackage, FailuresAreOneLineAndStatusTwo) {
 // (as the game folder names it) and the line.
 TEST(ContentPackager, AScriptThatDoesNotCompileWritesNothing) {
   reelhost::test::TempDir dir;
-  fs::path src = GameSource(dir.path);
+  fs::path src = WriteGameSource(dir.path);
   WriteText(src / "Lua/UI/Broken.lua", "if x then\n");
   try {
     ContentPackager(ScriptPacker::Plain()).Pack(src, dir.path / "stream");

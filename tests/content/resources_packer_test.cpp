@@ -10,6 +10,7 @@
 #include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
+#include "tests/content/GameSource.h"
 #include "tests/content/ZipFixture.h"
 #include "tests/core/TempDir.h"
 
@@ -18,18 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using reelhost::test::FileTree;
+using reelhost::test::kGameMainScript;
+using reelhost::test::kGameShopScript;
+using reelhost::test::WriteGameSource;
 using reelhost::test::ReadText;
 using reelhost::test::WriteText;
 constexpr const char* kKey = "0123456789abcdef";
-
-fs::path Game(const fs::path& root) {
-  fs::path game = root / "game";
-  WriteText(game / "Lua/Main.lua", "function Main() end");
-  WriteText(game / "Lua/UI/Shop/ShopView.lua", "return 'shop view'");
-  WriteText(game / "Lua/Proto/spin.proto", "syntax = \"proto3\";\npackage t;\nmessage Spin { int32 id = 1; }\n");
-  WriteText(game / "Lua/notes.txt", "not a script");
-  return game;
-}
 
 // A resources-mode player whose data path is `data` (resources under data/Resources).
 struct ResourcesRun {
@@ -50,35 +45,36 @@ struct ResourcesRun {
 
 TEST(ResourcesPacker, WritesTheLayoutResourcesModeReads) {
   reelhost::test::TempDir dir;
-  fs::path game = Game(dir.path);
+  fs::path game = WriteGameSource(dir.path);
   auto result = ResourcesPacker(ScriptPacker::Marked(kKey)).Pack(game, game / "Resources");
-  EXPECT_EQ(result.scripts, 2u);
+  EXPECT_EQ(result.scripts, 3u);
   EXPECT_EQ(result.schemas, 1u);
   EXPECT_TRUE(result.warnings.empty());
   auto files = FileTree(game / "Resources");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Lua/Main.lua.bytes", "Lua/Proto/Protos.bytes", "Lua/UI/Shop/ShopView.lua.bytes"}));
-  EXPECT_EQ(files["Lua/Proto/Protos.bytes"], ReadText(game / "Lua/Proto/spin.proto"));
+  EXPECT_EQ(names, (std::vector<std::string>{"Lua/Main.lua.bytes", "Lua/Proto/Protos.bytes", "Lua/Start.lua.bytes",
+                                             "Lua/UI/Shop/ShopView.lua.bytes"}));
+  EXPECT_EQ(files["Lua/Proto/Protos.bytes"], ReadText(game / "Lua/Proto/msg/spin.proto"));
   EXPECT_EQ(files["Lua/UI/Shop/ShopView.lua.bytes"].find("shop view"), std::string::npos) << "marked";
 
   ResourcesRun run(game);
   core::NativeScriptBridge::SetScriptKey(kKey);
   core::ScriptFileResolver resolver;
-  EXPECT_EQ(resolver.LoadScriptBytes("UI/Shop/ShopView"), "return 'shop view'");
-  EXPECT_EQ(resolver.LoadScriptBytes("Main"), "function Main() end");
+  EXPECT_EQ(resolver.LoadScriptBytes("UI/Shop/ShopView"), kGameShopScript);
+  EXPECT_EQ(resolver.LoadScriptBytes("Main"), kGameMainScript);
   auto schema = engine::Resources::Load<engine::TextAsset>("Lua/Proto/Protos");
   ASSERT_TRUE(schema);
-  EXPECT_EQ(schema->bytes(), ReadText(game / "Lua/Proto/spin.proto"));
+  EXPECT_EQ(schema->bytes(), ReadText(game / "Lua/Proto/msg/spin.proto"));
 }
 
 TEST(ResourcesPacker, PlainScriptsAndNoSchema) {
   reelhost::test::TempDir dir;
-  fs::path game = Game(dir.path);
+  fs::path game = WriteGameSource(dir.path);
   fs::remove_all(game / "Lua/Proto");
   auto result = ResourcesPacker(ScriptPacker::Plain()).Pack(game, dir.path / "Resources");
   EXPECT_EQ(result.schemas, 0u);
-  EXPECT_EQ(ReadText(dir.path / "Resources/Lua/Main.lua.bytes"), "function Main() end");
+  EXPECT_EQ(ReadText(dir.path / "Resources/Lua/Main.lua.bytes"), kGameMainScript);
   EXPECT_FALSE(fs::exists(dir.path / "Resources/Lua/Proto"));
 }
 
@@ -86,7 +82,7 @@ TEST(ResourcesPacker, PlainScriptsAndNoSchema) {
 // (pictures, prefabs, a hand-made file beside the scripts) stay.
 TEST(ResourcesPacker, RemovesScriptResourcesWithoutSourcesAndNothingElse) {
   reelhost::test::TempDir dir;
-  fs::path game = Game(dir.path), out = game / "Resources";
+  fs::path game = WriteGameSource(dir.path), out = game / "Resources";
   ResourcesPacker packer(ScriptPacker::Plain());
   packer.Pack(game, out);
   WriteText(out / "Art/seven.png", "picture");
@@ -110,7 +106,7 @@ TEST(ResourcesPacker, BadSourcesAreOneLineErrorsAndWriteNothing) {
   };
   const Case cases[] = {
       {"two schemas", [](const fs::path& g) { WriteText(g / "Lua/Proto/msg/login.proto", "syntax = \"proto3\";\n"); },
-       "'Lua/Proto' holds 2 schemas ('msg/login.proto', 'spin.proto')"},
+       "'Lua/Proto' holds 2 schemas ('msg/login.proto', 'msg/spin.proto')"},
       {"a script that does not compile", [](const fs::path& g) { WriteText(g / "Lua/UI/Bad.lua", "local x = \n\nx = = 1"); },
        "Lua/UI/Bad.lua:3: unexpected symbol near '='"},
       {"no script folder", [](const fs::path& g) { fs::remove_all(g / "Lua"); }, "has no script folder 'Lua'"},
@@ -118,7 +114,7 @@ TEST(ResourcesPacker, BadSourcesAreOneLineErrorsAndWriteNothing) {
   };
   for (const auto& c : cases) {
     reelhost::test::TempDir dir;
-    fs::path game = Game(dir.path);
+    fs::path game = WriteGameSource(dir.path);
     c.setUp(game);
     try {
       ResourcesPacker(ScriptPacker::Plain()).Pack(game, dir.path / "Resources");
@@ -134,7 +130,7 @@ TEST(ResourcesPacker, BadSourcesAreOneLineErrorsAndWriteNothing) {
 // Packed scripts never land among their sources.
 TEST(ResourcesPacker, RefusesToWriteIntoTheScriptFolder) {
   reelhost::test::TempDir dir;
-  fs::path game = Game(dir.path);
+  fs::path game = WriteGameSource(dir.path);
   auto before = FileTree(game);
   for (const fs::path& out : {game, game / "Lua"})
     EXPECT_THROW(ResourcesPacker(ScriptPacker::Plain()).Pack(game, out), ScriptPackError) << out;

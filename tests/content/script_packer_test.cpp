@@ -412,6 +412,9 @@ TEST(ReelpackCommand, EveryCommandHasHelpAndRefusesWhatItDoesNotKnow) {
       EXPECT_NE(help.output.find("  --source DIR"), std::string::npos) << command << ": " << help.output;
       EXPECT_NE(help.output.find("  --out "), std::string::npos) << command;
     }
+    // The commands that pack scripts end their help with the script folder's rules.
+    EXPECT_EQ(RunReelpack(command + " --help").output.find("must\n  compile") != std::string::npos, command != "bundles")
+        << command;
     auto unknown = RunReelpack(command + " --source x --bogus");
     EXPECT_EQ(unknown.status, 2) << command;
     EXPECT_NE(unknown.output.find("unknown option '--bogus'"), std::string::npos) << command << ": " << unknown.output;

@@ -21,6 +21,7 @@ struct Command {
   std::string_view summary;  // one line for `reelpack --help`
   std::string_view details;  // what `reelpack <command> --help` shows after the usage line
   int (*run)(const std::vector<std::string>& args);  // the arguments after the command name
+  bool packsScripts = false;  // its help ends with the rules for a script folder
 };
 
 // Every command, in the order `reelpack --help` lists them.

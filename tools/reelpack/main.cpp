@@ -27,7 +27,7 @@ const Command kCommands[] = {
      "                   <name>.bytes); bundles in OUT/lua that no longer have sources are removed\n"
      "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts\n"
      "  --plain          write the scripts unmarked (then --settings may be left out)\n",
-     RunScripts},
+     RunScripts, /*packsScripts=*/true},
     {"resources", kResourcesUsage, "the scripts and the schema resource that --resources-mode reads",
      "  --source DIR     the game folder: scripts in DIR/Lua, the schema in DIR/Lua/Proto\n"
      "  --out DATA/Resources\n"
@@ -37,7 +37,7 @@ const Command kCommands[] = {
      "  --plain          write the scripts unmarked (then --settings may be left out)\n"
      "  Resources mode imports one schema text for every pb.load name: DIR/Lua/Proto may hold one\n"
      "  .proto at most.\n",
-     RunResources},
+     RunResources, /*packsScripts=*/true},
     {"bundles", kBundlesUsage, "asset bundles and their manifest from DIR/bundles.json",
      "  --source DIR     the content folder; DIR/bundles.json maps bundle names to folders of DIR\n"
      "  --out OUT        the bundles and the manifest bundle go to OUT\n"
@@ -49,7 +49,7 @@ const Command kCommands[] = {
      "  --out STREAMING  the streaming-assets folder that gets content.zip (written under a\n"
      "                   temporary name and renamed: a failed run keeps the old package)\n"
      "  --settings FILE  the settings JSON whose 'scriptKey' marks the scripts (plain without it)\n",
-     RunPackage},
+     RunPackage, /*packsScripts=*/true},
 };
 
 bool IsHelp(std::string_view a) { return a == "--help" || a == "-h"; }
@@ -63,7 +63,7 @@ void PrintHelp() {
 
 void PrintCommandHelp(const Command& c) {
   std::cout << "usage: " << c.usage << "\n" << c.summary << "\n" << c.details;
-  if (c.name != "bundles") std::cout << kScriptRules;
+  if (c.packsScripts) std::cout << kScriptRules;
 }
 }  // namespace
 
