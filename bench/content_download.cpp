@@ -18,8 +18,8 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/web/WebClient.h"
-#include "tests/core/HttpTestServer.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

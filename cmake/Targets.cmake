@@ -19,11 +19,15 @@ function(reelhost_library name)
   endif()
 endfunction()
 
-# tests/<lib>/*_test.cpp become test_<lib>; *_threads_test.cpp become test_<lib>_threads,
-# which the ThreadSanitizer tree builds and runs on its own.
+# tests/<dir>/*_test.cpp become test_<dir>, linked with the library of that name (or LIBRARY);
+# *_threads_test.cpp become test_<dir>_threads, which the ThreadSanitizer tree builds and runs on
+# its own.
 include(GoogleTest)
 function(reelhost_tests lib)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LIBRARY" "DEPS" ${ARGN})
+  if(NOT ARG_LIBRARY)
+    set(ARG_LIBRARY ${lib})
+  endif()
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${lib})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp)
   file(GLOB_RECURSE threaded CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp)
@@ -36,14 +40,14 @@ function(reelhost_tests lib)
   list(FILTER plain INCLUDE REGEX "_test\\.cpp$")
   if(plain AND NOT REELHOST_ONLY_THREAD_TESTS)
     add_executable(test_${lib} ${plain} ${support})
-    target_link_libraries(test_${lib} PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${lib} PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${lib} PRIVATE REELHOST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(test_${lib} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 120)
   endif()
   if(threaded)
     add_executable(test_${lib}_threads ${threaded} ${support})
-    target_link_libraries(test_${lib}_threads PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(test_${lib}_threads PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(test_${lib}_threads PRIVATE REELHOST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(test_${lib}_threads DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300 LABELS threads)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/ProcessRun.h"
+#include "tests/support/ProcessRun.h"
 
 namespace reelhost::test {
 

@@ -9,8 +9,8 @@
 
 #include "app/CommandLine.h"
 #include "tests/app/HostProcess.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
 namespace fs = std::filesystem;

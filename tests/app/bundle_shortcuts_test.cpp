@@ -7,7 +7,7 @@
 
 #include "app/HostApp.h"
 #include "core/script/ScriptHost.h"
-#include "tests/content/BundleFixture.h"
+#include "tests/support/BundleFixture.h"
 
 namespace {
 

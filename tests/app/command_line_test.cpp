@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using app::ParseCommandLine;
 using engine::RuntimePlatform;

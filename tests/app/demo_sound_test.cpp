@@ -9,7 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HostApp.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
 TEST(Demo, PlaysItsMusicAndASpinSoundIntoTheWavFile) {

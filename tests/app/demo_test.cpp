@@ -14,9 +14,9 @@
 #include "core/settings/HostSettings.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/assets/Texture2D.h"
-#include "tests/core/FileText.h"
-#include "tests/core/ProcessRun.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/ProcessRun.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

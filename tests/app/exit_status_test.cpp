@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/app/HostProcess.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using reelhost::test::RunHostProcess;

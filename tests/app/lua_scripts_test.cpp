@@ -19,7 +19,7 @@
 #include "core/log/GameLog.h"
 #include "core/script/ScriptHost.h"
 #include "engine/Debug.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "tests/app/HostProcess.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

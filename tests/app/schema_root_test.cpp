@@ -11,7 +11,7 @@
 #include "app/SchemaFolder.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "tests/app/HostProcess.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

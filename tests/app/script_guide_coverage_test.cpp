@@ -19,7 +19,7 @@
 #include "luakit/detail/StateCore.h"
 #include "tests/app/HostProcess.h"
 #include "tests/app/ScriptGuide.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

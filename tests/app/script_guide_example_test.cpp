@@ -14,7 +14,7 @@
 
 #include "tests/app/HostProcess.h"
 #include "tests/app/ScriptGuide.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/net/TestGameServer.h"
 
 namespace fs = std::filesystem;

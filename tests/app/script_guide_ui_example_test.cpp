@@ -15,7 +15,7 @@
 #include "engine/assets/Texture2D.h"
 #include "tests/app/HostProcess.h"
 #include "tests/app/ScriptGuide.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using reelhost::test::HostRun;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/Application.h"
 #include "engine/Time.h"
 #include "engine/assets/ZipOpenLock.h"
-#include "tests/content/BundleFixture.h"
+#include "tests/support/BundleFixture.h"
 
 using namespace reelhost::test;
 using content::BundleManager;

@@ -11,8 +11,8 @@
 #include "core/script/ScriptHost.h"
 #include "core/utility/HostHooks.h"
 #include "engine/GameObject.h"
-#include "tests/core/LoopbackHttpServer.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LuaHostFixture.h"
 
 using content::ContentLoader;
 using reelhost::test::LoopbackHttpServer;

@@ -10,7 +10,7 @@
 #include "content/bundles/ContentLoader.h"
 #include "content/settings/ContentSettings.h"
 #include "engine/assets/Texture2D.h"
-#include "tests/content/BundleFixture.h"
+#include "tests/support/BundleFixture.h"
 
 using content::ContentAssetLocation;
 using content::ContentLoader;

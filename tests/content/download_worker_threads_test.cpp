@@ -13,10 +13,10 @@
 #include "engine/GameObject.h"
 #include "engine/Player.h"
 #include "engine/web/WebLimits.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FileText.h"
-#include "tests/core/HttpTestServer.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 using reelhost::test::ReadText;
 

@@ -16,8 +16,8 @@
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture2D.h"
-#include "tests/core/LoopbackHttpServer.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using namespace content;

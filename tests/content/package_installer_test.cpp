@@ -12,9 +12,9 @@
 #include "core/utility/DeviceServices.h"
 #include "core/utility/HostHooks.h"
 #include "engine/Player.h"
-#include "tests/content/ZipFixture.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 namespace content {
 namespace {

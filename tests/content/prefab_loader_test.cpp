@@ -20,8 +20,8 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/Time.h"
 #include "engine/ui/Image.h"
-#include "tests/content/BundleFixture.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/BundleFixture.h"
+#include "tests/support/LuaHostFixture.h"
 
 using namespace reelhost::test;
 using content::BundleManager;

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "content/install/TargetFolder.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 namespace content {
 namespace {

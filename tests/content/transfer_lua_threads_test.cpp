@@ -14,8 +14,8 @@
 #include "core/script/CoroutineHost.h"
 #include "core/script/ScriptHost.h"
 #include "core/utility/HostHooks.h"
-#include "tests/core/HttpTestServer.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/LuaHostFixture.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Screen.h"
 #include "engine/TypeRegistry.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using core::AppBootstrap;
 using core::ScriptHost;

@@ -4,7 +4,7 @@
 
 #include "core/script/CoroutineHost.h"
 #include "core/settings/CoreSettings.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using core::CoroutineHost;
 using core::TickEntry;

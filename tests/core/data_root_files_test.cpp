@@ -7,8 +7,8 @@
 
 #include "core/files/DataRootFiles.h"
 #include "engine/Player.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using core::DataRootFiles;

@@ -7,8 +7,8 @@
 #include "core/settings/CoreSettings.h"
 #include "core/settings/HostSettings.h"
 #include "luakit/ScriptState.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/LoopbackHttpServer.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 using core::ErrorReporter;
 using reelhost::test::CaptureScope;

@@ -5,8 +5,8 @@
 
 #include "core/log/ErrorReporter.h"
 #include "core/settings/CoreSettings.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/LoopbackHttpServer.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 using core::ErrorReporter;
 using reelhost::test::LoopbackHttpServer;

@@ -11,9 +11,9 @@
 #include "core/log/LogFileStore.h"
 #include "core/settings/CoreSettings.h"
 #include "engine/Player.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 using core::GameLog;
 using core::LogFileStore;

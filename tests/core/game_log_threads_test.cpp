@@ -8,8 +8,8 @@
 
 #include "core/log/GameLog.h"
 #include "core/log/LogFileStore.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 using core::GameLog;
 using core::LogFileStore;

@@ -6,8 +6,8 @@
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SystemInfo.h"
-#include "tests/core/FakeHostHooks.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/FakeHostHooks.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::DeviceUtility;
 using reelhost::test::FakeDeviceServices;

@@ -6,9 +6,9 @@
 #include "core/utility/DeviceUtility.h"
 #include "core/script/CoroutineHost.h"
 #include "engine/web/WebLimits.h"
-#include "tests/core/FakeHostHooks.h"
-#include "tests/core/LoopbackHttpServer.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/FakeHostHooks.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::DeviceUtility;
 using reelhost::test::LoopbackHttpServer;

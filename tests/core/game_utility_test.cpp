@@ -9,7 +9,7 @@
 #include "core/settings/BuildFlags.h"
 #include "core/settings/CoreSettings.h"
 #include "engine/Player.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using core::GameUtility;
 using engine::RuntimePlatform;

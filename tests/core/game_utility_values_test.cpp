@@ -16,7 +16,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::AnyValue;
 using core::SceneUtility;

@@ -8,9 +8,9 @@
 
 #include "core/utility/HostHooks.h"
 #include "core/utility/TextLocalizer.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FakeHostHooks.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FakeHostHooks.h"
+#include "tests/support/LuaHostFixture.h"
 
 namespace {
 

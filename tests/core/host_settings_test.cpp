@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "core/settings/HostSettings.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace core {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/script/LuaComponent.h"
 #include "core/script/LuaObjectBinder.h"
 #include "core/settings/CoreSettings.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::LuaComponent;
 using core::LuaObjectBinder;

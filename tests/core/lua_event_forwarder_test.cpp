@@ -6,7 +6,7 @@
 #include "core/settings/CoreSettings.h"
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::LuaComponent;
 using engine::EventSystem;

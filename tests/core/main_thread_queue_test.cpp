@@ -2,7 +2,7 @@
 
 #include "core/settings/CoreSettings.h"
 #include "core/utility/MainThreadQueue.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using core::MainThreadQueue;
 using reelhost::test::CaptureScope;

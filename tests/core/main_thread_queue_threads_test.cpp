@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/utility/MainThreadQueue.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using core::MainThreadQueue;
 

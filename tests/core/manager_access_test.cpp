@@ -3,8 +3,8 @@
 #include "core/utility/ManagerAccess.h"
 #include "engine/Handheld.h"
 #include "engine/TypeRegistry.h"
-#include "tests/core/FakeHostHooks.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/FakeHostHooks.h"
+#include "tests/support/LuaHostFixture.h"
 
 using core::ManagerAccess;
 using reelhost::test::FakeManagers;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace core::testing {
 namespace {

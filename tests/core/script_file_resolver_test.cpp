@@ -12,7 +12,7 @@
 #include "core/settings/BuildFlags.h"
 #include "engine/assets/AssetBundleWriter.h"
 #include "engine/Player.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using core::BundleScriptLoader;
 using core::ScriptFileResolver;

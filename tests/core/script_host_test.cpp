@@ -10,8 +10,8 @@
 #include "engine/Behaviour.h"
 #include "engine/Player.h"
 #include "luakit/Lua.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 using core::ScriptHost;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 
 #include "core/json/JsonStrictReader.h"
 #include "core/settings/SettingsKeys.h"
-#include "tests/core/FileText.h"
+#include "tests/support/FileText.h"
 
 namespace core {
 namespace {

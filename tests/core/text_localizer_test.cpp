@@ -5,7 +5,7 @@
 #include "core/utility/HostHooks.h"
 #include "core/utility/TextLocalizer.h"
 #include "luakit/ScriptError.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "engine/assets/Prefab.h"
 #include "engine/skeleton/SkeletonDataAsset.h"
 #include "engine/assets/Resources.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 using engine::Animator;
 using engine::AnimatorController;

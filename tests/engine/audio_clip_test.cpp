@@ -10,9 +10,9 @@
 #include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
 namespace fs = std::filesystem;

@@ -16,9 +16,9 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/WavFileOutput.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 
 using engine::AudioClip;

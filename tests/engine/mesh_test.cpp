@@ -7,7 +7,7 @@
 
 #include "engine/Player.h"
 #include "engine/TypeRegistry.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 

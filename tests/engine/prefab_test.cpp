@@ -16,8 +16,8 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Resources.h"
 #include "engine/ui/Image.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 using reelhost::test::CaptureScope;

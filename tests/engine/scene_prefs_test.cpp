@@ -7,7 +7,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Player.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/Time.h"
 #include "tests/engine/Recorder.h"
 

@@ -13,7 +13,7 @@
 #include "engine/Player.h"
 #include "engine/assets/Prefab.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using namespace engine::spine;
 using ::testing::ElementsAre;

@@ -14,7 +14,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystemBehaviour.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using namespace engine;
 

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "engine/web/WebClient.h"
-#include "tests/core/FileText.h"
-#include "tests/core/HttpTestServer.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 using reelhost::test::ReadText;
 

@@ -10,9 +10,9 @@
 #include "engine/web/WebClient.h"
 #include "engine/web/WebLimits.h"
 #include "engine/web/WebRequest.h"
-#include "tests/core/FileText.h"
-#include "tests/core/HttpTestServer.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "luakit/Lua.h"
 #include "luakit/ScriptLooper.h"
 #include "luakit/ScriptTableEntries.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/luakit/LuaRun.h"
 #include "tests/luakit/Support.h"
 

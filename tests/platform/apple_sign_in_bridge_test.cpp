@@ -9,7 +9,7 @@
 #include "engine/Player.h"
 #include "luakit/ScriptState.h"
 #include "platform/PlatformLuaClasses.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using platform::AppleSignInBridge;
 

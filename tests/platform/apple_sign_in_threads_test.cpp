@@ -8,7 +8,7 @@
 #include "core/utility/MainThreadQueue.h"
 #include "engine/Player.h"
 #include "platform/AppleSignInBridge.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using platform::AppleSignInBridge;
 

@@ -9,7 +9,7 @@
 #include "engine/NotificationServices.h"
 #include "engine/Player.h"
 #include "sim/ios/AttributionSdk.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 
 using platform::AttributionTracker;
 

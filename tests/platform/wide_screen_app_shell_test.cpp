@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "sim/ios/MainBundle.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using platform::UnityAppController;
 using platform::WideScreen;

@@ -8,7 +8,7 @@
 #include "sim/ios/Pasteboard.h"
 #include "sim/ios/ShareSheet.h"
 #include "sim/ios/SystemLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace sim;
 using reelhost::test::TempDir;

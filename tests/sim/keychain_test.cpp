@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "sim/ios/KeyedArchiver.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace sim;
 using reelhost::test::TempDir;

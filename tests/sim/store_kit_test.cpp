@@ -8,7 +8,7 @@
 
 #include "sim/ios/MainBundle.h"
 #include "sim/ios/RunLoop.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace sim;
 using reelhost::test::TempDir;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ui/ScrollRect.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/engine/UiScene.h"
 #include "ui/controls/SmallComponents.h"
 #include "ui/paging/DragAxisController.h"

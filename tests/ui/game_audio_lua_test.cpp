@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "luakit/ScriptError.h"
 #include "luakit/ScriptState.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"

@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexHelper.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "ui/UiTypes.h"
 #include "ui/effects/GradientColor.h"
 #include "ui/effects/GradientEffect.h"

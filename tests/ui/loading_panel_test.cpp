@@ -10,7 +10,7 @@
 #include "core/utility/DeviceUtility.h"
 #include "core/CoreLuaClasses.h"
 #include "core/utility/HostHooks.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 #include "engine/anim/Animator.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"

@@ -16,7 +16,7 @@
 #include "core/utility/HostHooks.h"
 #include "core/utility/TextLocalizer.h"
 #include "engine/assets/Texture2D.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 #include "ui/screens/LocalizedContentBinder.h"

@@ -12,7 +12,7 @@
 #include "core/utility/HostHooks.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Prefab.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 #include "tests/ui/TableViewRig.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "engine/Player.h"
 #include "engine/Screen.h"
 #include "engine/render/ScreenCapture.h"

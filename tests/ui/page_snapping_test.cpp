@@ -9,7 +9,7 @@
 
 #include "engine/Player.h"
 #include "engine/ui/Scrollbar.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/engine/UiScene.h"
 #include "ui/paging/DragEventForwarder.h"
 #include "ui/paging/PageSnapping.h"

@@ -7,7 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Player.h"
 #include "luakit/ScriptState.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/screens/PlatformFacade.h"
 #include "ui/settings/UiSettings.h"

@@ -18,7 +18,7 @@
 #include "engine/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "ui/UiTypes.h"
 #include "ui/fitting/CanvasMatchChooser.h"
 #include "ui/fitting/CoverFitter.h"

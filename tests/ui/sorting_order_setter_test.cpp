@@ -10,7 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Canvas.h"
-#include "tests/core/LuaHostFixture.h"
+#include "tests/support/LuaHostFixture.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
 #include "ui/effects/SortingOrderSetter.h"

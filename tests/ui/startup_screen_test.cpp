@@ -6,8 +6,8 @@
 #include "core/script/ScriptHost.h"
 #include "core/startup/AppBootstrap.h"
 #include "engine/Player.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 #include "ui/UiTypes.h"
 #include "ui/screens/StartupScreen.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/Player.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "tests/ui/TableViewRig.h"
 #include "ui/settings/UiSettings.h"
 #include "ui/tableview/RangeIntExtensions.h"

@@ -12,7 +12,7 @@
 #include "engine/Player.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "tests/core/CaptureLog.h"
+#include "tests/support/CaptureLog.h"
 #include "ui/controls/TransformHelper.h"
 #include "ui/settings/UiSettings.h"
 

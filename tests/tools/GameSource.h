@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/core/FileText.h"
+#include "tests/support/FileText.h"
 
 namespace reelhost::test {
 

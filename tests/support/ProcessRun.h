@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 namespace reelhost::test {
 

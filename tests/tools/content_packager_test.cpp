@@ -12,10 +12,10 @@
 #include "core/script/NativeScriptBridge.h"
 #include "core/script/ScriptFileResolver.h"
 #include "engine/Player.h"
-#include "tests/content/GameSource.h"
-#include "tests/content/ReelpackRun.h"
-#include "tests/content/ZipFixture.h"
-#include "tests/core/TempDir.h"
+#include "tests/tools/GameSource.h"
+#include "tests/tools/ReelpackRun.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace content {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/core/HttpTestServer.h"
+#include "tests/support/HttpTestServer.h"
 
 namespace reelhost::test {
 

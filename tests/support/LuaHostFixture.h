@@ -11,8 +11,8 @@
 #include "core/CoreTypes.h"
 #include "core/script/ScriptHost.h"
 #include "engine/Player.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/TempDir.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/TempDir.h"
 
 namespace reelhost::test {
 

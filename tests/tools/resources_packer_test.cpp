@@ -10,9 +10,9 @@
 #include "engine/Player.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
-#include "tests/content/GameSource.h"
-#include "tests/content/ZipFixture.h"
-#include "tests/core/TempDir.h"
+#include "tests/tools/GameSource.h"
+#include "tests/support/ZipFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace content {
 namespace {

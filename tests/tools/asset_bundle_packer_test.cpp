@@ -14,10 +14,10 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture2D.h"
-#include "tests/content/ReelpackRun.h"
-#include "tests/core/CaptureLog.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/tools/ReelpackRun.h"
+#include "tests/support/CaptureLog.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 using content::AssetBundlePacker;
 using content::AssetPackError;

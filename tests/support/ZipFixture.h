@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/core/FileText.h"
+#include "tests/support/FileText.h"
 
 namespace reelhost::test {
 

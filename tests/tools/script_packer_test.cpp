@@ -23,9 +23,9 @@
 #include "engine/Player.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/TextAsset.h"
-#include "tests/content/ReelpackRun.h"
-#include "tests/core/FileText.h"
-#include "tests/core/TempDir.h"
+#include "tests/tools/ReelpackRun.h"
+#include "tests/support/FileText.h"
+#include "tests/support/TempDir.h"
 
 namespace content {
 namespace {

@@ -4,7 +4,7 @@
 #ifdef REELPACK_PATH
 #include <string>
 
-#include "tests/core/ProcessRun.h"
+#include "tests/support/ProcessRun.h"
 
 namespace reelhost::test {
 
