@@ -10,12 +10,6 @@
 
 #include "engine/audio/AudioClip.h"
 
-// libvorbis (through libsndfile) leaks its stream header on some damaged Ogg files (a known
-// fault of the library's error path, not ours); leaks allocated inside those libraries only.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libvorbis.so\nleak:libvorbisfile.so\nleak:libogg.so\nleak:libsndfile.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::shared_ptr<engine::AudioClip> clip;
