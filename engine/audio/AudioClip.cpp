@@ -190,12 +190,17 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name) {
 }
 
 std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, std::string name) {
-  if (!OggPagesAreWhole(bytes)) throw AudioClipDecodeError("cannot read the sound: the Ogg file is damaged or cut short");
+  if (!OggPagesAreWhole(bytes))
+    throw AudioClipDecodeError("cannot read the sound: the Ogg file is damaged or cut short");
   MemoryFile file{bytes};
   OggVorbis_File vorbis;
-  if (int error = ov_open_callbacks(&file, &vorbis, nullptr, 0, ov_callbacks{OggRead, OggSeek, nullptr, OggTell}); error < 0)
+  const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+  if (int error = ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks); error < 0)
     throw AudioClipDecodeError("cannot read the sound: " + OggReason(error));
   std::unique_ptr<OggVorbis_File, ClearOgg> open(&vorbis);
+  // Opening a chained file leaves the reader in its last part: start from the first byte again.
+  if (int error = ov_raw_seek(&vorbis, 0); error < 0)
+    throw AudioClipDecodeError("cannot read the sound: " + OggReason(error));
   const vorbis_info* info = ov_info(&vorbis, -1);
   if (!info) throw AudioClipDecodeError("cannot read the sound: " + OggReason(OV_EBADHEADER));
   const int channels = info->channels;

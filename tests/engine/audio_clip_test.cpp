@@ -82,6 +82,24 @@ TEST(AudioClip, OggVorbisDecodesToItsLengthAndRate) {
   EXPECT_NEAR(peak, 0.5f, 0.05f);  // lossy, but the same tone
 }
 
+// A chained file (one Ogg stream after another) is one clip while its parts share a layout.
+TEST(AudioClip, ChainedOggIsOneClipOnlyWhenItsPartsMatch) {
+  reelhost::test::TempDir dir;
+  reelhost::test::WriteOgg(dir / "a.ogg", std::vector<float>(3000, 0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "b.ogg", std::vector<float>(2000, -0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "stereo.ogg", std::vector<float>(4000, 0.25f), 2, 16000);
+  const std::string a = ReadText(dir / "a.ogg");
+  auto clip = AudioClip::Decode(a + ReadText(dir / "b.ogg"), "chained");
+  EXPECT_EQ(clip->channels(), 1);
+  EXPECT_EQ(clip->samples(), 5000);
+  try {
+    AudioClip::Decode(a + ReadText(dir / "stereo.ogg"), "mixed");
+    FAIL() << "decoded";
+  } catch (const AudioClipDecodeError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("changes its channels or rate"));
+  }
+}
+
 struct BadCase {
   const char* label;
   std::string bytes;
