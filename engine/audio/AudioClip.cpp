@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 
@@ -68,11 +69,16 @@ int OggSeek(void* user, ogg_int64_t offset, int whence) { return Seek(offset, wh
 
 long OggTell(void* user) { return static_cast<long>(Tell(user)); }
 
-// Every byte of an Ogg stream lies in a page whose checksum holds; a cut-short or damaged file is
-// refused here, before any decoder state exists.
-bool OggPagesAreWhole(std::string_view bytes) {
+// The bytes of the file's first logical stream, through the last page that carries it, or
+// nullopt when the file is damaged or cut short: every byte must lie in a page whose checksum
+// holds, so a damaged file is refused before any decoder state exists. Later streams of a chained
+// file are left out (the clip is the first one): the decoder fetches the headers of every stream
+// it is given, and keeps a little on each later one whose headers are broken.
+std::optional<std::string_view> FirstOggStream(std::string_view bytes) {
   ogg_sync_state sync;
   ogg_sync_init(&sync);
+  std::optional<int> serial;
+  size_t pages = 0, end = 0;  // bytes walked, and the end of the first stream's last page
   bool whole = true;
   size_t fed = 0;
   for (;;) {
@@ -82,7 +88,12 @@ bool OggPagesAreWhole(std::string_view bytes) {
       whole = false;
       break;
     }
-    if (step > 0) continue;
+    if (step > 0) {
+      pages += static_cast<size_t>(step);
+      if (!serial) serial = ogg_page_serialno(&page);
+      if (ogg_page_serialno(&page) == *serial) end = pages;
+      continue;
+    }
     if (fed == bytes.size()) {
       whole = sync.fill == sync.returned;  // nothing left over: no page cut in two
       break;
@@ -98,7 +109,8 @@ bool OggPagesAreWhole(std::string_view bytes) {
     fed += n;
   }
   ogg_sync_clear(&sync);
-  return whole;
+  if (!whole || !serial) return std::nullopt;
+  return bytes.substr(0, end);
 }
 
 std::string OggReason(int code) {
@@ -190,17 +202,14 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, std::string name) {
 }
 
 std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, std::string name) {
-  if (!OggPagesAreWhole(bytes))
-    throw AudioClipDecodeError("cannot read the sound: the Ogg file is damaged or cut short");
-  MemoryFile file{bytes};
+  const std::optional<std::string_view> stream = FirstOggStream(bytes);
+  if (!stream) throw AudioClipDecodeError("cannot read the sound: the Ogg file is damaged or cut short");
+  MemoryFile file{*stream};
   OggVorbis_File vorbis;
   const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
   if (int error = ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks); error < 0)
     throw AudioClipDecodeError("cannot read the sound: " + OggReason(error));
   std::unique_ptr<OggVorbis_File, ClearOgg> open(&vorbis);
-  // Opening a chained file leaves the reader in its last part: start from the first byte again.
-  if (int error = ov_raw_seek(&vorbis, 0); error < 0)
-    throw AudioClipDecodeError("cannot read the sound: " + OggReason(error));
   const vorbis_info* info = ov_info(&vorbis, -1);
   if (!info) throw AudioClipDecodeError("cannot read the sound: " + OggReason(OV_EBADHEADER));
   const int channels = info->channels;
@@ -211,17 +220,13 @@ std::shared_ptr<AudioClip> DecodeOgg(std::string_view bytes, std::string name) {
     throw AudioClipDecodeError(e.what());
   }
   std::vector<float> data;
-  ReserveFor(data, ov_pcm_total(&vorbis, -1), channels, bytes.size());
+  ReserveFor(data, ov_pcm_total(&vorbis, -1), channels, stream->size());
   for (;;) {
     float** pcm = nullptr;
     int link = 0;
     const long got = ov_read_float(&vorbis, &pcm, 4096, &link);
     if (got == 0) break;
     if (got < 0) throw AudioClipDecodeError("the sound data is damaged: " + OggReason(static_cast<int>(got)));
-    // A chained file whose later part has another layout cannot be one clip.
-    const vorbis_info* now = ov_info(&vorbis, link);
-    if (!now || now->channels != channels || now->rate != rate)
-      throw AudioClipDecodeError("the sound changes its channels or rate part way through");
     float* out = Grow(data, static_cast<size_t>(got) * static_cast<size_t>(channels));
     for (long i = 0; i < got; ++i)
       for (int c = 0; c < channels; ++c) *out++ = Finite(pcm[c][i]);

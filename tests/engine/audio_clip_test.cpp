@@ -82,24 +82,6 @@ TEST(AudioClip, OggVorbisDecodesToItsLengthAndRate) {
   EXPECT_NEAR(peak, 0.5f, 0.05f);  // lossy, but the same tone
 }
 
-// A chained file (one Ogg stream after another) is one clip while its parts share a layout.
-TEST(AudioClip, ChainedOggIsOneClipOnlyWhenItsPartsMatch) {
-  reelhost::test::TempDir dir;
-  reelhost::test::WriteOgg(dir / "a.ogg", std::vector<float>(3000, 0.25f), 1, 16000);
-  reelhost::test::WriteOgg(dir / "b.ogg", std::vector<float>(2000, -0.25f), 1, 16000);
-  reelhost::test::WriteOgg(dir / "stereo.ogg", std::vector<float>(4000, 0.25f), 2, 16000);
-  const std::string a = ReadText(dir / "a.ogg");
-  auto clip = AudioClip::Decode(a + ReadText(dir / "b.ogg"), "chained");
-  EXPECT_EQ(clip->channels(), 1);
-  EXPECT_EQ(clip->samples(), 5000);
-  try {
-    AudioClip::Decode(a + ReadText(dir / "stereo.ogg"), "mixed");
-    FAIL() << "decoded";
-  } catch (const AudioClipDecodeError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("changes its channels or rate"));
-  }
-}
-
 struct BadCase {
   const char* label;
   std::string bytes;
@@ -205,6 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedOgg{"CutInItsHeaders", [] { return ToneOgg().substr(0, 200); }},
                       DamagedOgg{"CodebooksDamaged", [] { return WithDamagedCodebooks(ToneOgg()); }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A chained file (one Ogg stream after another) is its first stream, whatever follows it; a
+// later stream with broken headers costs nothing either.
+TEST(AudioClip, ChainedOggIsItsFirstStream) {
+  reelhost::test::TempDir dir;
+  reelhost::test::WriteOgg(dir / "a.ogg", std::vector<float>(3000, 0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "b.ogg", std::vector<float>(2000, -0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "stereo.ogg", std::vector<float>(4000, 0.25f), 2, 22050);
+  const std::string a = ReadText(dir / "a.ogg");
+  const std::string brokenSecond = a + WithDamagedCodebooks(ToneOgg());
+  for (const std::string& file : {a + ReadText(dir / "b.ogg"), a + ReadText(dir / "stereo.ogg"), brokenSecond}) {
+    auto clip = AudioClip::Decode(file, "chained");
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), 16000);
+    EXPECT_EQ(clip->samples(), 3000);
+  }
+  for (int i = 0; i < 500; ++i) AudioClip::Decode(brokenSecond, "chained");
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 3000; ++i) AudioClip::Decode(brokenSecond, "chained");
+  const auto grown = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+  EXPECT_LT(grown, 4000) << "bytes kept by 3000 decodes";
+}
 
 TEST(AudioClip, CreateAndDataStayInsideTheClip) {
   auto clip = AudioClip::Create("made", 3, 2, 8000);
