@@ -142,9 +142,10 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 // The header's frame count is not trusted: it sizes the first allocation only, bounded by what
 // the bytes could hold, and frames are read until the data ends.
 void ReserveFor(std::vector<float>& data, int64_t frames, int channels, size_t bytes) {
+  // Bounded before the product, which a huge count would overflow.
   if (frames > 0)
-    data.reserve(static_cast<size_t>(
-        std::min<int64_t>({frames * channels, AudioClip::kMaxSamples, static_cast<int64_t>(bytes) * 8})));
+    data.reserve(static_cast<size_t>(std::min<int64_t>(
+        {std::min(frames, AudioClip::kMaxSamples) * channels, AudioClip::kMaxSamples, static_cast<int64_t>(bytes) * 8})));
 }
 
 void CheckFormat(int channels, int frequency) {

@@ -188,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedOgg{"CodebooksDamaged", [] { return WithDamagedCodebooks(ToneOgg()); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The stream's length, as its pages' granule positions give it, is not trusted: a huge one (here
+// about 5.5e18 frames of 3 channels, the fixture's last page) is no size to reserve, and the real
+// frames decode.
+TEST(AudioClip, OggClaimingAHugeLengthDecodesItsRealFrames) {
+  auto clip = AudioClip::Decode(ReadText(fs::path(REELHOST_SOURCE_DIR) / "tests/engine/fixtures/huge_length.ogg"), "huge");
+  EXPECT_EQ(clip->channels(), 3);
+  EXPECT_EQ(clip->frequency(), 8000);
+  EXPECT_EQ(clip->samples(), 256);
+}
+
 // A chained file (one Ogg stream after another) is its first stream, whatever follows it; a
 // later stream with broken headers costs nothing either.
 TEST(AudioClip, ChainedOggIsItsFirstStream) {
