@@ -1,28 +1,49 @@
 // The engine's clip decoder on any bytes, as resources and bundles hand it files: it may refuse
 // them with AudioClipDecodeError, never crash; a clip it reads is inside the limits, holds whole
-// frames of finite samples and gives them back through GetData.
+// frames of finite samples and gives them back through GetData. Ogg input is decoded a second
+// time with every whole page's checksum made right, so that changed bytes inside pages reach the
+// Vorbis decoder instead of stopping at the page check.
+#include <ogg/ogg.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 
-// libvorbis (through libsndfile) leaks its stream header on some damaged Ogg files (a known
-// fault of the library's error path, not ours); leaks allocated inside those libraries only.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libvorbis.so\nleak:libvorbisfile.so\nleak:libogg.so\nleak:libsndfile.so\n";
+namespace {
+
+// Rewrites the checksum of each whole page from the start; false when there was none to fix.
+bool FixPageChecksums(std::string& bytes) {
+  auto* b = reinterpret_cast<unsigned char*>(bytes.data());
+  bool changed = false;
+  size_t at = 0;
+  while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+    const size_t segments = b[at + 26];
+    if (at + 27 + segments > bytes.size()) break;
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
+    if (at + 27 + segments + body > bytes.size()) break;
+    std::string before(bytes, at + 22, 4);
+    ogg_page page{b + at, static_cast<long>(27 + segments), b + at + 27 + segments, static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+    changed |= before != bytes.substr(at + 22, 4);
+    at += 27 + segments + body;
+  }
+  return changed;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+void Check(std::string_view bytes) {
+
   std::shared_ptr<engine::AudioClip> clip;
   try {
     clip = engine::AudioClip::Decode(bytes, "fuzz");
   } catch (const engine::AudioClipDecodeError&) {
-    return 0;
+    return;
   }
   if (!clip || clip->channels() < 1 || clip->channels() > engine::AudioClip::kMaxChannels) std::abort();
   if (clip->frequency() < 1 || clip->frequency() > engine::AudioClip::kMaxFrequency) std::abort();
@@ -36,5 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!clip->GetData(last, clip->samples() - 1)) std::abort();
     if (last.back() != samples.back()) std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  Check(bytes);
+  if (FixPageChecksums(bytes)) Check(bytes);
   return 0;
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   googletest libgmock-dev libgtest-dev libbenchmark-dev
   nlohmann-json3-dev rapidjson-dev
   libicu-dev
-  libsndfile1-dev
+  libsndfile1-dev libvorbis-dev libogg-dev
   libfreetype-dev fonts-dejavu-core
   libcairo2-dev
 )

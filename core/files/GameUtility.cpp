@@ -189,6 +189,10 @@ std::string GameUtility::ReadText(const std::string& path) {
   if (!in) throw FileReadError("Could not find file \"" + path + "\"");
   std::string b((std::istreambuf_iterator<char>(in)), {});
   if (in.bad()) throw FileReadError("Could not read file \"" + path + "\"");
+  return DecodeText(std::move(b));
+}
+
+std::string GameUtility::DecodeText(std::string b) {
   using namespace std::string_view_literals;  // the marks hold zero bytes
   auto starts = [&](std::string_view bom) { return b.size() >= bom.size() && b.compare(0, bom.size(), bom) == 0; };
   if (starts("\xFF\xFE\x00\x00"sv)) return FromUtf32(std::string_view(b).substr(4), true);

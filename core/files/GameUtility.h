@@ -49,6 +49,10 @@ class GameUtility {
   static std::optional<std::vector<std::string>> ListSubdirectories(const std::optional<std::string>& path);
   // UTF-8 unless a byte-order mark names UTF-16 or UTF-32; throws FileReadError or DataFormatError.
   static std::string ReadText(const std::string& path);
+  // ReadText's decoding of a file's bytes: the mark removed, UTF-16 and UTF-32 made UTF-8 (a lone
+  // surrogate or a value past U+10FFFF becomes U+FFFD); throws DataFormatError for a length that
+  // is not whole code units.
+  static std::string DecodeText(std::string bytes);
 
   static std::string StringMd5(std::string_view text);
   // Throws FileReadError with a fixed prefix.

@@ -1,8 +1,9 @@
 #pragma once
 // A sound asset: interleaved 32-bit float samples (-1..1 is full scale) with a channel count and
-// a sample rate. Clips come from resources and bundles (WAV and Ogg Vorbis files, decoded with
-// libsndfile straight from the file's bytes) or are made by code with Create and SetData. An
-// unloaded clip gives its memory back and reads as empty; a source playing it falls silent.
+// a sample rate. Clips come from resources and bundles (WAV files decoded with libsndfile, Ogg
+// Vorbis files with libvorbisfile, straight from the file's bytes) or are made by code with
+// Create and SetData. An unloaded clip gives its memory back and reads as empty; a source playing
+// it falls silent.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -2,6 +2,7 @@
 // refuses with a clear reason, and clips loaded through Resources by a path without extension.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,20 @@
 #include "tests/support/FileText.h"
 #include "tests/support/TempDir.h"
 #include "tests/engine/SoundFiles.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REELHOST_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REELHOST_TEST_ASAN 1
+#endif
+#endif
+#ifdef REELHOST_TEST_ASAN
+// The sanitizer runtime's count (its header does not come with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
@@ -104,6 +119,106 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"OggGarbage", "OggS" + std::string(60, '\x01'), "cannot read the sound"},
                       BadCase{"NineChannels", WavHeader(9, 8000, 16), "channels"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Bytes the process holds on the heap now.
+size_t HeapInUse() {
+#ifdef REELHOST_TEST_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+std::string ToneOgg() {
+  reelhost::test::TempDir dir;
+  std::vector<float> tone(8000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / 16000);
+  reelhost::test::WriteOgg(dir / "tone.ogg", tone, 1, 16000);
+  return ReadText(dir / "tone.ogg");
+}
+
+// The file with the last byte of its second page (the end of the codebooks, with the setup
+// header's closing bit) cleared and that page's checksum made right again: the container is
+// sound, the Vorbis headers are not.
+std::string WithDamagedCodebooks(std::string ogg) {
+  auto* bytes = reinterpret_cast<unsigned char*>(ogg.data());
+  auto pageLength = [&](size_t at) {
+    const size_t segments = bytes[at + 26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i) body += bytes[at + 27 + i];
+    return std::pair{27 + segments, body};
+  };
+  const size_t second = pageLength(0).first + pageLength(0).second;
+  auto [header, body] = pageLength(second);
+  bytes[second + header + body - 1] = 0;
+  ogg_page page{bytes + second, static_cast<long>(header), bytes + second + header, static_cast<long>(body)};
+  ogg_page_checksum_set(&page);
+  return ogg;
+}
+
+struct DamagedOgg {
+  const char* label;
+  std::string (*make)();
+};
+
+class DamagedOggDecode : public ::testing::TestWithParam<DamagedOgg> {};
+
+// A damaged download may be retried for ever: each refusal must give back all it took.
+TEST_P(DamagedOggDecode, IsRefusedAndLeavesNothingBehind) {
+  const std::string bytes = GetParam().make();
+  auto refuse = [&] {
+    try {
+      AudioClip::Decode(bytes, "damaged");
+      return false;
+    } catch (const AudioClipDecodeError& e) {
+      return std::string_view(e.what()).starts_with("cannot read the sound");
+    }
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(refuse());
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 500; ++i) ASSERT_TRUE(refuse());
+  const auto grown = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+  EXPECT_LT(grown, 64 * 1024) << "bytes kept by 500 refusals";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedOggDecode,
+    ::testing::Values(DamagedOgg{"CutShort", [] { auto ogg = ToneOgg(); return ogg.substr(0, ogg.size() / 2); }},
+                      DamagedOgg{"CutInItsHeaders", [] { return ToneOgg().substr(0, 200); }},
+                      DamagedOgg{"CodebooksDamaged", [] { return WithDamagedCodebooks(ToneOgg()); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The stream's length, as its pages' granule positions give it, is not trusted: a huge one (here
+// about 5.5e18 frames of 3 channels, the fixture's last page) is no size to reserve, and the real
+// frames decode.
+TEST(AudioClip, OggClaimingAHugeLengthDecodesItsRealFrames) {
+  auto clip = AudioClip::Decode(ReadText(fs::path(REELHOST_SOURCE_DIR) / "tests/engine/fixtures/huge_length.ogg"), "huge");
+  EXPECT_EQ(clip->channels(), 3);
+  EXPECT_EQ(clip->frequency(), 8000);
+  EXPECT_EQ(clip->samples(), 256);
+}
+
+// A chained file (one Ogg stream after another) is its first stream, whatever follows it; a
+// later stream with broken headers costs nothing either.
+TEST(AudioClip, ChainedOggIsItsFirstStream) {
+  reelhost::test::TempDir dir;
+  reelhost::test::WriteOgg(dir / "a.ogg", std::vector<float>(3000, 0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "b.ogg", std::vector<float>(2000, -0.25f), 1, 16000);
+  reelhost::test::WriteOgg(dir / "stereo.ogg", std::vector<float>(4000, 0.25f), 2, 22050);
+  const std::string a = ReadText(dir / "a.ogg");
+  const std::string brokenSecond = a + WithDamagedCodebooks(ToneOgg());
+  for (const std::string& file : {a + ReadText(dir / "b.ogg"), a + ReadText(dir / "stereo.ogg"), brokenSecond}) {
+    auto clip = AudioClip::Decode(file, "chained");
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), 16000);
+    EXPECT_EQ(clip->samples(), 3000);
+  }
+  for (int i = 0; i < 500; ++i) AudioClip::Decode(brokenSecond, "chained");
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 3000; ++i) AudioClip::Decode(brokenSecond, "chained");
+  const auto grown = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+  EXPECT_LT(grown, 4000) << "bytes kept by 3000 decodes";
+}
 
 TEST(AudioClip, CreateAndDataStayInsideTheClip) {
   auto clip = AudioClip::Create("made", 3, 2, 8000);
