@@ -121,7 +121,8 @@ REELHOST_AVX2 size_t BlendAvx2(std::span<Color32> span, Color32 src, const Opaqu
   return i;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Read once, before any draw; the processor's features are set up first, as a static may run early.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 void BlendSpan(std::span<Color32> span, Color32 src) {
