@@ -9,7 +9,8 @@ namespace ui {
 
 void RegisterGrayToggle(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::bind::BindFields(luakit::Class<GrayToggle>(state, "GrayToggle").Base<engine::Behaviour>(), GrayToggle::Fields())
+  luakit::bind::BindFields(luakit::Class<GrayToggle>(state, "GrayToggle").Base<engine::Behaviour>(),
+                           GrayToggle::Fields())
       .Method("SetEnabled", &GrayToggle::SetEnabled);
 }
 
