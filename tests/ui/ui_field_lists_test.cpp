@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/GameObject.h"
@@ -70,6 +72,9 @@ class UiFieldLists : public ::testing::Test {
   std::unique_ptr<luakit::ScriptState> state;
 };
 
+// A class of namespace ui (its mangled name begins "N2ui").
+bool InUiNamespace(const engine::Component& c) { return std::string_view(typeid(c).name()).starts_with("N2ui"); }
+
 std::string Expected(const engine::ComponentField& f, const engine::Component& c) {
   const engine::FieldValue v = f.get(c);
   switch (f.kind) {
@@ -103,6 +108,7 @@ TEST_F(UiFieldLists, EveryPrefabFieldOfAUiComponentIsAScriptPropertyOfTheSameNam
     ASSERT_TRUE(go);
     auto component = go->GetComponent(type).lock();
     ASSERT_TRUE(component);
+    if (!InUiNamespace(*component)) continue;  // core's types, registered by other tests
     if (Run("return luakit.typename(c)") != type) {
       EXPECT_TRUE(kNotScripted.count(type)) << type << " has prefab fields but no script class";
       unscriptedSeen.insert(type);
