@@ -10,7 +10,8 @@
 //                     .LoadedBy(&Toggle::SetIsOnWithoutNotify),            // ...prefabs set quietly
 //                 Field("padding", &LayoutGroup::padding,                  // prefabs: padding.left...
 //                       Part("left", &RectOffset::left), Part("right", &RectOffset::right)),
-//                 Field("controller", &A::controller, &A::SetController).PrefabOnly());
+//                 Field("controller", &A::controller, &A::SetController).PrefabOnly(),
+//                 Field("createdCells", &Source::createdCells).ScriptReadOnly());
 //   }
 //
 // A field's kind for prefabs follows its C++ type (see SerializedField.h).
@@ -26,12 +27,18 @@ struct Member {
   std::string_view name;
   M C::*member;
   bool script = true;  // false: prefabs only (its type is not one scripts can hold)
+  bool scriptWrites = true;  // false: scripts read it only (the component keeps it up to date)
   // Prefabs: a number outside the member's meaning leaves the member as it is (null: any).
   bool (*accepts)(double) = nullptr;
 
   constexpr Member PrefabOnly() const {
     Member m = *this;
     m.script = false;
+    return m;
+  }
+  constexpr Member ScriptReadOnly() const {
+    Member m = *this;
+    m.scriptWrites = false;
     return m;
   }
   constexpr Member LoadedIf(bool (*test)(double)) const {

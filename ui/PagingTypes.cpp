@@ -8,16 +8,11 @@ namespace ui {
 
 void RegisterPagingTypes() {
   auto& registry = engine::TypeRegistry::Instance();
-  using engine::MakeField;
   const std::string controller(DragAxisController::kTypeName), scroller(PageSnapScroller::kTypeName);
   registry.Register<DragAxisController>(controller);
   registry.Register<PageSnapScroller>(scroller);
-  registry.AddField(controller, MakeField("PageScroll", &DragAxisController::PageScroll));
-  registry.AddField(controller, MakeField("EaseSpeed", &DragAxisController::EaseSpeed));
-  registry.AddField(controller, MakeField("PageTarget", &DragAxisController::PageTarget));
-  registry.AddField(scroller, MakeField("PageScroll", &PageSnapScroller::PageScroll));
-  registry.AddField(scroller, MakeField("EaseSpeed", &PageSnapScroller::EaseSpeed));
-  registry.AddField(scroller, MakeField("PageTarget", &PageSnapScroller::PageTarget));
+  engine::AddFields(registry, controller, DragAxisController::Fields());
+  engine::AddFields(registry, scroller, PageSnapScroller::Fields());
 }
 
 }  // namespace ui

@@ -14,7 +14,6 @@ namespace ui {
 
 void RegisterSmallComponentTypes() {
   auto& registry = engine::TypeRegistry::Instance();
-  using engine::MakeField;
   const std::string gray(GrayToggle::kTypeName), style(ToggleStyleSwitcher::kTypeName);
   const std::string trail(TrailClearer::kTypeName), destroyer(SelfDestroyer::kTypeName);
   const std::string snapper(ScrollbarPageSnapper::kTypeName), forwarder(DragEventForwarder::kTypeName);
@@ -27,14 +26,12 @@ void RegisterSmallComponentTypes() {
   registry.Register<EmptyBehaviour>(std::string(EmptyBehaviour::kTypeName));
   registry.Register<ScrollbarPageSnapper>(snapper);
   registry.Register<DragEventForwarder>(forwarder);
-  registry.AddField(gray, MakeField("GrayMaterial", &GrayToggle::GrayMaterial));
-  registry.AddField(style, MakeField("OnFontSize", &ToggleStyleSwitcher::OnFontSize));
-  registry.AddField(style, MakeField("OffFontSize", &ToggleStyleSwitcher::OffFontSize));
-  registry.AddField(style, MakeField("Label", &ToggleStyleSwitcher::Label));
-  registry.AddField(trail, MakeField("Trail", &TrailClearer::Trail));
-  registry.AddField(destroyer, MakeField("DestroyNow", &SelfDestroyer::DestroyNow));
-  registry.AddField(snapper, MakeField("SnapBar", &ScrollbarPageSnapper::SnapBar));
-  registry.AddField(forwarder, MakeField("ForwardTarget", &DragEventForwarder::ForwardTarget));
+  engine::AddFields(registry, gray, GrayToggle::Fields());
+  engine::AddFields(registry, style, ToggleStyleSwitcher::Fields());
+  engine::AddFields(registry, trail, TrailClearer::Fields());
+  engine::AddFields(registry, destroyer, SelfDestroyer::Fields());
+  engine::AddFields(registry, snapper, ScrollbarPageSnapper::Fields());
+  engine::AddFields(registry, forwarder, DragEventForwarder::Fields());
 }
 
 }  // namespace ui

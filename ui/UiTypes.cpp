@@ -36,10 +36,8 @@ void RegisterScreenFittingTypes(engine::TypeRegistry& registry) {
   registry.Register<ScaleReference>(std::string(ScaleReference::kTypeName));
   registry.Register<CanvasMatchChooser>(std::string(CanvasMatchChooser::kTypeName));
   registry.Register<FitToWidthScaler>(fit);
-  registry.AddField(cover, engine::MakeField("Bounds", &CoverFitter::Bounds));
-  registry.AddField(cover, engine::MakeField("ScaledTarget", &CoverFitter::ScaledTarget));
-  registry.AddField(fit, engine::MakeField("Target", &FitToWidthScaler::Target));
-  registry.AddField(fit, engine::MakeField("WidthFactor", &FitToWidthScaler::WidthFactor));
+  engine::AddFields(registry, cover, CoverFitter::Fields());
+  engine::AddFields(registry, fit, FitToWidthScaler::Fields());
 }
 }  // namespace
 
@@ -49,13 +47,7 @@ void RegisterTableViewTypes() {
   registry.Register<TableView>(std::string(TableView::kTypeName));
   const std::string source(LuaTableViewSource::kTypeName);
   registry.Register<LuaTableViewSource>(source);
-  registry.AddField(source, engine::MakeField("LuaScript", &LuaTableViewSource::LuaScript));
-  registry.AddField(source, engine::MakeField("Table", &LuaTableViewSource::Table));
-  registry.AddField(source, engine::MakeField("CellTemplate", &LuaTableViewSource::CellTemplate));
-  registry.AddField(source, engine::MakeField("RowCountFunction", &LuaTableViewSource::RowCountFunction));
-  registry.AddField(source, engine::MakeField("RowHeightFunction", &LuaTableViewSource::RowHeightFunction));
-  registry.AddField(source, engine::MakeField("CellFunction", &LuaTableViewSource::CellFunction));
-  registry.AddField(source, engine::MakeField("CreatedCells", &LuaTableViewSource::CreatedCells));
+  engine::AddFields(registry, source, LuaTableViewSource::Fields());
 }
 
 void RegisterUiComponentTypes() {
@@ -66,29 +58,21 @@ void RegisterUiComponentTypes() {
   registry.Register<CameraSnapshot>(std::string(CameraSnapshot::kTypeName));
   registry.Register<ScreenshotSaver>(std::string(ScreenshotSaver::kTypeName));
   const std::string trigger(SoundTrigger::kTypeName);
-  registry.AddField(trigger, engine::MakeField("SoundName", &SoundTrigger::SoundName));
-  registry.AddField(trigger, engine::MakeField("TriggerA", &SoundTrigger::TriggerA));
-  registry.AddField(trigger, engine::MakeField("TriggerB", &SoundTrigger::TriggerB));
-  registry.AddField(trigger, engine::MakeField("TriggerC", &SoundTrigger::TriggerC));
+  engine::AddFields(registry, trigger, SoundTrigger::Fields());
   RegisterScreenFittingTypes(registry);
   const std::string panel(LoadingPanel::kTypeName);
   registry.Register<LoadingPanel>(panel);
-  registry.AddField(panel, engine::MakeField("Root", &LoadingPanel::Root));
-  registry.AddField(panel, engine::MakeField("Animator", &LoadingPanel::Animator));
-  registry.AddField(panel, engine::MakeField("Enabled", &LoadingPanel::Enabled));
+  engine::AddFields(registry, panel, LoadingPanel::Fields());
   registry.Register<LocalizedContentBinder>(std::string(LocalizedContentBinder::kTypeName));
   const std::string sorting(SortingOrderSetter::kTypeName);
   registry.Register<SortingOrderSetter>(sorting);
-  registry.AddField(sorting, engine::MakeField("Order", &SortingOrderSetter::Order));
-  registry.AddField(sorting, engine::MakeField("IsUI", &SortingOrderSetter::IsUI));
+  engine::AddFields(registry, sorting, SortingOrderSetter::Fields());
   const std::string combiner(MeshCombiner::kTypeName);
   registry.Register<MeshCombiner>(combiner);
-  registry.AddField(combiner, engine::MakeField("HiddenSourceA", &MeshCombiner::HiddenSourceA));
-  registry.AddField(combiner, engine::MakeField("HiddenSourceB", &MeshCombiner::HiddenSourceB));
+  engine::AddFields(registry, combiner, MeshCombiner::Fields());
   const std::string gradient(GradientEffect::kTypeName);
   registry.Register<GradientEffect>(gradient, "BaseMeshEffect");
-  registry.AddField(gradient, engine::MakeField("Horizontal", &GradientEffect::Horizontal));
-  registry.AddField(gradient, engine::MakeField("Vertical", &GradientEffect::Vertical));
+  engine::AddFields(registry, gradient, GradientEffect::Fields());
   registry.Register<VerticalGradientEffect>(std::string(VerticalGradientEffect::kTypeName), "BaseMeshEffect");
   RegisterAnimationComponentTypes();
   RegisterTableViewTypes();
@@ -100,15 +84,13 @@ void RegisterAnimationComponentTypes() {
   auto& registry = engine::TypeRegistry::Instance();
   const std::string player(SpineAnimationPlayer::kTypeName);
   registry.Register<SpineAnimationPlayer>(player);
-  registry.AddField(player, engine::MakeField("Skeleton", &SpineAnimationPlayer::Skeleton));
-  registry.AddField(player, engine::MakeField("AnimationName", &SpineAnimationPlayer::AnimationName));
-  registry.AddField(player, engine::MakeField("Loop", &SpineAnimationPlayer::Loop));
+  engine::AddFields(registry, player, SpineAnimationPlayer::Fields());
   const std::string setter(AnimatorFloatSetter::kTypeName);
   registry.Register<AnimatorFloatSetter>(setter);
-  registry.AddField(setter, engine::MakeField("TargetAnimator", &AnimatorFloatSetter::TargetAnimator));
+  engine::AddFields(registry, setter, AnimatorFloatSetter::Fields());
   const std::string effect(TweenEffect::kTypeName);
   registry.Register<TweenEffect>(effect);
-  registry.AddField(effect, engine::MakeField("TweenTarget", &TweenEffect::TweenTarget));
+  engine::AddFields(registry, effect, TweenEffect::Fields());
   engine::StateMachineBehaviourRegistry::Instance().Register<AnimatorLuaBridge>(std::string(AnimatorLuaBridge::kTypeName));
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/anim/Animator.h"
 
 namespace ui {
@@ -15,6 +16,11 @@ class AnimatorFloatSetter : public engine::Behaviour {
   std::string_view TypeName() const override { return kTypeName; }
 
   engine::Ref<engine::Animator> TargetAnimator;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("TargetAnimator", &AnimatorFloatSetter::TargetAnimator));
+  }
 
   void SetValue(float value);
   void OnValueChanged(float value);  // the same, as a UI event's target

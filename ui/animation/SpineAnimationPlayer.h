@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 namespace ui {
@@ -20,6 +21,13 @@ class SpineAnimationPlayer : public engine::Behaviour {
   engine::Ref<engine::spine::SkeletonAnimation> Skeleton;
   std::string AnimationName;
   bool Loop = false;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Skeleton", &SpineAnimationPlayer::Skeleton),
+                Field("AnimationName", &SpineAnimationPlayer::AnimationName),
+                Field("Loop", &SpineAnimationPlayer::Loop));
+  }
 
   // Clears all tracks, resets the skeleton to its setup pose and plays `name` on `track`.
   // Throws engine::spine::AnimationNotFoundError for a name the skeleton does not have, and

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
@@ -26,6 +27,11 @@ class TweenEffect : public engine::Behaviour {
   std::string_view TypeName() const override { return kTypeName; }
 
   engine::Ref<engine::Graphic> TweenTarget;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("TweenTarget", &TweenEffect::TweenTarget));
+  }
   engine::Vector3 SavedPosition;
   engine::Color SavedColor;
   engine::Quaternion SavedRotation;

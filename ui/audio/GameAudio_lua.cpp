@@ -2,6 +2,7 @@
 // and effects by name, GameAudio.PlayAtPoint(clip, position) (a Vector3, or x, y, z), and the
 // manager's Source.
 #include "luakit/Binder.h"
+#include "luakit/bind/FieldBindings.h"
 #include "ui/audio/AudioLuaClasses.h"
 #include "ui/audio/GameAudio.h"
 #include "ui/audio/SoundTrigger.h"
@@ -32,12 +33,8 @@ void RegisterGameAudio(lua_State* L) {
 
 void RegisterSoundTrigger(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::Class<SoundTrigger>(state, "SoundTrigger")
-      .Base<engine::Behaviour>()
-      .Variable("SoundName", &SoundTrigger::SoundName)
-      .Variable("TriggerA", &SoundTrigger::TriggerA)
-      .Variable("TriggerB", &SoundTrigger::TriggerB)
-      .Variable("TriggerC", &SoundTrigger::TriggerC)
+  luakit::bind::BindFields(luakit::Class<SoundTrigger>(state, "SoundTrigger").Base<engine::Behaviour>(),
+                           SoundTrigger::Fields())
       .Method("HandlerA", &SoundTrigger::HandlerA)
       .Method("HandlerB", &SoundTrigger::HandlerB)
       .Method("HandlerC", &SoundTrigger::HandlerC);

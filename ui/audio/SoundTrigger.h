@@ -8,6 +8,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
+#include "engine/FieldList.h"
 #include "ui/settings/UiSettings.h"
 
 namespace ui {
@@ -21,6 +22,14 @@ class SoundTrigger : public engine::Behaviour, public engine::IPointerClickHandl
   bool TriggerB = false;
   bool TriggerC = false;
   bool TriggerA = true;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("SoundName", &SoundTrigger::SoundName),
+                Field("TriggerA", &SoundTrigger::TriggerA),
+                Field("TriggerB", &SoundTrigger::TriggerB),
+                Field("TriggerC", &SoundTrigger::TriggerC));
+  }
 
   void HandlerA();
   void HandlerB();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 
@@ -19,6 +20,11 @@ class GrayToggle : public engine::Behaviour {
   std::string_view TypeName() const override { return kTypeName; }
 
   std::shared_ptr<engine::Material> GrayMaterial;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("GrayMaterial", &GrayToggle::GrayMaterial).PrefabOnly());
+  }
   engine::Ref<engine::Selectable> ControlledBehaviour;
   std::vector<engine::Ref<engine::Graphic>> Graphics;
   bool WantedEnabled = true;

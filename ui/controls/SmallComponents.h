@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Object.h"
 #include "engine/TrailRenderer.h"
 
@@ -17,6 +18,11 @@ class TrailClearer : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "TrailClearer";
   std::string_view TypeName() const override { return kTypeName; }
   engine::Ref<engine::TrailRenderer> Trail;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Trail", &TrailClearer::Trail));
+  }
   void Clear();
   void OnEnable() override { Clear(); }
 };
@@ -26,6 +32,11 @@ class SelfDestroyer : public engine::Behaviour {
   static constexpr std::string_view kTypeName = "SelfDestroyer";
   std::string_view TypeName() const override { return kTypeName; }
   bool DestroyNow = false;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("DestroyNow", &SelfDestroyer::DestroyNow));
+  }
   void Run();
   void Start() override { Run(); }
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -21,6 +22,13 @@ class ToggleStyleSwitcher : public engine::Behaviour {
   int32_t OnFontSize = 0;
   int32_t OffFontSize = 0;
   engine::Ref<engine::Text> Label;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("OnFontSize", &ToggleStyleSwitcher::OnFontSize),
+                Field("OffFontSize", &ToggleStyleSwitcher::OffFontSize),
+                Field("Label", &ToggleStyleSwitcher::Label));
+  }
 
   void Apply(bool on);
   void Start() override;

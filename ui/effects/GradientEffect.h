@@ -6,6 +6,7 @@
 // no width (or no height) takes the start colour of that gradient. Main thread only.
 #include <string_view>
 
+#include "engine/FieldList.h"
 #include "engine/Math.h"
 #include "engine/ui/BaseMeshEffect.h"
 
@@ -23,6 +24,12 @@ class GradientEffect : public engine::BaseMeshEffect {
   engine::Color32 BottomColor{255, 255, 255, 255};
   bool Horizontal = true;
   bool Vertical = true;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Horizontal", &GradientEffect::Horizontal),
+                Field("Vertical", &GradientEffect::Vertical));
+  }
 
   void ModifyMesh(engine::VertexHelper& vh) override;
 };

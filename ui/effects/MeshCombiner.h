@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/GameObject.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -25,6 +26,12 @@ class MeshCombiner : public engine::Behaviour {
   // Deactivated once the combined mesh exists (set in the editor; either may be none).
   engine::Ref<engine::GameObject> HiddenSourceA;
   engine::Ref<engine::GameObject> HiddenSourceB;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("HiddenSourceA", &MeshCombiner::HiddenSourceA),
+                Field("HiddenSourceB", &MeshCombiner::HiddenSourceB));
+  }
   // Added to the object when combining succeeds; the combined renderer stays disabled.
   engine::Ref<engine::CanvasRenderer> UiRenderer;
   engine::Ref<engine::SkinnedMeshRenderer> CombinedRenderer;

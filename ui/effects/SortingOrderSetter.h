@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/Transform.h"
 
 namespace ui {
@@ -20,6 +21,12 @@ class SortingOrderSetter : public engine::Behaviour {
 
   int32_t Order = 0;
   bool IsUI = false;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Order", &SortingOrderSetter::Order),
+                Field("IsUI", &SortingOrderSetter::IsUI));
+  }
   // The number of direct children when the order was last applied.
   int32_t LastChildCount = 0;
 

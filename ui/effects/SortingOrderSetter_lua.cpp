@@ -1,6 +1,7 @@
 // SortingOrderSetter for scripts: setter.Order and setter.IsUI (read and write),
 // setter:Apply() and setter:SetOrder(order).
 #include "luakit/Binder.h"
+#include "luakit/bind/FieldBindings.h"
 #include "luakit/ScriptState.h"
 #include "ui/effects/EffectsLuaClasses.h"
 #include "ui/effects/SortingOrderSetter.h"
@@ -9,10 +10,8 @@ namespace ui {
 
 void RegisterSortingOrderSetter(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::Class<SortingOrderSetter>(state, "SortingOrderSetter")
-      .Base<engine::Behaviour>()
-      .Variable("Order", &SortingOrderSetter::Order)
-      .Variable("IsUI", &SortingOrderSetter::IsUI)
+  luakit::bind::BindFields(luakit::Class<SortingOrderSetter>(state, "SortingOrderSetter").Base<engine::Behaviour>(),
+                           SortingOrderSetter::Fields())
       .Method("Apply", &SortingOrderSetter::Apply)
       .Method("SetOrder", &SortingOrderSetter::SetOrder);
 }

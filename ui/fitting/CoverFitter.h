@@ -8,6 +8,7 @@
 // again one frame later, once layout has settled.
 #include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
+#include "engine/FieldList.h"
 #include "engine/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/fitting/ScaleReference.h"
@@ -27,6 +28,12 @@ class CoverFitter : public engine::Behaviour {
   engine::Ref<engine::Transform> ScaledTarget;
   engine::Ref<ScaleReference> ScaleRef;
   engine::Ref<engine::Transform> CounterTarget;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Bounds", &CoverFitter::Bounds),
+                Field("ScaledTarget", &CoverFitter::ScaledTarget));
+  }
 
   // Throws engine::NullReferenceError when the object shows no texture, there are no bounds or
   // no canvas to take them from, or the object has no rect transform. A texture without pixels

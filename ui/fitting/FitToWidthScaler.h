@@ -4,6 +4,7 @@
 // applied to x and y alike when it starts (its references are taken at Awake). An object of
 // zero width keeps scale 1.
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/ui/RectTransform.h"
 
 namespace ui {
@@ -15,6 +16,12 @@ class FitToWidthScaler : public engine::Behaviour {
 
   engine::Ref<engine::RectTransform> Target;
   float WidthFactor = 1;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Target", &FitToWidthScaler::Target),
+                Field("WidthFactor", &FitToWidthScaler::WidthFactor));
+  }
   engine::Ref<engine::RectTransform> Own;
 
   // Throws engine::NullReferenceError when there is no target or its object has no rect transform.

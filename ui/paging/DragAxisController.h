@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace ui {
@@ -26,6 +27,13 @@ class DragAxisController : public engine::Behaviour {
   std::vector<float> Pages{0, 0.5f, 1};
   float EaseSpeed = 4.0f;
   float PageTarget = 0.5f;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("PageScroll", &DragAxisController::PageScroll),
+                Field("EaseSpeed", &DragAxisController::EaseSpeed),
+                Field("PageTarget", &DragAxisController::PageTarget));
+  }
 
   void Update() override;
 };
@@ -39,6 +47,13 @@ class PageSnapScroller : public engine::Behaviour {
   std::vector<float> Pages{0, 0.5f, 1};
   float EaseSpeed = 4.0f;
   float PageTarget = 0.5f;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("PageScroll", &PageSnapScroller::PageScroll),
+                Field("EaseSpeed", &PageSnapScroller::EaseSpeed),
+                Field("PageTarget", &PageSnapScroller::PageTarget));
+  }
 
   // One step: the debug line, then the easing.
   void Step();

@@ -4,6 +4,7 @@
 // same handler of ForwardTarget when that component exists and handles it; otherwise nothing.
 #include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
+#include "engine/FieldList.h"
 
 namespace ui {
 
@@ -16,6 +17,11 @@ class DragEventForwarder : public engine::Behaviour,
   std::string_view TypeName() const override { return kTypeName; }
 
   engine::Ref<engine::Component> ForwardTarget;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("ForwardTarget", &DragEventForwarder::ForwardTarget));
+  }
 
   void OnBeginDrag(engine::PointerEventData& eventData) override;
   void OnDrag(engine::PointerEventData& eventData) override;

@@ -6,6 +6,7 @@
 // that ends on its object asks for a snap.
 #include "engine/Behaviour.h"
 #include "engine/EventSystem.h"
+#include "engine/FieldList.h"
 #include "engine/ui/Scrollbar.h"
 
 namespace ui {
@@ -18,6 +19,11 @@ class ScrollbarPageSnapper : public engine::Behaviour, public engine::IEndDragHa
   static constexpr float kLandingDistance = 0.01f;
 
   engine::Ref<engine::Scrollbar> SnapBar;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("SnapBar", &ScrollbarPageSnapper::SnapBar));
+  }
   float SnapTarget = 0;
   bool Snapping = false;
   float SnapVelocity = 0;

@@ -11,6 +11,7 @@
 
 #include "core/utility/HostHooks.h"
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
 #include "engine/anim/Animator.h"
@@ -34,6 +35,13 @@ class LoadingPanel : public engine::Behaviour, public core::LoadingPanelControl 
   engine::Ref<engine::Animator> Animator;
   // A setting of the panel's own; the host does not read it.
   bool Enabled = true;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("Root", &LoadingPanel::Root),
+                Field("Animator", &LoadingPanel::Animator),
+                Field("Enabled", &LoadingPanel::Enabled));
+  }
   // The scenes across which the panel lives (exact, case-sensitive names).
   const std::vector<std::string>& SceneNames() const { return sceneNames_; }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "luakit/Binder.h"
+#include "luakit/bind/FieldBindings.h"
 #include "luakit/ScriptState.h"
 #include "ui/screens/LoadingPanel.h"
 #include "ui/screens/ScreensLuaClasses.h"
@@ -11,12 +12,9 @@ namespace ui {
 
 void RegisterLoadingPanel(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::Class<LoadingPanel>(state, "LoadingPanel")
-      .Base<engine::Behaviour>()
+  luakit::bind::BindFields(luakit::Class<LoadingPanel>(state, "LoadingPanel").Base<engine::Behaviour>(),
+                           LoadingPanel::Fields())
       .StaticReadOnly("Instance", [] { return LoadingPanel::Instance(); })
-      .Variable("Root", &LoadingPanel::Root)
-      .Variable("Animator", &LoadingPanel::Animator)
-      .Variable("Enabled", &LoadingPanel::Enabled)
       .Method("GetSceneNames", [](const LoadingPanel& p) { return p.SceneNames(); })
       .Method("SetVisible", [](LoadingPanel& p, bool visible) { p.SetVisible(visible); })
       .Method("SetState", [](LoadingPanel& p, bool active, const std::optional<std::string>& trigger) {

@@ -16,6 +16,7 @@
 
 #include "core/script/LuaComponent.h"
 #include "engine/Behaviour.h"
+#include "engine/FieldList.h"
 #include "ui/tableview/TableView.h"
 #include "ui/tableview/TableViewCell.h"
 #include "ui/tableview/TableViewDataSource.h"
@@ -41,6 +42,17 @@ class LuaTableViewSource : public engine::Behaviour, public TableViewDataSource 
   std::string RowHeightFunction;
   std::string CellFunction;
   int CreatedCells = 0;
+  // The fields prefabs set by these names (and its script class binds, where it has one).
+  static constexpr auto Fields() {
+    using namespace engine::fields;
+    return List(Field("LuaScript", &LuaTableViewSource::LuaScript),
+                Field("Table", &LuaTableViewSource::Table),
+                Field("CellTemplate", &LuaTableViewSource::CellTemplate),
+                Field("RowCountFunction", &LuaTableViewSource::RowCountFunction),
+                Field("RowHeightFunction", &LuaTableViewSource::RowHeightFunction),
+                Field("CellFunction", &LuaTableViewSource::CellFunction),
+                Field("CreatedCells", &LuaTableViewSource::CreatedCells).ScriptReadOnly());
+  }
 
   // Makes this the table's data source.
   void Start() override;

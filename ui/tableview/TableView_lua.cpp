@@ -9,6 +9,7 @@
 #include <string>
 
 #include "luakit/Binder.h"
+#include "luakit/bind/FieldBindings.h"
 #include "luakit/bind/UnityEventClass.h"
 #include "ui/tableview/LuaTableViewSource.h"
 #include "ui/tableview/RangeIntExtensions.h"
@@ -58,15 +59,8 @@ void RegisterTableView(lua_State* L) {
 
 void RegisterLuaTableViewSource(lua_State* L) {
   auto& state = *luakit::ScriptState::Of(L);
-  luakit::Class<LuaTableViewSource>(state, "LuaTableViewSource")
-      .Base<engine::Behaviour>()
-      .Variable("LuaScript", &LuaTableViewSource::LuaScript)
-      .Variable("Table", &LuaTableViewSource::Table)
-      .Variable("CellTemplate", &LuaTableViewSource::CellTemplate)
-      .Variable("RowCountFunction", &LuaTableViewSource::RowCountFunction)
-      .Variable("RowHeightFunction", &LuaTableViewSource::RowHeightFunction)
-      .Variable("CellFunction", &LuaTableViewSource::CellFunction)
-      .ReadOnly("CreatedCells", &LuaTableViewSource::CreatedCells)
+  luakit::bind::BindFields(luakit::Class<LuaTableViewSource>(state, "LuaTableViewSource").Base<engine::Behaviour>(),
+                           LuaTableViewSource::Fields())
       .Method("NumberOfRows", &LuaTableViewSource::NumberOfRows)
       .Method("HeightForRow", &LuaTableViewSource::HeightForRow)
       .Method("CellForRow", &LuaTableViewSource::CellForRow);
