@@ -15,7 +15,6 @@
 TEST(Demo, PlaysItsMusicAndASpinSoundIntoTheWavFile) {
   reelhost::test::TempDir dir;
   const std::string demo = std::string(REELHOST_SOURCE_DIR) + "/demo";
-  setenv("PROTO_PATH", (demo + "/Lua/Proto").c_str(), 1);
   auto parsed = app::ParseCommandLine({"--platform", "osx-editor", "--data-path", demo, "--settings",
                                        demo + "/settings.json", "--cache-path", dir / "cache", "--fast",
                                        "--frames", "300", "--audio-out", dir / "demo.wav"});

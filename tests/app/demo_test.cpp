@@ -26,7 +26,6 @@ TEST(Demo, RunsItsMainScriptAndQuits) {
   reelhost::test::TempDir temp;
   fs::path cache = temp.path;
   std::string demo = std::string(REELHOST_SOURCE_DIR) + "/demo";
-  setenv("PROTO_PATH", (demo + "/Lua/Proto").c_str(), 1);
   auto parsed = app::ParseCommandLine({"--platform", "osx-editor", "--data-path", demo, "--settings",
                                        demo + "/settings.json", "--cache-path", cache.string(), "--fast",
                                        "--frames", "300"});

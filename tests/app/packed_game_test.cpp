@@ -104,14 +104,14 @@ TEST(PackedGameUpdates, ARepackedGameRunsItsNewContentOnTheDevicePath) {
   const std::vector<std::string> args = {"--data-path", data.string(), "--streaming-path", dir / "stream",
                                          "--cache-path", dir / "cache", "--fast", "--frames", "200"};
   ASSERT_EQ(Reelpack(pack), 0);
-  auto first = RunHostProcess(args, 60);
+  auto first = RunHostProcess(args, 60, "env -u PROTO_PATH");
   EXPECT_NE(first.out.find("packed game | spin 7"), std::string::npos) << first.out << first.err;
-  auto second = RunHostProcess(args, 60);
+  auto second = RunHostProcess(args, 60, "env -u PROTO_PATH");
   EXPECT_NE(second.out.find("the installed content is current"), std::string::npos) << second.out;
 
   WriteText(game / "Lua/Start.lua", "return { Run = function() print('packed game | edited') Application.Quit() end }\n");
   ASSERT_EQ(Reelpack(pack), 0);
-  auto edited = RunHostProcess(args, 60);
+  auto edited = RunHostProcess(args, 60, "env -u PROTO_PATH");
   EXPECT_EQ(edited.status, 0) << edited.out << edited.err;
   EXPECT_NE(edited.out.find("installing the content package"), std::string::npos) << edited.out;
   EXPECT_NE(edited.out.find("packed game | edited"), std::string::npos) << edited.out;
@@ -120,7 +120,7 @@ TEST(PackedGameUpdates, ARepackedGameRunsItsNewContentOnTheDevicePath) {
 // Two games on the default folders do not share their installed content.
 TEST(PackedGameUpdates, TwoGamesOnTheDefaultFoldersEachRunTheirOwnContent) {
   reelhost::test::TempDir dir;
-  std::string env = "env -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME=" + ShellQuote(dir / "home");
+  std::string env = "env -u PROTO_PATH -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME=" + ShellQuote(dir / "home");
   for (const char* name : {"one", "two"}) {
     fs::path game = WriteGame(dir.path / name);
     WriteText(game / "Lua/Start.lua",
