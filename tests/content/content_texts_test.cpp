@@ -9,17 +9,14 @@
 
 #include "content/settings/ContentSettings.h"
 #include "core/settings/SettingsKeys.h"
+#include "tests/support/PinnedTexts.h"
 
 namespace content::settings {
 namespace {
 
-struct Pinned {
-  const char* name;
-  std::string_view constant;
-  std::string_view text;
-};
+using reelhost::test::PinnedText;
 
-const Pinned kTexts[] = {
+const PinnedText kTexts[] = {
     {"kClientTagSeparator", kClientTagSeparator, "@"},
     {"kSigningSaltSetting", kSigningSaltSetting, "signingSalt"},
     {"kManifestBundleName", kManifestBundleName, "manifest.bundle"},
@@ -125,7 +122,7 @@ const Pinned kTexts[] = {
 };
 
 TEST(ContentTexts, EveryFixedTextReadsAsWritten) {
-  for (const Pinned& p : kTexts) EXPECT_EQ(p.constant, p.text) << p.name;
+  reelhost::test::ExpectPinned(kTexts);
   EXPECT_EQ(kScriptKeyLength, 16u);
   EXPECT_EQ(kMessageTimeoutSeconds, 30);
   EXPECT_EQ(kShortReplyCode, -1);

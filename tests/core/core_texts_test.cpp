@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "core/settings/CoreSettings.h"
+#include "tests/support/PinnedTexts.h"
 
 namespace core::settings {
 namespace {
 
-struct Pinned {
-  const char* name;
-  std::string_view constant;
-  std::string_view text;
-};
+using reelhost::test::PinnedText;
 
-const Pinned kTexts[] = {
+const PinnedText kTexts[] = {
     {"kMainScript", kMainScript, "Main"},
     {"kMainFunction", kMainFunction, "Main"},
     {"kStartScript", kStartScript, "Start"},
@@ -143,7 +140,7 @@ const Pinned kTexts[] = {
 };
 
 TEST(CoreTexts, EveryFixedTextReadsAsWritten) {
-  for (const Pinned& p : kTexts) EXPECT_EQ(p.constant, p.text) << p.name;
+  reelhost::test::ExpectPinned(kTexts);
   EXPECT_EQ(kLuaMessageSeparator, ';');
   EXPECT_EQ(kGunzipOutputLimit, 64u * 1024 * 1024);
   EXPECT_EQ(kMinimumDeviceIdLength, 10u);

@@ -16,6 +16,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Toggle.h"
 #include "tests/luakit/LuaRun.h"
+#include "tests/support/FieldValueText.h"
 
 namespace {
 
@@ -55,25 +56,6 @@ class FieldLists : public luakittest::EngineLuaRun {
   }
 };
 
-std::string Expected(const engine::ComponentField& f, const engine::Component& c) {
-  const engine::FieldValue v = f.get(c);
-  switch (f.kind) {
-    case FieldKind::Bool:
-      return std::string("boolean ") + (std::get<bool>(v) ? "true" : "false");
-    case FieldKind::Number: {
-      char text[64];
-      std::snprintf(text, sizeof text, "number %.17g", std::get<double>(v));
-      return text;
-    }
-    case FieldKind::Text:
-      return "string " + std::get<std::string>(v);
-    case FieldKind::ObjectRef:
-    case FieldKind::AssetRef:
-      return std::get<std::shared_ptr<engine::Object>>(v) ? "userdata" : "nil nil";
-  }
-  return "?";
-}
-
 TEST_F(FieldLists, EveryPrefabFieldOfAnEngineComponentIsAScriptPropertyOfTheSameName) {
   const auto& registry = engine::TypeRegistry::Instance();
   int checked = 0;
@@ -109,7 +91,7 @@ TEST_F(FieldLists, EveryPrefabFieldOfAnEngineComponentIsAScriptPropertyOfTheSame
             << result << ": bound for scripts now, take it off the prefab-only list";
         continue;
       }
-      EXPECT_EQ(result, Expected(*f, *component));
+      EXPECT_EQ(result, reelhost::test::FieldValueText(*f, *component));
       ++checked;
     }
   }

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "net/NetBuildSettings.h"
+#include "tests/support/PinnedTexts.h"
 
 namespace net::settings {
 namespace {
 
-struct Pinned {
-  const char* name;
-  std::string_view constant;
-  std::string_view text;
-};
+using reelhost::test::PinnedText;
 
-const Pinned kTexts[] = {
+const PinnedText kTexts[] = {
     {"kOverflowMessage", kOverflowMessage, "Arithmetic operation resulted in an overflow."},
     {"kPositiveOverflowMessage", kPositiveOverflowMessage, "Positive overflow in constructor."},
     {"kNegativeUnderflowMessage", kNegativeUnderflowMessage, "Negative underflow in constructor."},
@@ -82,7 +79,7 @@ const Pinned kTexts[] = {
 };
 
 TEST(NetTexts, EveryFixedTextReadsAsWritten) {
-  for (const Pinned& p : kTexts) EXPECT_EQ(p.constant, p.text) << p.name;
+  reelhost::test::ExpectPinned(kTexts);
 }
 
 }  // namespace

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "platform/PlatformSettings.h"
+#include "tests/support/PinnedTexts.h"
 
 namespace platform::settings {
 namespace {
 
-struct Pinned {
-  const char* name;
-  std::string_view constant;
-  std::string_view text;
-};
+using reelhost::test::PinnedText;
 
-const Pinned kTexts[] = {
+const PinnedText kTexts[] = {
     {"kPurchaseReceiverObject", kPurchaseReceiverObject, "IAPCallbackReceiver"},
     {"kPurchaseReceiverMethod", kPurchaseReceiverMethod, "OnPurchaseMessage"},
     {"kNoPurchaseReceiver", kNoPurchaseReceiver, "IAPBridge: no purchase receiver exists (no bridge was set up, or its object was destroyed)"},
@@ -36,7 +33,7 @@ const Pinned kTexts[] = {
 };
 
 TEST(PlatformTexts, EveryFixedTextReadsAsWritten) {
-  for (const Pinned& p : kTexts) EXPECT_EQ(p.constant, p.text) << p.name;
+  reelhost::test::ExpectPinned(kTexts);
   EXPECT_EQ((std::vector<std::string_view>(std::begin(kUserDetectionNames), std::end(kUserDetectionNames))),
             (std::vector<std::string_view>{"Unsupported", "Unknown", "LikelyReal"}));
 }

@@ -18,6 +18,7 @@
 #include "luakit/ScriptState.h"
 #include "ui/UiLuaClasses.h"
 #include "ui/UiTypes.h"
+#include "tests/support/FieldValueText.h"
 
 namespace {
 
@@ -75,25 +76,6 @@ class UiFieldLists : public ::testing::Test {
 // A class of namespace ui (its mangled name begins "N2ui").
 bool InUiNamespace(const engine::Component& c) { return std::string_view(typeid(c).name()).starts_with("N2ui"); }
 
-std::string Expected(const engine::ComponentField& f, const engine::Component& c) {
-  const engine::FieldValue v = f.get(c);
-  switch (f.kind) {
-    case FieldKind::Bool:
-      return std::string("boolean ") + (std::get<bool>(v) ? "true" : "false");
-    case FieldKind::Number: {
-      char text[64];
-      std::snprintf(text, sizeof text, "number %.17g", std::get<double>(v));
-      return text;
-    }
-    case FieldKind::Text:
-      return "string " + std::get<std::string>(v);
-    case FieldKind::ObjectRef:
-    case FieldKind::AssetRef:
-      return std::get<std::shared_ptr<engine::Object>>(v) ? "userdata" : "nil nil";
-  }
-  return "?";
-}
-
 TEST_F(UiFieldLists, EveryPrefabFieldOfAUiComponentIsAScriptPropertyOfTheSameName) {
   const auto& registry = engine::TypeRegistry::Instance();
   int checked = 0;
@@ -124,7 +106,7 @@ TEST_F(UiFieldLists, EveryPrefabFieldOfAUiComponentIsAScriptPropertyOfTheSameNam
             << "bound for scripts now, take it off the prefab-only list";
         continue;
       }
-      EXPECT_EQ(Read(f->name), Expected(*f, *component));
+      EXPECT_EQ(Read(f->name), reelhost::test::FieldValueText(*f, *component));
       const std::string written = WriteBack(f->name);
       if (kScriptReadOnly.count(key)) {
         readOnlySeen.insert(key);

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "ui/settings/UiSettings.h"
+#include "tests/support/PinnedTexts.h"
 
 namespace ui::settings {
 namespace {
 
-struct Pinned {
-  const char* name;
-  std::string_view constant;
-  std::string_view text;
-};
+using reelhost::test::PinnedText;
 
-const Pinned kTexts[] = {
+const PinnedText kTexts[] = {
     {"kShapingLineBreak", kShapingLineBreak, "\\n"},
     {"kShapingLineSeparator", kShapingLineSeparator, "\n"},
     {"kShapingWordSeparator", kShapingWordSeparator, " "},
@@ -78,7 +75,7 @@ const Pinned kTexts[] = {
 };
 
 TEST(UiTexts, EveryFixedTextReadsAsWritten) {
-  for (const Pinned& p : kTexts) EXPECT_EQ(p.constant, p.text) << p.name;
+  reelhost::test::ExpectPinned(kTexts);
   EXPECT_EQ(kSnapshotJpegQuality, 75);
   EXPECT_EQ((std::vector<std::string_view>(std::begin(kLoadingSceneNames), std::end(kLoadingSceneNames))),
             (std::vector<std::string_view>{"Boot", "Startup", "Login", "Lobby", "Loading"}));
